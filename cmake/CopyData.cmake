@@ -1,0 +1,10 @@
+# Copies the shipped data tree SRC into DST (the build's copy), leaving out the .gitkeep markers.
+file(GLOB_RECURSE entries RELATIVE ${SRC} LIST_DIRECTORIES true ${SRC}/*)
+file(MAKE_DIRECTORY ${DST})
+foreach(e IN LISTS entries)
+  if(IS_DIRECTORY ${SRC}/${e})
+    file(MAKE_DIRECTORY ${DST}/${e})
+  elseif(NOT e MATCHES "(^|/)\\.gitkeep$")
+    file(COPY_FILE ${SRC}/${e} ${DST}/${e} ONLY_IF_DIFFERENT)
+  endif()
+endforeach()
