@@ -1,0 +1,32 @@
+#pragma once
+// Text encodings and small parsing rules shared by both programs.
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+// The system's "ANSI code page". On this platform it is UTF-8, so conversion is lossless.
+QByteArray toAnsi(const QString& text);
+QString fromAnsi(const QByteArray& bytes);
+
+// UTF-16 little-endian with or without a byte-order mark (FF FE) on reading; with it on writing.
+QString fromUtf16Le(const QByteArray& bytes);
+QByteArray toUtf16LeWithBom(const QString& text);
+
+// File masks such as "*.BUN" or "a?c.ini", matched against a file name without regard to letter case.
+bool maskMatches(const QString& mask, const QString& fileName);
+
+// The class library's conversion error: "'<text>' is not a valid integer value".
+class ConvertError : public std::runtime_error {
+public:
+    explicit ConvertError(const QString& text);
+};
+
+// Whole-number parsing as the class library does it (optional sign, decimal or "$"/"0x" hexadecimal,
+// surrounding blanks refused); throws ConvertError.
+int strToInt(const QString& text);
+// Same rule, without an exception: the default when the text is not a whole number.
+int strToIntDef(const QString& text, int defaultValue);
+
+} // namespace platform
