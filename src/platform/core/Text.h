@@ -15,6 +15,7 @@ QString fromUtf16Le(const QByteArray& bytes);
 QByteArray toUtf16LeWithBom(const QString& text);
 
 // File masks such as "*.BUN" or "a?c.ini", matched against a file name without regard to letter case.
+// '*' and '?' are the only wildcards; "*.*" matches every name, also one without a dot.
 bool maskMatches(const QString& mask, const QString& fileName);
 
 // The class library's conversion error: "'<text>' is not a valid integer value".
@@ -24,7 +25,8 @@ public:
 };
 
 // Whole-number parsing as the class library does it (optional sign, decimal or "$"/"0x" hexadecimal,
-// surrounding blanks refused); throws ConvertError.
+// surrounding blanks refused); throws ConvertError. Decimal values must fit an int; hexadecimal ones may
+// use all 32 bits ("$FFFFFFFF" is -1).
 int strToInt(const QString& text);
 // Same rule, without an exception: the default when the text is not a whole number.
 int strToIntDef(const QString& text, int defaultValue);

@@ -27,6 +27,8 @@ struct ZipReadResult {
     bool ok() const { return error == ZipError::None; }
 };
 
+// Entries that inflate to more than 512 MiB (one or all together), or to another length than the
+// directory declares, are DamagedEntry; so are encrypted entries and unknown methods.
 // All entries of an archive.
 ZipReadResult readZip(const QByteArray& archive);
 // One entry by exact name (NoSuchEntry when missing).

@@ -1,0 +1,261 @@
+#include "platform/core/ZipArchive.h"
+
+#include <zip.h>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// No archive of the system comes near this: an archive that inflates to more, in one entry or in all
+// together (entries may share their compressed data), is taken as damaged.
+constexpr qint64 kMaxInflated = 512LL * 1024 * 1024;
+
+struct ArchiveCloser {
+    void operator()(zip_t* za) const { zip_discard(za); }
+};
+using ArchivePtr = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
+
+QString zipErrorText(zip_error_t* error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+ZipReadResult failure(ZipError error, const QString& message)
+{
+    ZipReadResult result;
+    result.error = error;
+    result.message = message;
+    return result;
+}
+
+// Opens the bytes as an archive; the bytes must outlive the archive.
+ArchivePtr openArchive(const QByteArray& archive, ZipReadResult& result)
+{
+    if (archive.isEmpty()) {
+        result = failure(ZipError::NotZip, QStringLiteral("The data is not a ZIP archive (it is empty)."));
+        return {};
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    if (!source) {
+        result = failure(ZipError::NotZip, QStringLiteral("The ZIP archive cannot be opened: %1").arg(zipErrorText(&error)));
+        zip_error_fini(&error);
+        return {};
+    }
+    zip_t* za = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!za) {
+        zip_source_free(source);
+        result = failure(ZipError::NotZip, QStringLiteral("The data is not a readable ZIP archive: %1").arg(zipErrorText(&error)));
+        zip_error_fini(&error);
+        return {};
+    }
+    zip_error_fini(&error);
+    return ArchivePtr(za);
+}
+
+// budget: the bytes the archive may still inflate to; reduced by what this entry holds.
+bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArray& data, qint64& budget,
+                   ZipReadResult& result)
+{
+    auto damaged = [&](const QString& why) {
+        result = failure(ZipError::DamagedEntry, QStringLiteral("The entry \"%1\" of the ZIP archive is damaged: %2").arg(name, why));
+        return false;
+    };
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, 0, &st) != 0)
+        return damaged(QString::fromUtf8(zip_strerror(za)));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(budget))
+        return damaged(QStringLiteral("its size is implausible"));
+
+    FilePtr file(zip_fopen_index(za, index, 0));
+    if (!file)
+        return damaged(QString::fromUtf8(zip_strerror(za)));
+
+    // Inflate no further than the directory says (and never past the cap): a lying size cannot make us
+    // hold more than that.
+    const bool sized = st.valid & ZIP_STAT_SIZE;
+    const qint64 limit = sized ? qint64(st.size) : budget;
+    data.clear();
+    data.reserve(qsizetype(qMin<qint64>(limit, 1 << 20)));
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0)
+            return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+        if (n == 0)
+            break;
+        if (data.size() + n > limit)
+            return damaged(sized ? QStringLiteral("it is longer than the directory says")
+                                 : QStringLiteral("its size is implausible"));
+        data.append(buffer, qsizetype(n));
+    }
+    if (sized && zip_uint64_t(data.size()) != st.size)
+        return damaged(QStringLiteral("it is shorter than the directory says"));
+    budget -= data.size();
+    return true;
+}
+
+QString entryName(zip_t* za, zip_uint64_t index)
+{
+    const char* raw = zip_get_name(za, index, ZIP_FL_ENC_GUESS);
+    return raw ? QString::fromUtf8(raw) : QString();
+}
+
+ZipReadResult readEntries(const QByteArray& archive, const QString* only)
+{
+    ZipReadResult result;
+    ArchivePtr za = openArchive(archive, result);
+    if (!za)
+        return result;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    qint64 budget = kMaxInflated;
+    // The sizes the directory declares are checked before anything is inflated.
+    if (!only) {
+        qint64 declared = 0;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+                continue; // found again when the entry is read
+            declared += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(kMaxInflated) + 1));
+            if (declared > kMaxInflated)
+                return failure(ZipError::DamagedEntry,
+                               QStringLiteral("The entry \"%1\" of the ZIP archive is damaged: its size is implausible")
+                                   .arg(entryName(za.get(), zip_uint64_t(i))));
+        }
+    }
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = entryName(za.get(), zip_uint64_t(i));
+        if (only && name != *only)
+            continue;
+        ZipEntry entry{name, {}};
+        if (!readEntryData(za.get(), zip_uint64_t(i), name, entry.data, budget, result))
+            return result;
+        result.entries.append(std::move(entry));
+        if (only)
+            return result;
+    }
+    if (only)
+        return failure(ZipError::NoSuchEntry, QStringLiteral("The ZIP archive has no entry \"%1\".").arg(*only));
+    return result;
+}
+
+} // namespace
+
+ZipReadResult readZip(const QByteArray& archive)
+{
+    return readEntries(archive, nullptr);
+}
+
+ZipReadResult readZipEntry(const QByteArray& archive, const QString& name)
+{
+    return readEntries(archive, &name);
+}
+
+QByteArray writeZip(const QList<ZipEntry>& entries, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The ZIP archive cannot be written: %1").arg(why);
+        return QByteArray();
+    };
+    if (entries.isEmpty()) {
+        // libzip writes nothing for an archive without entries; the end record alone is a valid archive.
+        QByteArray empty(22, '\0');
+        empty[0] = 'P';
+        empty[1] = 'K';
+        empty[2] = 5;
+        empty[3] = 6;
+        return empty;
+    }
+
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+    if (!target) {
+        const QString why = zipErrorText(&zerr);
+        zip_error_fini(&zerr);
+        return fail(why);
+    }
+    zip_source_keep(target);
+    zip_t* za = zip_open_from_source(target, ZIP_TRUNCATE, &zerr);
+    if (!za) {
+        const QString why = zipErrorText(&zerr);
+        zip_error_fini(&zerr);
+        zip_source_free(target);
+        zip_source_free(target);
+        return fail(why);
+    }
+    zip_error_fini(&zerr);
+
+    for (const ZipEntry& entry : entries) {
+        zip_source_t* data = zip_source_buffer(za, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        if (!data) {
+            const QString why = QString::fromUtf8(zip_strerror(za));
+            zip_discard(za);
+            zip_source_free(target);
+            return fail(why);
+        }
+        const QByteArray name = entry.name.toUtf8();
+        const zip_int64_t index = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            const QString why = QStringLiteral("\"%1\": %2").arg(entry.name, QString::fromUtf8(zip_strerror(za)));
+            zip_source_free(data);
+            zip_discard(za);
+            zip_source_free(target);
+            return fail(why);
+        }
+        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0) {
+            const QString why = QString::fromUtf8(zip_strerror(za));
+            zip_discard(za);
+            zip_source_free(target);
+            return fail(why);
+        }
+    }
+    if (zip_close(za) != 0) {
+        const QString why = QString::fromUtf8(zip_strerror(za));
+        zip_discard(za);
+        zip_source_free(target);
+        return fail(why);
+    }
+
+    QByteArray out;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_open(target) != 0) {
+        const QString why = QString::fromUtf8(zip_error_strerror(zip_source_error(target)));
+        zip_source_free(target);
+        return fail(why);
+    }
+    if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        out.reserve(qsizetype(st.size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t n = zip_source_read(target, buffer, sizeof buffer);
+        if (n < 0) {
+            const QString why = QString::fromUtf8(zip_error_strerror(zip_source_error(target)));
+            zip_source_close(target);
+            zip_source_free(target);
+            return fail(why);
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, qsizetype(n));
+    }
+    zip_source_close(target);
+    zip_source_free(target);
+    if (out.isEmpty())
+        return fail(QStringLiteral("no data was produced"));
+    return out;
+}
+
+} // namespace platform

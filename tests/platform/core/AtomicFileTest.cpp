@@ -1,0 +1,125 @@
+#include "platform/core/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace platform;
+
+namespace {
+
+QByteArray readRaw(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Limits the size of files this process may write, as a full disk would (root is no exception).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
+
+TEST(AtomicFile, WritesAndReplacesWholeFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    QString error;
+    ASSERT_TRUE(writeFileAtomic(path, QByteArray("first"), &error)) << error.toStdString();
+    EXPECT_EQ(readRaw(path), QByteArray("first"));
+    ASSERT_TRUE(writeFileAtomic(path, QByteArray("2nd"), &error));
+    EXPECT_EQ(readRaw(path), QByteArray("2nd"));
+    ASSERT_TRUE(writeFileAtomic(path, QByteArray()));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(entries(dir.path()), QStringList({QStringLiteral("a.bin")})); // no temporary left behind
+}
+
+TEST(AtomicFile, FailedWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("SetWindows.SEK"));
+    const QByteArray old(100, 'o');
+    ASSERT_TRUE(writeFileAtomic(path, old));
+
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        QString error;
+        EXPECT_FALSE(writeFileAtomic(path, QByteArray(64 * 1024, 'n'), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(readRaw(path), old);
+    EXPECT_EQ(entries(dir.path()), QStringList({QStringLiteral("SetWindows.SEK")}));
+}
+
+TEST(AtomicFile, UnwritablePlacesAreReportedAndLeftAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(writeFileAtomic(plain, QByteArray("keep")));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(writeFileAtomic(folder + QStringLiteral("/inside"), QByteArray("in")));
+
+    for (const QString& target : {folder, plain + QStringLiteral("/x"), dir.filePath(QStringLiteral("missing/x"))}) {
+        QString error;
+        EXPECT_FALSE(writeFileAtomic(target, QByteArray("new"), &error)) << target.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(readRaw(plain), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(readRaw(folder + QStringLiteral("/inside")), QByteArray("in"));
+    EXPECT_EQ(entries(dir.path()), QStringList({QStringLiteral("folder"), QStringLiteral("plain")}));
+}
+
+TEST(AtomicFile, ReadStatus)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray out = "stale";
+    EXPECT_EQ(readWholeFile(dir.filePath(QStringLiteral("none")), out), ReadStatus::Missing);
+    EXPECT_TRUE(out.isEmpty());
+
+    const QString path = dir.filePath(QStringLiteral("f"));
+    ASSERT_TRUE(writeFileAtomic(path, QByteArray("abc\0def", 7)));
+    EXPECT_EQ(readWholeFile(path, out), ReadStatus::Ok);
+    EXPECT_EQ(out, QByteArray("abc\0def", 7));
+
+    QString error;
+    out = "stale";
+    EXPECT_EQ(readWholeFile(dir.path(), out, &error), ReadStatus::Unreadable);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}

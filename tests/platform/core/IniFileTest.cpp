@@ -1,0 +1,225 @@
+#include "platform/core/IniFile.h"
+#include "platform/core/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// "[SET]\r\nW=1200\r\n\r\n[Hist]\r\n笔记=\r\n\r\n" in UTF-16 LE with its mark, written out by hand.
+const QByteArray kTwoSections = QByteArray::fromHex(
+    "fffe"
+    "5b00530045005400" "5d00" "0d000a00"
+    "57003d0031003200" "30003000" "0d000a00"
+    "0d000a00"
+    "5b00480069007300" "74005d00" "0d000a00"
+    "147bb08b3d00" "0d000a00"
+    "0d000a00");
+
+QByteArray utf16(const QString& text, bool mark = true)
+{
+    QByteArray bytes = toUtf16LeWithBom(text);
+    return mark ? bytes : bytes.mid(2);
+}
+
+IniFile parse(const QString& text)
+{
+    return IniFile::fromBytes(utf16(text));
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readRaw(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+TEST(IniFile, WritesUtf16LeWithMarkByteForByte)
+{
+    IniFile ini;
+    ini.writeString(QStringLiteral("SET"), QStringLiteral("W"), QStringLiteral("1200"));
+    ini.writeString(QStringLiteral("Hist"), QStringLiteral("笔记"), QString());
+    EXPECT_EQ(ini.toBytes().toHex(), kTwoSections.toHex());
+
+    // The first-run file: the version mark alone, 52 bytes.
+    IniFile first;
+    first.writeString(QStringLiteral("SET"), QStringLiteral("VeskVer"), QStringLiteral("V21.03"));
+    const QByteArray expected = QByteArray::fromHex(
+        "ff fe 5b 00 53 00 45 00 54 00 5d 00 0d 00 0a 00 56 00 65 00 73 00 6b 00 56 00 65 00 72 00 3d 00"
+        " 56 00 32 00 31 00 2e 00 30 00 33 00 0d 00 0a 00 0d 00 0a 00");
+    EXPECT_EQ(expected.size(), 52);
+    EXPECT_EQ(first.toBytes().toHex(), expected.toHex());
+
+    EXPECT_EQ(IniFile().toBytes(), QByteArray::fromHex("fffe"));
+}
+
+TEST(IniFile, ReadsWithAndWithoutMarkAndWritesTheMarkBack)
+{
+    for (bool mark : {true, false}) {
+        const IniFile ini = IniFile::fromBytes(mark ? kTwoSections : kTwoSections.mid(2));
+        EXPECT_EQ(ini.sectionNames(), QStringList({QStringLiteral("SET"), QStringLiteral("Hist")})) << mark;
+        EXPECT_EQ(ini.readString(QStringLiteral("SET"), QStringLiteral("W")), QStringLiteral("1200"));
+        EXPECT_EQ(ini.keyNames(QStringLiteral("Hist")), QStringList({QStringLiteral("笔记")}));
+        EXPECT_EQ(ini.toBytes(), kTwoSections);
+    }
+}
+
+TEST(IniFile, SingleKeyReads)
+{
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* expected; // with the default "dflt"
+    } cases[] = {
+        {"[SET]\r\nW=1200\r\n", "SET", "W", "1200"},
+        {"[SET]\r\nH=1\r\n", "SET", "W", "dflt"},             // missing key
+        {"[SET]\r\nW=\r\n", "SET", "W", "dflt"},              // empty value counts as missing
+        {"[SET]\r\nW=   \r\n", "SET", "W", "dflt"},
+        {"[OTHER]\r\nW=1\r\n", "SET", "W", "dflt"},           // missing section
+        {"[SET]\r\nw=5\r\n", "SET", "W", "5"},                // names without letter case
+        {"[set]\r\nW=5\r\n", "SeT", "w", "5"},
+        {"  [SET]  \r\n   W   =   1200   \r\n", "SET", "W", "1200"},
+        {"[ SET ]\r\nW=1\r\n", "SET", "W", "1"},
+        {"[SET]\r\nW=a b  c\r\n", "SET", "W", "a b  c"},      // inner blanks stay
+        {"[SET]\r\nW=a=b\r\n", "SET", "W", "a=b"},            // the first "=" divides
+        {"[SET]\r\n;W=1\r\n", "SET", "W", "dflt"},            // comment
+        {"[SET]\r\n   ;W=1\r\n", "SET", "W", "dflt"},
+        {"W=1\r\n[SET]\r\n", "SET", "W", "dflt"},             // a key outside every section
+        {"[SET]\r\nW\r\nX=2\r\n", "SET", "W", "dflt"},        // a line without "="
+        {"[SET]\r\n=1\r\n", "SET", "", "dflt"},               // no key name
+        {"[SET]\r\nW=1\r\nW=2\r\n", "SET", "W", "1"},         // the first of repeated keys
+        {"[SET]\r\nA=1\r\n[X]\r\n[set]\r\nW=2\r\n", "SET", "W", "2"}, // repeated section continues the first
+        {"[SET]\nW=lf\n", "SET", "W", "lf"},                  // bare LF line ends
+        {"[SET]\rW=cr\r", "SET", "W", "cr"},                  // bare CR line ends
+        {"[SET]\r\nW=1200", "SET", "W", "1200"},              // no final line end
+        {"[SET]\r\nT=\t x \t\r\n", "SET", "T", "x"},
+        {"[CAP]\r\nMoRenTxt=\u3000默认\r\n", "CAP", "MoRenTxt", "\u3000默认"}, // ideographic space is text
+        {"[SET\r\nW=1\r\n", "SET", "W", "dflt"},              // broken section line
+        {"[a]b]\r\nW=1\r\n", "a]b", "W", "1"},
+        {"", "SET", "W", "dflt"},
+    };
+    for (const Case& c : cases) {
+        const IniFile ini = parse(QString::fromUtf8(c.file));
+        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("dflt")),
+                  QString::fromUtf8(c.expected))
+            << c.file;
+    }
+}
+
+TEST(IniFile, NumbersAndSwitches)
+{
+    const IniFile ini = parse(QStringLiteral(
+        "[SET]\r\nW=1200\r\nNeg=-1\r\nZero=0\r\nOne=1\r\nHex=$10\r\nBad=12px\r\nEmpty=\r\nBlank= 7 \r\n"));
+    const QString set = QStringLiteral("SET");
+    EXPECT_EQ(ini.readInteger(set, QStringLiteral("W"), 5), 1200);
+    EXPECT_EQ(ini.readInteger(set, QStringLiteral("Hex"), 5), 16);
+    EXPECT_EQ(ini.readInteger(set, QStringLiteral("Bad"), 5), 5);
+    EXPECT_EQ(ini.readInteger(set, QStringLiteral("Empty"), 5), 5);
+    EXPECT_EQ(ini.readInteger(set, QStringLiteral("Missing"), 5), 5);
+    EXPECT_EQ(ini.readInteger(set, QStringLiteral("Blank"), 5), 7); // the line is trimmed
+    EXPECT_TRUE(ini.readBool(set, QStringLiteral("Neg"), false));
+    EXPECT_TRUE(ini.readBool(set, QStringLiteral("One"), false));
+    EXPECT_TRUE(ini.readBool(set, QStringLiteral("Hex"), false));
+    EXPECT_FALSE(ini.readBool(set, QStringLiteral("Zero"), true));
+    EXPECT_TRUE(ini.readBool(set, QStringLiteral("Bad"), true));
+    EXPECT_FALSE(ini.readBool(set, QStringLiteral("Bad"), false));
+    EXPECT_TRUE(ini.readBool(set, QStringLiteral("Missing"), true));
+    EXPECT_FALSE(ini.readBool(set, QStringLiteral("Empty"), false));
+}
+
+TEST(IniFile, EditsKeepFileOrderAndDropIgnoredLines)
+{
+    IniFile ini = parse(QStringLiteral("; comment\r\n\r\n[SET]\r\nW=1\r\njunk\r\n[EditIS]\r\nALLRed=0\r\n"));
+    ini.writeString(QStringLiteral("set"), QStringLiteral("h"), QStringLiteral("2"));    // new key: end of its section
+    ini.writeString(QStringLiteral("SET"), QStringLiteral("w"), QStringLiteral("3"));    // existing key keeps its name
+    ini.writeString(QStringLiteral("New"), QStringLiteral("K"), QStringLiteral("v"));    // new section: end of file
+    EXPECT_EQ(fromUtf16Le(ini.toBytes()),
+              QStringLiteral("[SET]\r\nW=3\r\nh=2\r\n\r\n[EditIS]\r\nALLRed=0\r\n\r\n[New]\r\nK=v\r\n\r\n"));
+
+    ini.deleteKey(QStringLiteral("SET"), QStringLiteral("nope"));
+    ini.deleteKey(QStringLiteral("nope"), QStringLiteral("W"));
+    ini.eraseSection(QStringLiteral("nope"));
+    EXPECT_EQ(fromUtf16Le(ini.toBytes()),
+              QStringLiteral("[SET]\r\nW=3\r\nh=2\r\n\r\n[EditIS]\r\nALLRed=0\r\n\r\n[New]\r\nK=v\r\n\r\n"));
+
+    ini.deleteKey(QStringLiteral("set"), QStringLiteral("W"));
+    ini.eraseSection(QStringLiteral("editis"));
+    EXPECT_EQ(fromUtf16Le(ini.toBytes()), QStringLiteral("[SET]\r\nh=2\r\n\r\n[New]\r\nK=v\r\n\r\n"));
+    EXPECT_FALSE(ini.hasSection(QStringLiteral("EditIS")));
+    EXPECT_TRUE(ini.hasSection(QStringLiteral("new")));
+
+    // Deleting the last key keeps the section.
+    ini.deleteKey(QStringLiteral("New"), QStringLiteral("k"));
+    EXPECT_EQ(fromUtf16Le(ini.toBytes()), QStringLiteral("[SET]\r\nh=2\r\n\r\n[New]\r\n\r\n"));
+}
+
+TEST(IniFile, HistorySectionRewrittenWithEmptyValues)
+{
+    IniFile ini = parse(QStringLiteral("[ComboBoxSStr]\r\nold=\r\n[SET]\r\nW=1\r\n"));
+    ini.eraseSection(QStringLiteral("ComboBoxSStr"));
+    for (const char* item : {"third", "second", "first"})
+        ini.writeString(QStringLiteral("ComboBoxSStr"), QString::fromUtf8(item), QString());
+    EXPECT_EQ(ini.keyNames(QStringLiteral("comboboxsstr")),
+              QStringList({QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")}));
+    const IniFile again = IniFile::fromBytes(ini.toBytes());
+    EXPECT_EQ(again.keyNames(QStringLiteral("ComboBoxSStr")), ini.keyNames(QStringLiteral("ComboBoxSStr")));
+    EXPECT_EQ(again.sectionNames(), QStringList({QStringLiteral("SET"), QStringLiteral("ComboBoxSStr")}));
+    EXPECT_TRUE(again.keyNames(QStringLiteral("missing")).isEmpty());
+}
+
+TEST(IniFile, LoadAndSave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("SetWindows.SEK"));
+
+    IniFile ini;
+    QString error;
+    ASSERT_TRUE(IniFile::load(path, ini, &error)) << error.toStdString(); // missing: empty model
+    EXPECT_TRUE(ini.sectionNames().isEmpty());
+    EXPECT_FALSE(QFile::exists(path)); // loading never writes
+
+    // A file saved by another editor without the mark gets it back at the next write.
+    writeRaw(path, kTwoSections.mid(2));
+    ASSERT_TRUE(IniFile::load(path, ini, &error));
+    EXPECT_EQ(ini.readString(QStringLiteral("SET"), QStringLiteral("W")), QStringLiteral("1200"));
+    EXPECT_EQ(readRaw(path), kTwoSections.mid(2));
+    ASSERT_TRUE(ini.save(path, &error)) << error.toStdString();
+    EXPECT_EQ(readRaw(path), kTwoSections);
+}
+
+TEST(IniFile, UnreadableOrUnwritableFileIsAnError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder where the file should be exists but cannot be read as a file.
+    const QString folder = dir.filePath(QStringLiteral("SetWindows.SEK"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    IniFile ini = parse(QStringLiteral("[SET]\r\nW=1\r\n"));
+    QString error;
+    EXPECT_FALSE(IniFile::load(folder, ini, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ini.save(folder, &error));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // The parent of the path is a regular file.
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    writeRaw(plain, "x");
+    error.clear();
+    EXPECT_FALSE(ini.save(plain + QStringLiteral("/SetWindows.SEK"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readRaw(plain), QByteArray("x"));
+}
