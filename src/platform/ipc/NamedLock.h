@@ -16,10 +16,14 @@ public:
     bool tryAcquire();
     bool held() const { return m_fd >= 0; }
     void release();
+    // True when the last tryAcquire failed because the lock could not be made at all (no runtime folder,
+    // lock file not openable), not because someone else holds it.
+    bool failed() const { return m_failed; }
 
 private:
     QString m_path;
     int m_fd = -1;
+    bool m_failed = false;
 };
 
 } // namespace platform
