@@ -1,0 +1,38 @@
+#pragma once
+// Downloads one URL into one file with libcurl, on the calling thread. The transfer runs in small steps
+// between which the caller's pump runs, so a GUI stays responsive. The body goes to a temporary file in the
+// target folder that is renamed over the target only when the whole transfer arrived with a 2xx status;
+// anything else leaves the target as it was. Only http and https are spoken, also after redirects.
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+struct DownloadOptions {
+    QString userAgent = QStringLiteral("WebCopy");
+    long connectTimeoutSeconds = 30;
+    long stallSeconds = 60;              // abort when under 1 byte/s for this long
+    qint64 maxBytes = qint64(1) << 30;   // bodies larger than this are refused
+    long maxRedirects = 5;
+};
+
+struct DownloadProgress {
+    // After each block: bytes received so far and the announced length (0 when none was announced).
+    std::function<void(qint64 received, qint64 total)> progress;
+    // Runs between transfer steps (at least every 50 ms), e.g. to let a window handle its messages.
+    std::function<void()> pump;
+};
+
+struct DownloadResult {
+    bool arrived = false; // the target file now holds the whole body
+    long httpStatus = 0;  // final status after redirects, 0 when none was received
+    int curlCode = 0;     // CURLcode of the transfer
+    qint64 bytes = 0;     // body bytes received
+    QString error;        // why it did not arrive; empty when it did
+};
+
+// Fetches url anew (no cache) into folder/fileName. An empty fileName or a missing folder writes nothing.
+DownloadResult downloadFile(const QString& url, const QString& folder, const QString& fileName,
+                            const DownloadProgress& callbacks = {}, const DownloadOptions& options = {});
+
+} // namespace platform

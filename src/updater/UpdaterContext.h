@@ -1,0 +1,34 @@
+#pragma once
+// What a run of the updater works with: its command line, its folder and the pauses of its steps
+// (tests shorten the pauses; the program uses the defaults).
+#include "UpdaterCommandLine.h"
+#include "UpdaterNames.h"
+
+#include <QString>
+
+namespace updater {
+
+struct UpdaterTimings {
+    int firstTickMs = 800;      // Timer1
+    int installPauseMs = 500;   // before an installation
+    int settleMs = 100;         // the two pauses before the beep
+    int closeWaitMs = 10000;    // how long the note-book may take to close before it is ended
+    int pageWaitMs = 2000;      // how long release notes may take to show before their file goes
+    int downloadStallSeconds = 60;
+};
+
+struct UpdaterContext {
+    UpdaterCommandLine commandLine;
+    QString updaterDir; // the folder of the updater's program file, no trailing separator
+    UpdaterTimings timings;
+
+    QString inUpdaterDir(const QString& relative) const { return updaterDir + u'/' + relative; }
+    QString workDir() const { return inUpdaterDir(kWorkFolder); }
+    QString inWorkDir(const QString& name) const { return workDir() + u'/' + name; }
+    // The updater's folder with argument 1 appended unchanged.
+    QString languageFile() const { return updaterDir + u'/' + commandLine.arg(1); }
+    QString settingsFile() const { return inUpdaterDir(kSettingsFile); }
+    QString publicKeyFile() const { return inUpdaterDir(kPublicKeyFile); }
+};
+
+} // namespace updater

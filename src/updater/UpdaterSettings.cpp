@@ -1,0 +1,62 @@
+#include "UpdaterSettings.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileHelpers.h"
+#include "platform/core/ProfileIni.h"
+#include "platform/core/Text.h"
+
+namespace updater {
+
+namespace {
+
+QString trimControls(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
+QString UpdaterSettingValue(const UpdaterContext& context, QChar operation, const QString& section,
+                            const QString& key, const QString& value)
+{
+    QString file = context.settingsFile();
+    if (value == u"L") {
+        file = context.languageFile();
+        if (!platform::fileExists(file))
+            return {};
+    }
+    if (operation != u'r')
+        return {};
+    return trimControls(platform::profileString(file, section, key));
+}
+
+QString languageText(const UpdaterContext& context, const QString& key)
+{
+    return UpdaterSettingValue(context, u'r', kTextSection, key, QStringLiteral("L"));
+}
+
+QByteArray archivePassword(const UpdaterContext& context)
+{
+    return platform::toAnsi(
+        platform::profileString(context.settingsFile(), kSettingsSection, kArchivePasswordKey, kDefaultArchivePassword));
+}
+
+QString homePage(const UpdaterContext& context)
+{
+    return platform::profileString(context.settingsFile(), kSettingsSection, kHomePageKey, kDefaultHomePage);
+}
+
+QByteArray publisherKey(const UpdaterContext& context)
+{
+    QByteArray bytes;
+    if (platform::readWholeFile(context.publicKeyFile(), bytes) != platform::ReadStatus::Ok)
+        return {};
+    return bytes;
+}
+
+} // namespace updater

@@ -1,0 +1,316 @@
+#include "platform/net/PackageMemberName.h"
+#include "platform/net/StagedInstall.h"
+#include "platform/net/UpdatePackage.h"
+#include "updater_support/PackageFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using platform::PackageCompression;
+using platform::PackageError;
+using platform::UpdatePackage;
+using qytest::packageFile;
+
+namespace {
+
+const QByteArray kPassword = "test-archive-password";
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Every file below a folder with its content, for "nothing changed" checks.
+QMap<QString, QByteArray> snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDir base(root);
+    std::function<void(const QString&)> walk = [&](const QString& folder) {
+        for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (fi.isDir() && !fi.isSymLink()) {
+                out.insert(base.relativeFilePath(fi.filePath()) + "/", {});
+                walk(fi.filePath());
+            } else {
+                out.insert(base.relativeFilePath(fi.filePath()), qytest::readAll(fi.filePath()));
+            }
+        }
+    };
+    walk(root);
+    return out;
+}
+
+class PackageTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        base = dir.filePath("prog");
+        QDir().mkpath(base + "/QYSystem");
+        qytest::writeAll(base + "/quillory", "old program");
+        qytest::writeAll(base + "/QYSystem/keep.txt", "untouched");
+        pkg = dir.filePath("pkg.pkq");
+    }
+    UpdatePackage open() const
+    {
+        return UpdatePackage::open(pkg, qytest::testPublisherKey().publicPem, kPassword);
+    }
+    void install() const
+    {
+        UpdatePackage p = open();
+        platform::StagedInstall staging(base);
+        p.extractAll(staging);
+        staging.commit();
+    }
+    QList<platform::PackageSource> goodMembers() const
+    {
+        return {packageFile("quillory", "new program", 0100755),
+                packageFile("QYSystem/Language/CN.LNN", QByteArray(50000, 'L')),
+                packageFile("xx.txt", "release notes"),
+                packageFile("Upgrade/", {}, 040755)};
+    }
+
+    QTemporaryDir dir;
+    QString base;
+    QString pkg;
+};
+
+TEST_F(PackageTest, InstallsEveryCompressionWithPathsAndModes)
+{
+    for (auto c : {PackageCompression::Deflate, PackageCompression::Bzip2, PackageCompression::Store}) {
+        SCOPED_TRACE(int(c));
+        ASSERT_TRUE(qytest::makePackage(pkg, goodMembers(), kPassword, c));
+        install();
+        EXPECT_EQ(qytest::readAll(base + "/quillory"), "new program");
+        EXPECT_EQ(modeOf(base + "/quillory") & 0100, 0100);
+        EXPECT_EQ(qytest::readAll(base + "/QYSystem/Language/CN.LNN"), QByteArray(50000, 'L'));
+        EXPECT_EQ(qytest::readAll(base + "/QYSystem/keep.txt"), "untouched");
+        EXPECT_TRUE(QFileInfo(base + "/Upgrade").isDir());
+        // Nothing of the staging is left behind.
+        for (const QString& name : QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(name.contains("OrvaneSoftUp-staging") || name.contains(".old-") || name.contains(".new-"))
+                << name.toStdString();
+        qytest::writeAll(base + "/quillory", "old program");
+    }
+}
+
+TEST_F(PackageTest, ReleaseNotesAreFoundAtTheRootOnly)
+{
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("docs/xx.txt", "deep"), packageFile("XX.TXT", "notes")}, kPassword));
+    const auto notes = open().releaseNotes();
+    ASSERT_TRUE(notes.has_value());
+    EXPECT_EQ(notes->path, "XX.TXT");
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("docs/xx.txt", "deep")}, kPassword));
+    EXPECT_FALSE(open().releaseNotes().has_value());
+}
+
+TEST_F(PackageTest, ReadOnlyTargetIsReplacedAndTheModeKept)
+{
+    QFile::setPermissions(base + "/quillory", QFileDevice::ReadOwner);
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("quillory", "new", 0100444)}, kPassword));
+    install();
+    EXPECT_EQ(qytest::readAll(base + "/quillory"), "new");
+    EXPECT_EQ(modeOf(base + "/quillory") & 0222, 0);
+}
+
+TEST_F(PackageTest, ProgressRunsFromZeroToHundredPerMember)
+{
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("big.bin", QByteArray(600000, 'b'))}, kPassword));
+    UpdatePackage p = open();
+    platform::StagedInstall staging(base);
+    QList<int> seen;
+    p.extractAll(staging, [&](const QString& name, int percent) {
+        EXPECT_EQ(name, "big.bin");
+        seen.append(percent);
+    });
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), 0);
+    EXPECT_EQ(seen.last(), 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+struct Refusal {
+    const char* what;
+    PackageError::Kind kind;
+    std::function<void(PackageTest*)> make;
+};
+
+TEST_F(PackageTest, RefusedPackagesChangeNothing)
+{
+    const auto good = [](PackageTest* t) { return t->goodMembers(); };
+    const QList<Refusal> cases = {
+        {"flipped byte", PackageError::Kind::BadSignature,
+         [&](PackageTest* t) {
+             ASSERT_TRUE(qytest::makePackage(t->pkg, good(t), kPassword));
+             QByteArray b = qytest::readAll(t->pkg);
+             b[b.size() / 2] = char(b[b.size() / 2] ^ 1);
+             qytest::writeAll(t->pkg, b);
+         }},
+        {"signed by another key", PackageError::Kind::BadSignature,
+         [&](PackageTest* t) {
+             ASSERT_TRUE(qytest::makePackage(t->pkg, good(t), kPassword, PackageCompression::Deflate,
+                                             qytest::otherPublisherKey().privatePem));
+         }},
+        {"no signature", PackageError::Kind::NoSignature,
+         [&](PackageTest* t) {
+             ASSERT_TRUE(qytest::makePackage(t->pkg, good(t), kPassword, PackageCompression::Deflate, {}));
+             QFile::remove(t->pkg + ".sig");
+         }},
+        {"not a zip", PackageError::Kind::NotPackage,
+         [&](PackageTest* t) {
+             qytest::writeAll(t->pkg, "this is no archive at all");
+             qytest::resign(t->pkg);
+         }},
+        {"wrong password", PackageError::Kind::WrongPassword,
+         [&](PackageTest* t) { ASSERT_TRUE(qytest::makePackage(t->pkg, good(t), "another password")); }},
+        {"member without encryption", PackageError::Kind::WrongPassword,
+         [&](PackageTest* t) {
+             auto m = good(t);
+             m[1].encrypt = false;
+             ASSERT_TRUE(qytest::makePackage(t->pkg, m, kPassword));
+         }},
+        {"parent folder", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             auto m = good(t);
+             m.append(packageFile("../escaped.txt", "x"));
+             ASSERT_TRUE(qytest::makePackage(t->pkg, m, kPassword));
+         }},
+        {"parent inside", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             ASSERT_TRUE(qytest::makePackage(t->pkg, {packageFile("QYSystem/../../escaped.txt", "x")}, kPassword));
+         }},
+        {"backslash parent", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             ASSERT_TRUE(qytest::makePackage(t->pkg, {packageFile("..\\escaped.txt", "x")}, kPassword));
+         }},
+        {"absolute", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             ASSERT_TRUE(qytest::makePackage(t->pkg, {packageFile("/tmp/escaped.txt", "x")}, kPassword));
+         }},
+        {"drive", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) { ASSERT_TRUE(qytest::makePackage(t->pkg, {packageFile("C:escaped.txt", "x")}, kPassword)); }},
+        {"link", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             auto m = good(t);
+             m.append(packageFile("QYSystem/link", "/etc", 0120777));
+             ASSERT_TRUE(qytest::makePackage(t->pkg, m, kPassword));
+         }},
+        {"case duplicate", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             auto m = good(t);
+             m.append(packageFile("QUILLORY", "other"));
+             ASSERT_TRUE(qytest::makePackage(t->pkg, m, kPassword));
+         }},
+        {"exact duplicate", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             auto m = good(t);
+             m.append(packageFile("quillorz", "second"));
+             ASSERT_TRUE(qytest::makePackage(t->pkg, m, kPassword, PackageCompression::Deflate, {}));
+             ASSERT_TRUE(qytest::patchBytes(t->pkg, "quillorz", "quillory"));
+             qytest::resign(t->pkg);
+         }},
+    };
+    const auto before = snapshot(base);
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pkg);
+        QFile::remove(pkg + ".sig");
+        c.make(this);
+        try {
+            install();
+            ADD_FAILURE() << "installed";
+        } catch (const PackageError& e) {
+            EXPECT_EQ(int(e.kind()), int(c.kind)) << e.message().toStdString();
+            EXPECT_TRUE(e.packageAtFault());
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_EQ(snapshot(base), before);
+        EXPECT_FALSE(QFile::exists(dir.filePath("escaped.txt")));
+    }
+}
+
+TEST_F(PackageTest, DamagedMemberIsFoundBeforeAnythingIsInstalled)
+{
+    // A package signed as it is, but with a member whose encrypted bytes were changed before signing.
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("a.txt", "first"), packageFile("b.bin", QByteArray(20000, 'z'))},
+                                    kPassword, PackageCompression::Store, {}));
+    QByteArray b = qytest::readAll(pkg);
+    const qsizetype at = b.indexOf("b.bin") + 200; // inside the second member's data
+    b[at] = char(b[at] ^ 0x55);
+    qytest::writeAll(pkg, b);
+    qytest::resign(pkg);
+    const auto before = snapshot(base);
+    try {
+        install();
+        ADD_FAILURE() << "installed";
+    } catch (const PackageError& e) {
+        EXPECT_EQ(int(e.kind()), int(PackageError::Kind::DamagedMember)) << e.message().toStdString();
+    }
+    EXPECT_EQ(snapshot(base), before);
+}
+
+TEST_F(PackageTest, FailedCommitPutsEverythingBack)
+{
+    // "zz" is a folder in the target, so the last member cannot be written; the earlier ones are undone.
+    QDir().mkpath(base + "/zz");
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("quillory", "new"), packageFile("new/dir/file.txt", "n"),
+                                          packageFile("zz", "a file over a folder")},
+                                    kPassword));
+    const auto before = snapshot(base);
+    try {
+        install();
+        ADD_FAILURE() << "installed";
+    } catch (const PackageError& e) {
+        EXPECT_EQ(int(e.kind()), int(PackageError::Kind::WriteFailed));
+        EXPECT_FALSE(e.packageAtFault());
+    }
+    EXPECT_EQ(snapshot(base), before);
+}
+
+TEST(PackageMemberName, NormalisesAndRefuses)
+{
+    struct Case {
+        const char* raw;
+        const char* path; // nullptr: refused
+        bool directory;
+    } cases[] = {
+        {"quillory", "quillory", false},
+        {"QYSystem/Language/CN.LNN", "QYSystem/Language/CN.LNN", false},
+        {"QYSystem\\Skinlist\\a.see", "QYSystem/Skinlist/a.see", false},
+        {"Upgrade/", "Upgrade", true},
+        {"ab:c/d", "ab:c/d", false},
+        {"a:b/c", nullptr, false},
+        {"", nullptr, false},
+        {"/abs", nullptr, false},
+        {"\\abs", nullptr, false},
+        {"C:/x", nullptr, false},
+        {"c:x", nullptr, false},
+        {"..", nullptr, false},
+        {"a/../b", nullptr, false},
+        {"./a", nullptr, false},
+        {"a//b", nullptr, false},
+        {"a/./b", nullptr, false},
+        {"a\nb", nullptr, false},
+        {"\xff\xfe", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        QString why;
+        const auto n = platform::checkMemberName(QByteArray(c.raw), &why);
+        if (!c.path) {
+            EXPECT_FALSE(n.has_value());
+            EXPECT_FALSE(why.isEmpty());
+        } else {
+            ASSERT_TRUE(n.has_value()) << why.toStdString();
+            EXPECT_EQ(n->path, QString::fromUtf8(c.path));
+            EXPECT_EQ(n->directory, c.directory);
+        }
+    }
+    EXPECT_FALSE(platform::checkMemberName(QByteArray(1100, 'a')).has_value());
+}
+
+} // namespace

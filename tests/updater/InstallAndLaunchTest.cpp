@@ -1,0 +1,161 @@
+// The install-and-launch form, run in this process against the fake note-book.
+#include "UpdaterFixture.h"
+#include "platform/core/LaunchTimeCode.h"
+#include "updater_support/FakeNoteBookLog.h"
+#include "updater_support/PackageFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using qytest::packageFile;
+
+namespace updatertest {
+namespace {
+
+class InstallAndLaunchTest : public UpdaterFixture {
+protected:
+    void SetUp() override
+    {
+        UpdaterFixture::SetUp();
+        qputenv("FAKE_NOTEBOOK_TIMEOUT_MS", "4000"); // the launched note-books end by themselves soon
+    }
+    QString package() const { return inProg("Upgrade/QY20.pkq"); }
+    QStringList args() const { return {kLanguageArg, "1", noteBook(), package()}; }
+    // The launch code the fake note-book was started with (empty when it was not started).
+    QString launchedWith(int waitMs = 5000)
+    {
+        if (!qytest::waitForFakeRecord(fakeLog(), "argv", waitMs))
+            return {};
+        return qytest::fakeRecords(fakeLog(), "argv").value(0).value(1);
+    }
+    bool launchedWithTheCode()
+    {
+        const QString code = launchedWith();
+        // The code of the launch day (a run across midnight may see the day before).
+        return code == platform::LaunchTimeCode() || code == platform::LaunchTimeCode(QDate::currentDate().addDays(-1));
+    }
+    QList<platform::PackageSource> goodMembers() const
+    {
+        return {packageFile("quillory.new", "the new program", 0100755), packageFile("xx.txt", "What is new: 新功能"),
+                packageFile("QYSystem/Skinlist/New.see", "scheme"), packageFile("Upgrade/OrvaneSoftUp", "staged", 0100755)};
+    }
+};
+
+TEST_F(InstallAndLaunchTest, WithoutAPackageItOnlyLaunches)
+{
+    run(args());
+    EXPECT_TRUE(view.endedFlag);
+    EXPECT_FALSE(view.shown);
+    EXPECT_TRUE(view.errors.isEmpty());
+    EXPECT_TRUE(launchedWithTheCode());
+    ASSERT_EQ(qytest::fakeRecords(fakeLog(), "argv").value(0).size(), 2); // the code is the only argument
+}
+
+TEST_F(InstallAndLaunchTest, InstallsAPackageShowingItsNotesThenLaunches)
+{
+    qytest::writeAll(inProg("QYSystem/Skinlist/New.see"), "old scheme");
+    ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
+    run(args());
+    EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("\n").toStdString();
+    EXPECT_EQ(qytest::readAll(inProg("quillory.new")), "the new program");
+    EXPECT_TRUE(QFileInfo(inProg("quillory.new")).isExecutable());
+    EXPECT_EQ(qytest::readAll(inProg("QYSystem/Skinlist/New.see")), "scheme");
+    EXPECT_EQ(qytest::readAll(inProg("Upgrade/OrvaneSoftUp")), "staged");
+    EXPECT_EQ(qytest::readAll(inProg("QYSystem/keep.txt")), "installed data");
+    // The notes were there while they were shown, and are gone afterwards.
+    EXPECT_EQ(view.notesShownContent, QStringLiteral("What is new: 新功能"));
+    EXPECT_FALSE(QFile::exists(inProg("xx.txt")));
+    EXPECT_TRUE(view.shown);
+    EXPECT_EQ(view.caption, QStringLiteral("升级完成"));
+    EXPECT_EQ(view.extractPos, 100);
+    EXPECT_TRUE(view.events.contains("download-full"));
+    EXPECT_TRUE(view.events.contains("beep"));
+    EXPECT_LT(view.events.indexOf("show"), view.events.indexOf("notes"));
+    EXPECT_LT(view.events.indexOf("beep"), view.events.indexOf("end"));
+    EXPECT_TRUE(launchedWithTheCode());
+    // Nothing of the staging is left in the note-book's folder.
+    for (const QString& name : QDir(prog()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.startsWith(".OrvaneSoftUp")) << name.toStdString();
+}
+
+TEST_F(InstallAndLaunchTest, EmptyDoneTextEmptiesTheCaption)
+{
+    writeLanguage(QStringLiteral("升级程序"), QStringLiteral("关闭"), QString());
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("a.txt", "a")}, kPassword));
+    run(args());
+    EXPECT_TRUE(view.shown);
+    EXPECT_EQ(view.caption, QString());
+    EXPECT_EQ(view.notesShownContent, QStringLiteral("<none>")); // no notes in this package
+}
+
+TEST_F(InstallAndLaunchTest, AnUnrelatedNotesFileStaysWhenThePackageHasNone)
+{
+    qytest::writeAll(inProg("xx.txt"), "the user's own file");
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("a.txt", "a")}, kPassword));
+    run(args());
+    EXPECT_EQ(qytest::readAll(inProg("a.txt")), "a");
+    EXPECT_EQ(qytest::readAll(inProg("xx.txt")), "the user's own file");
+}
+
+TEST_F(InstallAndLaunchTest, RefusedPackagesAreSetAsideAndChangeNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const QList<Case> cases = {
+        {"bad signature",
+         [&] {
+             ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
+             QByteArray b = qytest::readAll(package());
+             b[40] = char(b[40] ^ 0x20);
+             qytest::writeAll(package(), b);
+         }},
+        {"signed by someone else",
+         [&] {
+             ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword, platform::PackageCompression::Deflate,
+                                             qytest::otherPublisherKey().privatePem));
+         }},
+        {"no signature",
+         [&] {
+             ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword, platform::PackageCompression::Deflate, {}));
+         }},
+        {"wrong password", [&] { ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), "not the password")); }},
+        {"member escaping the folder",
+         [&] {
+             auto m = goodMembers();
+             m.insert(0, packageFile("../outside.txt", "escaped"));
+             ASSERT_TRUE(qytest::makePackage(package(), m, kPassword));
+         }},
+        {"not a package",
+         [&] {
+             QDir().mkpath(inProg("Upgrade"));
+             qytest::writeAll(package(), "garbage");
+             qytest::resign(package());
+         }},
+    };
+    const auto before = installedFiles(prog());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = RecordingView();
+        QFile::remove(fakeLog());
+        QDir(inProg("Upgrade")).removeRecursively();
+        c.make();
+        run(args());
+        ASSERT_EQ(view.errors.size(), 1);
+        EXPECT_TRUE(view.endedFlag); // hidden after the box: the run ends
+        EXPECT_FALSE(view.shown);
+        EXPECT_EQ(installedFiles(prog()), before);
+        EXPECT_FALSE(QFile::exists(prog() + "/../outside.txt"));
+        // Renamed aside, so the next start launches the note-book.
+        EXPECT_FALSE(QFile::exists(package()));
+        EXPECT_TRUE(QFile::exists(package() + ".rejected"));
+        EXPECT_TRUE(launchedWith(500).isEmpty());
+        view = RecordingView();
+        run(args());
+        EXPECT_TRUE(launchedWithTheCode());
+    }
+}
+
+} // namespace
+} // namespace updatertest

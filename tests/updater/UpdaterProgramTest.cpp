@@ -1,0 +1,199 @@
+// The built OrvaneSoftUp program, run as its own process in a program folder of its own.
+#include "platform/core/LaunchTimeCode.h"
+#include "platform/ipc/NamedLock.h"
+#include "platform/ipc/WindowRegistry.h"
+#include "support/ProgramFolder.h"
+#include "support/ProgramRun.h"
+#include "updater_support/FakeNoteBookLog.h"
+#include "updater_support/PackageFixture.h"
+#include "updater_support/TestHttpServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using qytest::HttpRoute;
+using qytest::packageFile;
+
+namespace {
+
+const QByteArray kPassword = "Pm7Tq2Wv8Ry3Hx6Lc4Nb9Gs1F";
+
+class UpdaterProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.valid());
+        QDir().mkpath(runtime());
+        for (const auto& [from, to] : {std::pair{qytest::builtProgramsDir() + "/OrvaneSoftUp", QString("OrvaneSoftUp")},
+                                       std::pair{qytest::fakeNoteBookProgram(), QString("quillory")}}) {
+            ASSERT_TRUE(QFile::copy(from, folder.file(to))) << from.toStdString();
+            QFile::setPermissions(folder.file(to), QFile::permissions(from));
+        }
+        ASSERT_TRUE(QFile::exists(folder.file("QYSystem/Language/CN.LNN")));
+        QFile::remove(folder.file("QYSystem/OrvaneSoftUp.pub"));
+        ASSERT_TRUE(qytest::writeAll(folder.file("QYSystem/OrvaneSoftUp.pub"), qytest::testPublisherKey().publicPem));
+        env = qytest::testEnvironment(runtime());
+        env.insert("ORVANESOFTUP_MESSAGE_LOG", boxes());
+        env.insert("FAKE_NOTEBOOK_LOG", fakeLog());
+        env.insert("FAKE_NOTEBOOK_TIMEOUT_MS", "8000");
+        env.insert("NO_PROXY", "127.0.0.1,localhost");
+        m_oldRuntime = qgetenv("QUILLORY_RUNTIME_DIR");
+        qputenv("QUILLORY_RUNTIME_DIR", QFile::encodeName(runtime()));
+    }
+    void TearDown() override { qputenv("QUILLORY_RUNTIME_DIR", m_oldRuntime); }
+
+    QString runtime() const { return folder.file("rt"); }
+    QString boxes() const { return folder.file("boxes.log"); }
+    QString fakeLog() const { return folder.file("fake.log"); }
+    QString updater() const { return folder.file("OrvaneSoftUp"); }
+    QString noteBook() const { return folder.file("quillory"); }
+    QString package() const { return folder.file("Upgrade/QY20.pkq"); }
+
+    // Runs the updater to its end; false when it did not end in time.
+    bool runToEnd(const QStringList& args, int timeoutMs = 30000)
+    {
+        qytest::ProgramRun run(updater(), args, folder.path(), env);
+        if (!run.waitForExit(timeoutMs))
+            return false;
+        exitCode = run.exitCode();
+        return true;
+    }
+    QStringList boxLines() const
+    {
+        const QString text = QString::fromUtf8(qytest::readAll(boxes()));
+        return text.split('\n', Qt::SkipEmptyParts);
+    }
+
+    qytest::ProgramFolder folder;
+    qytest::TestHttpServer server;
+    QProcessEnvironment env;
+    int exitCode = -1;
+    QByteArray m_oldRuntime;
+};
+
+TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceTouchingNothing)
+{
+    server.setRoute("/f", HttpRoute::ok("file"));
+    const QString target = folder.file("got.txt");
+    {
+        platform::NamedLock first("[OrvaneSoftUp32]");
+        ASSERT_TRUE(first.tryAcquire());
+        ASSERT_TRUE(runToEnd({"#D2", server.url("/f"), target}, 10000));
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(server.hits("/f"), 0);
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    ASSERT_TRUE(runToEnd({"#D2", server.url("/f"), target}));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(qytest::readAll(target), "file");
+}
+
+TEST_F(UpdaterProgramTest, InstallsThePackageAndLaunchesTheNoteBookWithTheCode)
+{
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added"), packageFile("xx.txt", "notes")},
+                                    kPassword, platform::PackageCompression::Bzip2));
+    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(boxLines().isEmpty()) << boxLines().join("\n").toStdString();
+    EXPECT_EQ(qytest::readAll(folder.file("QYSystem/added.txt")), "added");
+    EXPECT_FALSE(QFile::exists(folder.file("xx.txt")));
+    ASSERT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
+    const QStringList argv = qytest::fakeRecords(fakeLog(), "argv").value(0);
+    ASSERT_EQ(argv.size(), 2);
+    EXPECT_TRUE(argv[1] == platform::LaunchTimeCode() || argv[1] == platform::LaunchTimeCode(QDate::currentDate().addDays(-1)));
+    // The package stays for the note-book, which deletes it at its start.
+    EXPECT_TRUE(QFile::exists(package()));
+}
+
+TEST_F(UpdaterProgramTest, PackageWithABadSignatureIsReportedSetAsideAndNotInstalled)
+{
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added")}, kPassword,
+                                    platform::PackageCompression::Deflate, qytest::otherPublisherKey().privatePem));
+    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(boxLines().size(), 1);
+    EXPECT_TRUE(boxLines()[0].startsWith(QStringLiteral("quillory 升级程序\t"))) << boxLines()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(folder.file("QYSystem/added.txt")));
+    EXPECT_TRUE(QFile::exists(package() + ".rejected"));
+    EXPECT_FALSE(qytest::waitForFakeRecord(fakeLog(), "argv", 1000));
+    // The next start is not blocked by it.
+    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
+    EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
+}
+
+TEST_F(UpdaterProgramTest, UpdateCheckClosesTheRunningNoteBookAndInstalls)
+{
+    const QString served = folder.file("../served.pkq");
+    ASSERT_TRUE(qytest::makePackage(served, {packageFile("QYSystem/v2.txt", "two")}, kPassword));
+    server.setRoute("/pkg", HttpRoute::ok(qytest::readAll(served)));
+    server.setRoute("/pkg.sig", HttpRoute::ok(qytest::readAll(served + ".sig")));
+    server.setRoute("/UPVer.ini", HttpRoute::ok("[Ver]\r\nVer=2.0.1\r\nVerMsg=" + server.url("/news").toUtf8()
+                                                + "\r\nVerPH1=" + server.url("/pkg").toUtf8() + "\r\n"));
+    server.setRoute("/news", HttpRoute::ok("<html><body>new</body></html>"));
+
+    QProcess noteBookProcess;
+    noteBookProcess.setProcessEnvironment(env);
+    noteBookProcess.start(noteBook(), {"code"});
+    ASSERT_TRUE(qytest::waitForFakeRecord(fakeLog(), "ready", 10000));
+
+    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", server.url("/UPVer.ini"), noteBook(), "2.0.0", "TZI2020Main"}));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(boxLines().isEmpty()) << boxLines().join("\n").toStdString();
+    EXPECT_EQ(qytest::readAll(folder.file("QYSystem/v2.txt")), "two");
+    EXPECT_TRUE(noteBookProcess.state() == QProcess::NotRunning || noteBookProcess.waitForFinished(5000));
+    EXPECT_EQ(noteBookProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(qytest::fakeKinds(fakeLog()).mid(3, 2), (QStringList{"copydata", "close"}));
+    EXPECT_FALSE(QFile::exists(folder.file("Upgrade/ZVUP.PKQ")));
+    EXPECT_FALSE(QFile::exists(folder.file("Upgrade/UPVer.ini")));
+}
+
+TEST_F(UpdaterProgramTest, HiddenErrorBoxEndsTheRun)
+{
+    server.setRoute("/UPVer.ini", HttpRoute::ok("[Ver]\r\nVer=next\r\n"));
+    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", server.url("/UPVer.ini"), noteBook(), "1.0", "TZI2020Main"}));
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(boxLines().size(), 1);
+    EXPECT_TRUE(boxLines()[0].endsWith("\t'next' is not a valid integer value.")) << boxLines()[0].toStdString();
+    EXPECT_TRUE(QFile::exists(folder.file("Upgrade/UPVer.ini")));
+}
+
+TEST_F(UpdaterProgramTest, NoticeFetchReachesTheNoteBook)
+{
+    QProcess noteBookProcess;
+    noteBookProcess.setProcessEnvironment(env);
+    noteBookProcess.start(noteBook(), {"code"});
+    ASSERT_TRUE(qytest::waitForFakeRecord(fakeLog(), "ready", 10000));
+    server.setRoute("/notice", HttpRoute::ok("ok"));
+    ASSERT_TRUE(runToEnd({"#D1", server.url("/notice"), "TZI2020Main"}));
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(qytest::waitForFakeRecord(fakeLog(), "copydata", 5000));
+    const QStringList notice = qytest::fakeRecords(fakeLog(), "copydata").value(0);
+    EXPECT_EQ(notice.value(1), "12345");
+    EXPECT_EQ(QByteArray::fromHex(notice.value(2).toLatin1()), QByteArray("#D1ok\r\n") + '\0');
+    noteBookProcess.kill();
+    noteBookProcess.waitForFinished();
+}
+
+// A close request while a download runs does not stop it: the step completes, then the program ends.
+TEST_F(UpdaterProgramTest, CloseDuringAStepTakesEffectWhenTheStepHasReturned)
+{
+    // Newer, but no package address: without the close the window would stay open for good.
+    const QByteArray ini = "[Ver]\r\nVer=9.9.9\r\nVerMsg=about:blank\r\n" + QByteArray(6000, ';') + "\r\n";
+    server.setRoute("/UPVer.ini", HttpRoute::slow(ini, 300, 60));
+    qytest::ProgramRun run(updater(), {"QYSystem/Language/CN.LNN", server.url("/UPVer.ini"), noteBook(), "1.0", "TZI2020Main"},
+                           folder.path(), env);
+    QDeadlineTimer deadline(15000);
+    while (server.hits("/UPVer.ini") == 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(server.hits("/UPVer.ini"), 1);
+    EXPECT_TRUE(platform::sendCloseRequest("TOrvaneSoftUp"));
+    ASSERT_TRUE(run.waitForExit(30000));
+    EXPECT_EQ(run.exitCode(), 0);
+    // The check ran through: the version file arrived whole and stays, as with no package address.
+    EXPECT_EQ(qytest::readAll(folder.file("Upgrade/UPVer.ini")), ini);
+}
+
+} // namespace
