@@ -1,0 +1,134 @@
+#include "storage/Catalogue.h"
+
+#include "storage/CatalogueRecord.h"
+#include "storage/StorageError.h"
+
+namespace storage {
+
+Catalogue Catalogue::empty()
+{
+    Catalogue c;
+    for (int i = 0; i < kReservedLines; ++i)
+        c.records.append(QString());
+    return c;
+}
+
+QString Catalogue::libraryId(int i) const
+{
+    const qsizetype line = qsizetype(i) + kReservedLines;
+    if (i < 0 || line >= records.size())
+        return QString();
+    return CatalogueRecord::libraryId(records.at(line));
+}
+
+QStringList Catalogue::libraryIds() const
+{
+    QStringList ids;
+    for (qsizetype line = kReservedLines; line < records.size(); ++line)
+        ids.append(CatalogueRecord::libraryId(records.at(line)));
+    return ids;
+}
+
+int Catalogue::find(const QString& id) const
+{
+    for (qsizetype line = kReservedLines; line < records.size(); ++line) {
+        if (CatalogueRecord::libraryId(records.at(line)) == id)
+            return int(line - kReservedLines);
+    }
+    return -1;
+}
+
+QString Catalogue::slice(int i) const
+{
+    const qsizetype line = qsizetype(i) + kReservedLines;
+    if (i < 0 || line >= records.size())
+        return QString();
+    const int start = CatalogueRecord::start(records.at(line));
+    const int length = CatalogueRecord::length(records.at(line));
+    if (start < 1 || length < 1)
+        return QString();
+    return indexText.mid(start - 1, length);
+}
+
+void Catalogue::requireInStep() const
+{
+    if (records.size() < kReservedLines)
+        throw FormatError(QStringLiteral("The library catalogue is damaged: its reserved lines are missing."));
+    if (records.size() - kReservedLines != captions.size())
+        throw FormatError(QStringLiteral("The library catalogue is damaged: %1 captions but %2 records.")
+                              .arg(captions.size())
+                              .arg(records.size() - kReservedLines));
+}
+
+void Catalogue::addLibrary(const QString& id, const QString& caption)
+{
+    captions.append(caption);
+    records.append(CatalogueRecord::make(id, int(indexText.size()) + 1));
+    indexText += u' ';
+}
+
+bool Catalogue::hasValidSlice(int start, int length) const
+{
+    return start >= 1 && length >= 1 && !indexText.isEmpty() && qsizetype(start) - 1 + length <= indexText.size();
+}
+
+void Catalogue::shiftStartsAfter(int index, int delta)
+{
+    if (delta == 0)
+        return;
+    for (qsizetype line = qsizetype(index) + kReservedLines + 1; line < records.size(); ++line) {
+        const int start = CatalogueRecord::start(records.at(line));
+        if (start > 0)
+            records[line] = CatalogueRecord::withStart(records.at(line), start + delta);
+    }
+}
+
+void Catalogue::storeSlice(const QString& id, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const int i = find(id);
+    if (i < 0)
+        return;
+    QString& record = records[qsizetype(i) + kReservedLines];
+    const int start = CatalogueRecord::start(record);
+    const int length = CatalogueRecord::length(record);
+    if (!hasValidSlice(start, length)) {
+        const int appended = int(indexText.size()) + 1;
+        indexText += text;
+        record = CatalogueRecord::withLength(CatalogueRecord::withStart(record, appended), int(text.size()));
+        return;
+    }
+    indexText.replace(start - 1, length, text);
+    record = CatalogueRecord::withLength(CatalogueRecord::withStart(record, start), int(text.size()));
+    shiftStartsAfter(i, int(text.size()) - length);
+}
+
+bool Catalogue::retitle(const QString& id, const QString& caption)
+{
+    const int i = find(id);
+    if (i < 0 || i >= captions.size())
+        return false;
+    captions[i] = caption;
+    return true;
+}
+
+bool Catalogue::removeLibrary(const QString& id)
+{
+    const int i = find(id);
+    if (i < 0)
+        return false;
+    const QString record = records.at(qsizetype(i) + kReservedLines);
+    const int start = CatalogueRecord::start(record);
+    const int length = CatalogueRecord::length(record);
+    if (hasValidSlice(start, length)) {
+        indexText.remove(start - 1, length);
+        shiftStartsAfter(i, -length);
+    }
+    if (i < captions.size())
+        captions.removeAt(i);
+    records.removeAt(qsizetype(i) + kReservedLines);
+    return true;
+}
+
+} // namespace storage

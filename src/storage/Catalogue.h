@@ -1,0 +1,49 @@
+#pragma once
+// The library catalogue in memory: captions (library i on line i), records (five reserved lines, then
+// library i on line i + 5) and the index text holding every library's slice back to back. Positions count
+// UTF-16 code units from 1. The operations keep the slices contiguous and covering the whole text.
+#include <QString>
+#include <QStringList>
+
+namespace storage {
+
+class Catalogue {
+public:
+    static constexpr int kReservedLines = 5;
+
+    QStringList captions;
+    QStringList records;
+    QString indexText;
+
+    // No library: five empty reserved lines, no caption, empty index text.
+    static Catalogue empty();
+
+    int libraryCount() const { return int(captions.size()); }
+    QString libraryId(int i) const;     // field 1 of record line i + 5; "" when there is none
+    QStringList libraryIds() const;     // of every record line after the reserved ones
+    // The index of the first record whose id equals libraryId exactly; -1 when none.
+    int find(const QString& libraryId) const;
+    // Library i's slice; what lies inside the text when start or length reach past it.
+    QString slice(int i) const;
+
+    // Throws FormatError unless there are the reserved lines and one record per caption.
+    void requireInStep() const;
+
+    // Appends the caption, the record (start = text length + 1, length 1) and the slice " ".
+    void addLibrary(const QString& libraryId, const QString& caption);
+    // Replaces the library's slice with text and moves the later starts by the change in length.
+    // Empty text or no such library: no change. A record without a valid slice gets its slice appended.
+    void storeSlice(const QString& libraryId, const QString& text);
+    // Replaces the library's caption; false when there is no such library.
+    bool retitle(const QString& libraryId, const QString& caption);
+    // Removes caption, record and slice, moving the later starts down; false when there is no such library.
+    bool removeLibrary(const QString& libraryId);
+
+    bool operator==(const Catalogue&) const = default;
+
+private:
+    bool hasValidSlice(int start, int length) const;
+    void shiftStartsAfter(int index, int delta);
+};
+
+} // namespace storage

@@ -1,0 +1,78 @@
+#include "storage/CatalogueFile.h"
+
+#include "platform/core/ZipArchive.h"
+#include "storage/RecordField.h"
+#include "storage/ScrambledFile.h"
+#include "storage/StorageError.h"
+
+namespace storage {
+
+namespace {
+
+QByteArray listText(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines)
+        out += line.toUtf8() + "\r\n";
+    return out;
+}
+
+const platform::ZipEntry* findEntry(const QList<platform::ZipEntry>& entries, const char* name)
+{
+    const QString wanted = QString::fromLatin1(name);
+    for (const platform::ZipEntry& e : entries) {
+        if (e.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QByteArray CatalogueFile::encode(const Catalogue& catalogue)
+{
+    QString error;
+    const QByteArray zip = platform::writeZip(
+        {
+            platform::ZipEntry{QString::fromLatin1(kCaptionsEntry), listText(catalogue.captions)},
+            platform::ZipEntry{QString::fromLatin1(kRecordsEntry), listText(catalogue.records)},
+            platform::ZipEntry{QString::fromLatin1(kIndexEntry), catalogue.indexText.toUtf8()},
+        },
+        &error);
+    if (zip.isEmpty())
+        throw FormatError(QStringLiteral("Cannot build the library catalogue: %1").arg(error));
+    return zip;
+}
+
+Catalogue CatalogueFile::decode(const QByteArray& zipBytes)
+{
+    const platform::ZipReadResult read = platform::readZip(zipBytes);
+    if (!read.ok())
+        throw FormatError(QStringLiteral("The library catalogue is damaged: %1").arg(read.message));
+    const platform::ZipEntry* captions = findEntry(read.entries, kCaptionsEntry);
+    const platform::ZipEntry* records = findEntry(read.entries, kRecordsEntry);
+    if (!captions || !records)
+        throw FormatError(QStringLiteral("The library catalogue is damaged: the entry \"%1\" is missing.")
+                              .arg(QLatin1String(captions ? kRecordsEntry : kCaptionsEntry)));
+    Catalogue c;
+    c.captions = splitLines(QString::fromUtf8(captions->data));
+    c.records = splitLines(QString::fromUtf8(records->data));
+    if (const platform::ZipEntry* index = findEntry(read.entries, kIndexEntry))
+        c.indexText = QString::fromUtf8(index->data);
+    return c;
+}
+
+std::optional<Catalogue> CatalogueFile::load(const QString& path)
+{
+    QByteArray plain;
+    if (!readScrambled(path, plain))
+        return std::nullopt;
+    return decode(plain);
+}
+
+void CatalogueFile::save(const QString& path, const Catalogue& catalogue)
+{
+    writeScrambled(path, encode(catalogue));
+}
+
+} // namespace storage

@@ -1,0 +1,52 @@
+#include "storage/NoteArchive.h"
+
+#include "platform/core/ZipArchive.h"
+#include "storage/ScrambledFile.h"
+#include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
+
+namespace storage {
+
+QString NoteArchive::entryName(const QString& noteId) { return noteId + QLatin1String(kNoteEntrySuffix); }
+
+QByteArray NoteArchive::encode(const QString& noteId, const QByteArray& htmlUtf8)
+{
+    QString error;
+    const QByteArray zip = platform::writeZip({platform::ZipEntry{entryName(noteId), htmlUtf8}}, &error);
+    if (zip.isEmpty())
+        throw FormatError(QStringLiteral("Cannot build the archive of note %1: %2").arg(noteId, error));
+    return zip;
+}
+
+NoteArchive::Page NoteArchive::decode(const QString& noteId, const QByteArray& zipBytes)
+{
+    const platform::ZipReadResult read = platform::readZip(zipBytes);
+    if (!read.ok())
+        throw FormatError(QStringLiteral("The archive of note %1 is damaged: %2").arg(noteId, read.message));
+    const QString name = entryName(noteId);
+    for (const platform::ZipEntry& entry : read.entries) {
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0) {
+            Page page;
+            page.stored = true;
+            page.html = entry.data;
+            page.uncompressedSize = entry.data.size();
+            return page;
+        }
+    }
+    throw FormatError(QStringLiteral("The archive of note %1 holds no entry \"%2\".").arg(noteId, name));
+}
+
+NoteArchive::Page NoteArchive::load(const QString& path, const QString& noteId)
+{
+    QByteArray plain;
+    if (!readScrambled(path, plain))
+        return Page{};
+    return decode(noteId, plain);
+}
+
+void NoteArchive::save(const QString& path, const QString& noteId, const QByteArray& htmlUtf8)
+{
+    writeScrambled(path, encode(noteId, htmlUtf8));
+}
+
+} // namespace storage

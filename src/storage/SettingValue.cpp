@@ -1,0 +1,112 @@
+#include "storage/SettingValue.h"
+
+#include "platform/core/FileHelpers.h"
+#include "platform/core/Text.h"
+#include "storage/MainPaths.h"
+#include "storage/StorageError.h"
+
+namespace storage {
+
+namespace {
+
+const QString kLanguageMode = QStringLiteral("L");
+
+platform::IniFile loadIni(const QString& path)
+{
+    platform::IniFile ini;
+    QString error;
+    if (!platform::IniFile::load(path, ini, &error))
+        throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, error));
+    return ini;
+}
+
+void saveIni(const platform::IniFile& ini, const QString& path)
+{
+    QString error;
+    if (!ini.save(path, &error))
+        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
+}
+
+QString keyList(const platform::IniFile& ini, const QString& section)
+{
+    QString out;
+    for (const QString& name : ini.keyNames(section))
+        out += name + QStringLiteral("\r\n");
+    return out;
+}
+
+} // namespace
+
+QString settingsFilePath()
+{
+    const QString p = mainPaths().settingsFile;
+    return p.isEmpty() ? platform::programDir() + QStringLiteral("/QYSystem/Language/SetWindows.SEK") : p;
+}
+
+QString languageFilePath()
+{
+    const QString p = mainPaths().languageFile;
+    return p.isEmpty() ? platform::programDir() + QStringLiteral("/QYSystem/Language/CN.LNN") : p;
+}
+
+platform::IniFile loadLanguageFile() { return loadIni(languageFilePath()); }
+
+platform::IniFile loadSettingsFile() { return loadIni(settingsFilePath()); }
+
+QString SettingValue(QChar op, const QString& section, const QString& key, const QString& value)
+{
+    const bool languageMode = value == kLanguageMode;
+    switch (op.unicode()) {
+    case 'r':
+        if (languageMode)
+            return loadLanguageFile().readString(section, key, QString());
+        return loadSettingsFile().readString(section, key, value);
+    case 'L':
+        return keyList(languageMode ? loadLanguageFile() : loadSettingsFile(), section);
+    case 'w':
+    case 'd':
+    case 'e': {
+        const QString path = settingsFilePath();
+        platform::IniFile ini = loadIni(path);
+        if (op == u'w')
+            ini.writeString(section, key, value);
+        else if (op == u'd')
+            ini.deleteKey(section, key);
+        else
+            ini.eraseSection(section);
+        saveIni(ini, path);
+        return QString();
+    }
+    default:
+        return QString();
+    }
+}
+
+QString readSetting(const SettingKey& key, const QString& defaultValue)
+{
+    // Not through SettingValue: a default of "L" must not switch to the language file.
+    return loadSettingsFile().readString(key.sectionName(), key.keyName(), defaultValue);
+}
+
+int readSettingInt(const SettingKey& key, int defaultValue)
+{
+    return platform::strToIntDef(readSetting(key), defaultValue);
+}
+
+void writeSetting(const SettingKey& key, const QString& value)
+{
+    SettingValue(u'w', key.sectionName(), key.keyName(), value);
+}
+
+void deleteSetting(const SettingKey& key) { SettingValue(u'd', key.sectionName(), key.keyName(), QString()); }
+
+QString languageText(const SettingKey& key) { return languageText(key.sectionName(), key.keyName()); }
+
+QString languageText(const QString& section, const QString& key)
+{
+    return loadLanguageFile().readString(section, key, QString());
+}
+
+QStringList languageKeyNames(const QString& section) { return loadLanguageFile().keyNames(section); }
+
+} // namespace storage

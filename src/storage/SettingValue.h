@@ -1,0 +1,47 @@
+#pragma once
+// One access to the settings file "QYSystem/Language/SetWindows.SEK" or a read of the language file
+// "QYSystem/Language/CN.LNN". Every call loads the file afresh; every write rewrites the settings file whole
+// (atomically, UTF-16 LE with its mark). The language file is only ever read.
+//
+// Errors: a file that exists but cannot be read, or a settings file that cannot be written, raises
+// storage::FileError; the file on disk is then unchanged.
+#include "platform/core/IniFile.h"
+#include "storage/SettingKeys.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace storage {
+
+// op 'r': the value of key in section, or `value` (the default) when missing or empty;
+//         with value "L" (exact case) the language file is read and a missing or empty key gives "".
+// op 'w': sets key to value and rewrites the settings file; result "".
+// op 'd': removes key and rewrites the settings file (also when the key did not exist); result "".
+// op 'e': removes the section and rewrites the settings file; result "".
+// op 'L': the key names of section, each followed by CR LF; "" when missing or empty
+//         (the language file when value is "L").
+// Writes ('w', 'd', 'e') always go to the settings file: there "L" is an ordinary value.
+// Any other op does nothing and gives "".
+QString SettingValue(QChar op, const QString& section, const QString& key, const QString& value);
+
+// Paths: the main window's paths when set, else built from the program folder.
+QString settingsFilePath();
+QString languageFilePath();
+
+// Typed forms of the same accesses.
+QString readSetting(const SettingKey& key, const QString& defaultValue = {});
+int readSettingInt(const SettingKey& key, int defaultValue); // not a whole number -> default
+void writeSetting(const SettingKey& key, const QString& value);
+void deleteSetting(const SettingKey& key);
+
+QString languageText(const SettingKey& key);                        // "" when missing
+QString languageText(const QString& section, const QString& key);   // "" when missing
+QStringList languageKeyNames(const QString& section);               // in file order
+
+// The whole language file, for readers that take many texts at once (one load). A missing file is empty.
+platform::IniFile loadLanguageFile();
+// The whole settings file, for readers that take a batch of settings at once. A missing file is empty.
+platform::IniFile loadSettingsFile();
+
+} // namespace storage

@@ -1,0 +1,33 @@
+#include "storage/StoragePaths.h"
+
+#include "storage/FileId.h"
+#include "storage/MainPaths.h"
+
+namespace storage {
+
+QString noteArchivePath(const QString& noteId)
+{
+    requireFileId(noteId, "note id");
+    return mainPaths().dataDir + noteId + QLatin1String(kArchiveSuffix);
+}
+
+QString libraryTreePath(const QString& libraryId)
+{
+    requireFileId(libraryId, "library id");
+    return mainPaths().dataDir + libraryId + QLatin1String(kArchiveSuffix);
+}
+
+QString pendingTextPath(const QString& libraryId, const QString& noteId)
+{
+    requireFileId(libraryId, "library id");
+    requireFileId(noteId, "note id");
+    return mainPaths().backupDir + libraryId + u'-' + noteId + QLatin1String(kPendingSuffix);
+}
+
+QString textArchivePath(const QString& libraryId)
+{
+    requireFileId(libraryId, "library id");
+    return mainPaths().backupDir + libraryId + QLatin1String(kTextArchiveSuffix);
+}
+
+} // namespace storage

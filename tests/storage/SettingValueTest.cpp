@@ -1,0 +1,124 @@
+// The settings file and the language file through SettingValue: the file format, the ops and their results.
+#include "StorageFixture.h"
+#include "platform/core/Text.h"
+#include "storage/SettingValue.h"
+#include "storage/StorageError.h"
+
+using namespace storage;
+using qytest::StorageFixture;
+
+namespace {
+
+QByteArray utf16(const QString& text) { return platform::toUtf16LeWithBom(text); }
+
+class SettingValueTest : public StorageFixture {
+protected:
+    QString settingsText() const { return platform::fromUtf16Le(readAll(paths().settingsFile)); }
+    void writeLanguage(const QString& text) { ASSERT_TRUE(writeAll(paths().languageFile, utf16(text))); }
+};
+
+} // namespace
+
+TEST_F(SettingValueTest, FirstVersionMarkIsByteExact)
+{
+    SettingValue('w', "SET", "VeskVer", "V21.03");
+    const QByteArray expected = QByteArray::fromHex(
+        "fffe5b005300450054005d000d000a005600650073006b005600650072003d005600320031002e00300033000d000a000d000a00");
+    EXPECT_EQ(readAll(paths().settingsFile), expected);
+    EXPECT_EQ(readAll(paths().settingsFile).size(), 52);
+}
+
+TEST_F(SettingValueTest, ReadGivesValueOrDefault)
+{
+    ASSERT_TRUE(writeAll(paths().settingsFile, utf16("[SET]\r\nW=1200\r\nH=\r\n")));
+    EXPECT_EQ(SettingValue('r', "SET", "W", "800"), "1200");
+    EXPECT_EQ(SettingValue('r', "SET", "H", "600"), "600");       // empty value counts as missing
+    EXPECT_EQ(SettingValue('r', "SET", "LeftListW", "234"), "234"); // missing key
+    EXPECT_EQ(SettingValue('r', "set", "w", "800"), "1200");       // names without letter case
+    EXPECT_EQ(readSettingInt(settings::W, 5), 1200);
+    EXPECT_EQ(readSettingInt(settings::H, 5), 5);
+}
+
+TEST_F(SettingValueTest, MissingSettingsFileGivesDefaultsAndNoFile)
+{
+    EXPECT_EQ(SettingValue('r', "SET", "W", "800"), "800");
+    EXPECT_EQ(SettingValue('L', "SET", "", ""), "");
+    EXPECT_FALSE(QFile::exists(paths().settingsFile)); // reading never writes
+}
+
+TEST_F(SettingValueTest, ListGivesKeyNamesWithLineBreaks)
+{
+    ASSERT_TRUE(writeAll(paths().settingsFile, utf16("[S]\r\na=1\r\nb=\r\n\r\n[Empty]\r\n")));
+    EXPECT_EQ(SettingValue('L', "S", "", ""), "a\r\nb\r\n");
+    EXPECT_EQ(SettingValue('L', "Empty", "", ""), "");
+    EXPECT_EQ(SettingValue('L', "Nope", "", ""), "");
+}
+
+TEST_F(SettingValueTest, DeleteOfMissingKeyStillRewritesTheFile)
+{
+    // Written by another editor: comments, blanks around "=", no mark. The rewrite drops what it ignores.
+    const QByteArray noMark = utf16("; comment\r\n[SET]\r\n  W = 1200 \r\n").mid(2);
+    ASSERT_TRUE(writeAll(paths().settingsFile, noMark));
+    EXPECT_EQ(SettingValue('r', "SET", "W", ""), "1200"); // read without the mark
+    EXPECT_EQ(SettingValue('d', "SET", "Missing", ""), "");
+    EXPECT_EQ(readAll(paths().settingsFile), utf16("[SET]\r\nW=1200\r\n\r\n"));
+}
+
+TEST_F(SettingValueTest, EraseThenWriteKeepsWriteOrder)
+{
+    ASSERT_TRUE(writeAll(paths().settingsFile, utf16("[ComboBoxSStr]\r\nold=\r\n\r\n[SET]\r\nW=1\r\n\r\n")));
+    SettingValue('e', "ComboBoxSStr", "", "");
+    for (const char* item : {"third", "second", "first"})
+        SettingValue('w', "ComboBoxSStr", item, "");
+    EXPECT_EQ(SettingValue('L', "ComboBoxSStr", "", ""), "third\r\nsecond\r\nfirst\r\n");
+    EXPECT_EQ(settingsText(), "[SET]\r\nW=1\r\n\r\n[ComboBoxSStr]\r\nthird=\r\nsecond=\r\nfirst=\r\n\r\n");
+}
+
+TEST_F(SettingValueTest, KeysDifferingInCaseAreOneKey)
+{
+    SettingValue('w', "SET", "W", "1");
+    SettingValue('w', "set", "w", "2");
+    EXPECT_EQ(settingsText(), "[SET]\r\nW=2\r\n\r\n");
+}
+
+TEST_F(SettingValueTest, LanguageReadsAndTheLanguageFileIsNeverWritten)
+{
+    writeLanguage("[CAP]\r\nKuDel=delete?\r\nEmpty=\r\n\r\n[TabTool]\r\nA=\r\nB=\r\n");
+    const QByteArray languageBefore = readAll(paths().languageFile);
+    EXPECT_EQ(SettingValue('r', "CAP", "KuDel", "L"), "delete?");
+    EXPECT_EQ(SettingValue('r', "CAP", "Missing", "L"), ""); // not "L"
+    EXPECT_EQ(SettingValue('r', "CAP", "Empty", "L"), "");
+    EXPECT_EQ(SettingValue('L', "TabTool", "", "L"), "A\r\nB\r\n");
+    EXPECT_EQ(languageText(lang::KuDel), "delete?");
+    EXPECT_EQ(languageKeyNames("TabTool"), QStringList({"A", "B"}));
+
+    // Writes with the value "L" go to the settings file: "L" is an ordinary value there.
+    SettingValue('w', "CAP", "KuDel", "L");
+    SettingValue('d', "CAP", "KuDel", "L");
+    SettingValue('e', "TabTool", "", "L");
+    SettingValue('w', "SET", "Mode", "L");
+    EXPECT_EQ(readAll(paths().languageFile), languageBefore);
+    EXPECT_EQ(readSetting({"SET", "Mode"}, "x"), "L");
+}
+
+TEST_F(SettingValueTest, UnwritableSettingsFileRaises)
+{
+    // A program folder without its data folders: the settings file cannot be created.
+    storage::initMainPaths(folder.file("elsewhere"));
+    EXPECT_THROW(SettingValue('w', "SET", "W", "2"), FileError);
+    EXPECT_FALSE(QFile::exists(paths().settingsFile));
+}
+
+TEST_F(SettingValueTest, UnreadableSettingsFileIsAnErrorNotMissing)
+{
+    QDir().mkpath(paths().settingsFile); // something is there that cannot be read as a file
+    EXPECT_THROW(SettingValue('r', "SET", "W", "800"), FileError);
+    EXPECT_THROW(SettingValue('w', "SET", "W", "800"), FileError);
+    EXPECT_TRUE(QFileInfo(paths().settingsFile).isDir()); // nothing was written over it
+}
+
+TEST_F(SettingValueTest, OtherOpsDoNothing)
+{
+    EXPECT_EQ(SettingValue('x', "SET", "W", "1"), "");
+    EXPECT_FALSE(QFile::exists(paths().settingsFile));
+}
