@@ -1,0 +1,133 @@
+#include "editor/NoteSaving.h"
+
+#include "editor/EditGuards.h"
+#include "editor/EditorTexts.h"
+#include "editor/NoteWindows.h"
+#include "editor/TTXT1.h"
+#include "platform/core/Component.h"
+#include "search/MThread.h"
+#include "storage/MainForm.h"
+#include "storage/RecordField.h"
+#include "storage/SettingValue.h"
+#include "storage/StorageError.h"
+#include "storage/gui/Dialogs.h"
+#include "storage/gui/NoteContent.h"
+
+namespace editor {
+
+namespace {
+
+QObject* saveAllAction() { return storage::mainComponent<QObject>("WB_SaveAll"); }
+
+QString bracketed(const QString& title) { return QStringLiteral("[") + title + QStringLiteral("]"); }
+
+} // namespace
+
+std::function<void()>& NoteSaving::mergePassStarter()
+{
+    static std::function<void()> starter = [] { search::StartMThread(); };
+    return starter;
+}
+
+bool NoteSaving::saveNote(TTXT1* window, QString* reason)
+{
+    if (!window || !window->Browser) {
+        if (reason)
+            *reason = QString();
+        return false;
+    }
+    try {
+        if (storage::NoteContent(0, window->Browser, window->libraryId(), window->ID) >= 1)
+            return true;
+        if (reason)
+            *reason = storage::lastNoteSaveError();
+    } catch (const storage::StorageError& e) {
+        if (reason)
+            *reason = e.message();
+    }
+    return false;
+}
+
+void NoteSaving::WB_SAVEExecute()
+{
+    if (!NoteIsEditable())
+        return;
+    TTXT1* window = activeNoteWindow();
+    if (!window || !window->IsModified)
+        return;
+    QString reason;
+    if (!saveNote(window, &reason)) {
+        storage::ShowInfo(storage::languageText(texts::SaveFailed) + QStringLiteral("\r") + bracketed(window->Cap)
+                          + QStringLiteral(" ") + reason);
+        return;
+    }
+    window->IsModified = false;
+    if (!programClosing() && mergePassStarter())
+        mergePassStarter()();
+    storage::ShowInfo(bracketed(window->Cap) + QStringLiteral(": ") + storage::languageText(storage::lang::SAVEDone));
+}
+
+QString NoteSaving::saveAll()
+{
+    QString saved;
+    QString failed;
+    bool firstMet = false;
+    for (TTXT1* note : noteWindows()) {
+        if (programClosing() && !firstMet) {
+            try {
+                storage::writeSetting(storage::settings::L1,
+                                      note->libraryId() + storage::recordSeparator() + note->ID);
+            } catch (const storage::StorageError&) {
+                // Only the note to reopen is lost; the notes themselves are saved below.
+            }
+        }
+        firstMet = true;
+        if (!note->IsModified)
+            continue;
+        QString reason;
+        if (saveNote(note, &reason)) {
+            saved += bracketed(note->Cap) + QStringLiteral("\r");
+            note->IsModified = false;
+        } else {
+            failed += bracketed(note->Cap) + QStringLiteral(" ") + reason + QStringLiteral("\r");
+        }
+    }
+    QObject* action = saveAllAction();
+    const bool silent = platform::tag(action) != 0;
+    if (!saved.isEmpty()) {
+        if (!programClosing() && mergePassStarter())
+            mergePassStarter()();
+        if (!silent)
+            storage::ShowInfo(saved + QStringLiteral("\r") + storage::languageText(storage::lang::SAVEDone));
+        platform::setTag(action, 0);
+    }
+    if (!failed.isEmpty() && !silent)
+        storage::ShowInfo(storage::languageText(texts::SaveFailed) + QStringLiteral("\r") + failed);
+    return failed;
+}
+
+void NoteSaving::WB_SaveAllExecute() { saveAll(); }
+
+void NoteSaving::FormCloseQuery() { setProgramClosing(true); }
+
+bool NoteSaving::FormClose()
+{
+    platform::setTag(saveAllAction(), 1);
+    QString failed;
+    try {
+        failed = saveAll();
+    } catch (...) {
+        setProgramClosing(false);
+        platform::setTag(saveAllAction(), 0);
+        throw;
+    }
+    platform::setTag(saveAllAction(), 0);
+    if (failed.isEmpty())
+        return true;
+    if (storage::AskYesNo(storage::languageText(texts::SaveFailedExit) + QStringLiteral("\r\r") + failed))
+        return true;
+    setProgramClosing(false);
+    return false;
+}
+
+} // namespace editor

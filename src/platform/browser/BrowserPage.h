@@ -1,0 +1,26 @@
+#pragma once
+// The engine page behind a NoteBrowser: it stays on about:blank (every other navigation is refused and
+// reported), opens no windows and keeps its console to itself.
+#include <QWebEnginePage>
+
+namespace platform {
+
+class BrowserPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    BrowserPage(QWebEngineProfile* profile, QObject* parent);
+
+    // The profile shared by all note browsers: off the record, page scripts off.
+    static QWebEngineProfile* noteProfile();
+
+signals:
+    void navigationRefused(const QUrl& url, bool isMainFrame);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
+};
+
+} // namespace platform

@@ -1,0 +1,311 @@
+#include "platform/browser/BrowserScripts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace platform::scripts {
+
+QString literal(const QString& text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    // "[" literal "]"
+    return QString::fromUtf8(json.constData() + 1, json.size() - 2);
+}
+
+namespace {
+QString boolLiteral(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// Sets the design mode and the paragraph separator that editing uses.
+const char* kApplyMode = R"JS(
+function qyApplyMode(on) {
+  document.designMode = on ? 'on' : 'off';
+  if (on) { try { document.execCommand('defaultParagraphSeparator', false, 'p'); } catch (e) {} }
+}
+)JS";
+} // namespace
+
+QString writePage(const QString& html, bool designMode)
+{
+    return QString::fromLatin1(kApplyMode) + QStringLiteral(R"JS(
+qyApplyMode(%2);
+var parsed = new DOMParser().parseFromString(%1, 'text/html');
+var root = document.adoptNode(parsed.documentElement);
+if (document.documentElement) document.replaceChild(root, document.documentElement);
+else document.appendChild(root);
+return true;
+)JS").arg(literal(html), boolLiteral(designMode));
+}
+
+QString setDesignMode(bool on)
+{
+    return QString::fromLatin1(kApplyMode) + QStringLiteral("qyApplyMode(%1); return document.designMode;")
+                                                 .arg(boolLiteral(on));
+}
+
+QString designMode()
+{
+    return QStringLiteral("return document.designMode === 'on';");
+}
+
+QString outerHtml()
+{
+    return QStringLiteral(R"JS(
+var r = document.documentElement;
+if (r && String(r.tagName).toUpperCase() === 'HTML') return r.outerHTML;
+var all = document.getElementsByTagName('*');
+for (var i = 0; i < all.length; i++)
+  if (String(all[i].tagName).toUpperCase() === 'HTML') return all[i].outerHTML;
+return '';
+)JS");
+}
+
+QString bodyText()
+{
+    return QStringLiteral("var b = document.body; return b ? String(b.innerText) : '';");
+}
+
+QString selectionText()
+{
+    return QStringLiteral("var s = window.getSelection(); return s ? s.toString() : '';");
+}
+
+QString hasSelection()
+{
+    return QStringLiteral("var s = window.getSelection(); return !!(s && s.rangeCount && !s.isCollapsed);");
+}
+
+QString pasteHtml(const QString& html)
+{
+    return QStringLiteral(R"JS(
+var h = %1;
+var s = window.getSelection();
+if (!s) return false;
+if (!s.rangeCount) {
+  var root = document.body || document.documentElement;
+  if (!root) return false;
+  var c = document.createRange();
+  c.setStart(root, 0);
+  c.collapse(true);
+  s.addRange(c);
+}
+if (document.designMode === 'on' && h !== '' && document.execCommand('insertHTML', false, h)) return true;
+var r = s.getRangeAt(0);
+r.deleteContents();
+if (h === '') return true;
+var f = r.createContextualFragment(h);
+var last = f.lastChild;
+r.insertNode(f);
+if (last) { r.setStartAfter(last); r.collapse(true); s.removeAllRanges(); s.addRange(r); }
+return true;
+)JS").arg(literal(html));
+}
+
+QString selectAll()
+{
+    return QStringLiteral(R"JS(
+var root = document.body || document.documentElement;
+if (!root) return false;
+var s = window.getSelection();
+var r = document.createRange();
+r.selectNodeContents(root);
+s.removeAllRanges();
+s.addRange(r);
+return true;
+)JS");
+}
+
+QString clearSelection()
+{
+    return QStringLiteral("var s = window.getSelection(); if (s) s.removeAllRanges(); return true;");
+}
+
+QString selectElementContents(const QString& id)
+{
+    return QStringLiteral(R"JS(
+var e = document.getElementById(%1);
+if (!e) return false;
+var r = document.createRange();
+r.selectNodeContents(e);
+var s = window.getSelection();
+s.removeAllRanges();
+s.addRange(r);
+return true;
+)JS").arg(literal(id));
+}
+
+QString execCommand(const QString& name, const QString& value)
+{
+    return QStringLiteral("return !!document.execCommand(%1, false, %2);").arg(literal(name), literal(value));
+}
+
+QString queryFontSize()
+{
+    return QStringLiteral(R"JS(
+function legacy(px) {
+  var t = [0, 10, 13, 16, 18, 24, 32, 48], best = 1, d = 1e9;
+  for (var i = 1; i <= 7; i++) { var x = Math.abs(t[i] - px); if (x < d) { d = x; best = i; } }
+  return best;
+}
+var s = window.getSelection();
+if (!s || !s.rangeCount) return 0;
+var r = s.getRangeAt(0);
+if (r.collapsed) { var v = parseInt(document.queryCommandValue('fontSize'), 10); return isNaN(v) ? 0 : v; }
+var root = r.commonAncestorContainer;
+var found = 0;
+function look(n) {
+  if (n === r.startContainer && r.startOffset >= n.length) return true;
+  if (n === r.endContainer && r.endOffset === 0) return true;
+  var text = n.data;
+  if (n === r.endContainer) text = text.substring(0, r.endOffset);
+  if (n === r.startContainer) text = text.substring(r.startOffset);
+  if (!/\S/.test(text)) return true;
+  var el = n.parentNode;
+  var size = legacy(parseFloat(window.getComputedStyle(el).fontSize));
+  if (found && size !== found) return false;
+  found = size;
+  return true;
+}
+if (root.nodeType === 3) { look(root); return found; }
+var w = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+for (var n = w.nextNode(); n; n = w.nextNode()) {
+  if (!r.intersectsNode(n)) continue;
+  if (!look(n)) return 0;
+}
+return found;
+)JS");
+}
+
+QString insertParagraphWithId(const QString& id)
+{
+    return QStringLiteral(R"JS(
+var blocks = /^(P|DIV|LI|H[1-6]|BLOCKQUOTE|PRE|TD|TH|DD|DT|ADDRESS|CENTER)$/;
+function caretBlock() {
+  var s = window.getSelection();
+  if (!s || !s.rangeCount) return null;
+  var n = s.getRangeAt(0).startContainer;
+  if (n.nodeType !== 1) n = n.parentNode;
+  while (n && n !== document.body && !(n.tagName && blocks.test(n.tagName.toUpperCase()))) n = n.parentNode;
+  return n === document.body ? null : n;
+}
+var s = window.getSelection();
+if (!document.body || !s) return false;
+if (!s.rangeCount) {
+  var c = document.createRange();
+  c.selectNodeContents(document.body);
+  c.collapse(false);
+  s.addRange(c);
+}
+document.execCommand('insertParagraph', false, '');
+var b = caretBlock();
+if (!b) { document.execCommand('formatBlock', false, 'p'); b = caretBlock(); }
+if (!b) return false;
+b.id = %1;
+return true;
+)JS").arg(literal(id));
+}
+
+QString elementExists(const QString& id)
+{
+    return QStringLiteral("return !!document.getElementById(%1);").arg(literal(id));
+}
+
+QString insertHtmlAtElementStart(const QString& id, const QString& html)
+{
+    return QStringLiteral(R"JS(
+var e = document.getElementById(%1);
+if (!e) return false;
+e.insertAdjacentHTML('afterbegin', %2);
+return true;
+)JS").arg(literal(id), literal(html));
+}
+
+QString bodyInlineStyle()
+{
+    return QStringLiteral("var b = document.body; return b ? String(b.style.cssText) : '';");
+}
+
+QString bodyStyleProperty(const QString& cssName)
+{
+    return QStringLiteral("var b = document.body; return b ? String(b.style.getPropertyValue(%1)) : '';")
+        .arg(literal(cssName));
+}
+
+QString setBodyStyleProperties(const QList<QPair<QString, QString>>& nameValues)
+{
+    QString list;
+    for (const auto& [name, value] : nameValues)
+        list += QStringLiteral("[%1, %2],").arg(literal(name), literal(value));
+    return QStringLiteral(R"JS(
+var b = document.body;
+if (!b) return false;
+var props = [%1];
+for (var i = 0; i < props.length; i++) {
+  var v = props[i][1];
+  if (/^\s*-?\d+(\.\d+)?\s*$/.test(v)) v = v.trim() + 'px';
+  b.style.setProperty(props[i][0], v);
+}
+return true;
+)JS").arg(list);
+}
+
+QString replaceText(const QString& findText, const QString& replacementHtml, bool all)
+{
+    // Matches are found in the body's text as it stands (case ignored, across element borders), then
+    // replaced from the last to the first so that earlier positions stay valid; text that a replacement
+    // brings in is never searched.
+    return QStringLiteral(R"JS(
+var needle = %1, repl = %2, all = %3;
+if (needle === '' || !document.body) return false;
+function low(str) {
+  var out = '';
+  for (var i = 0; i < str.length; i++) { var c = str[i], l = c.toLowerCase(); out += (l.length === 1 ? l : c); }
+  return out;
+}
+var nodes = [], starts = [], flat = '';
+var w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {
+  acceptNode: function (n) {
+    for (var p = n.parentNode; p && p !== document.body; p = p.parentNode) {
+      var t = p.nodeName.toUpperCase();
+      if (t === 'SCRIPT' || t === 'STYLE' || t === 'TITLE') return NodeFilter.FILTER_REJECT;
+    }
+    return NodeFilter.FILTER_ACCEPT;
+  }
+});
+for (var n = w.nextNode(); n; n = w.nextNode()) { nodes.push(n); starts.push(flat.length); flat += n.data; }
+var hay = low(flat), pat = low(needle), hits = [];
+for (var at = hay.indexOf(pat); at >= 0; at = hay.indexOf(pat, at + pat.length)) {
+  hits.push(at);
+  if (!all) break;
+}
+if (!hits.length) { window.getSelection().removeAllRanges(); return false; }
+function point(pos, isEnd) {
+  var lo = 0, hi = nodes.length - 1;
+  while (lo < hi) {
+    var mid = (lo + hi + 1) >> 1;
+    if (starts[mid] < pos || (!isEnd && starts[mid] === pos)) lo = mid; else hi = mid - 1;
+  }
+  return [nodes[lo], pos - starts[lo]];
+}
+var sel = window.getSelection(), caret = null;
+for (var k = hits.length - 1; k >= 0; k--) {
+  var a = point(hits[k], false), b = point(hits[k] + pat.length, true);
+  var r = document.createRange();
+  r.setStart(a[0], a[1]);
+  r.setEnd(b[0], b[1]);
+  r.deleteContents();
+  if (repl !== '') {
+    var f = r.createContextualFragment(repl);
+    var last = f.lastChild;
+    r.insertNode(f);
+    if (last) r.setStartAfter(last);
+  }
+  r.collapse(true);
+  if (k === 0) caret = r;
+}
+sel.removeAllRanges();
+if (caret) sel.addRange(caret);
+return true;
+)JS").arg(literal(findText), literal(replacementHtml), boolLiteral(all));
+}
+
+} // namespace platform::scripts

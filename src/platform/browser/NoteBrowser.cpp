@@ -1,0 +1,568 @@
+#include "platform/browser/NoteBrowser.h"
+
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserScripts.h"
+#include "platform/browser/EditCommandTable.h"
+#include "platform/browser/TColor.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QPrinter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+const QUrl kBlank(QStringLiteral("about:blank"));
+
+QString wrap(const QString& functionBody)
+{
+    return QStringLiteral("(function(){try{var qyV=(function(){\n%1\n})();return {ok:true,v:qyV};}"
+                          "catch(qyE){return {ok:false,e:String((qyE&&qyE.message)||qyE)};}})()")
+        .arg(functionBody);
+}
+
+// Something a call waits for: whoever answers calls finish(), which ends the wait at once.
+struct Waiter {
+    bool done = false;
+    QEventLoop* loop = nullptr;
+    void finish()
+    {
+        done = true;
+        if (loop)
+            loop->quit();
+    }
+};
+
+// Waits in a local loop (no user input) until the waiter is finished, the bound runs out or `guard`
+// goes away. True when finished.
+bool waitFor(const std::shared_ptr<Waiter>& waiter, std::chrono::milliseconds bound, const QObject* guard)
+{
+    if (waiter->done)
+        return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QMetaObject::Connection gone;
+    if (guard)
+        gone = QObject::connect(guard, &QObject::destroyed, &loop, &QEventLoop::quit);
+    waiter->loop = &loop;
+    timer.start(bound);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waiter->loop = nullptr;
+    QObject::disconnect(gone);
+    return waiter->done;
+}
+
+// Line breaks of any kind as CR LF.
+QString withCrLf(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+QString trimControls(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
+} // namespace
+
+NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
+{
+    setProperty("qyNoteBrowser", true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    m_page = new BrowserPage(BrowserPage::noteProfile(), m_view);
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu); // the engine's own menu never shows
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(m_page, &QWebEnginePage::loadStarted, this, &NoteBrowser::onLoadStarted);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &NoteBrowser::onLoadFinished);
+    connect(m_page, &BrowserPage::navigationRefused, this, &NoteBrowser::navigationRequested);
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, &NoteBrowser::closeRequested);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_ready = false;
+        m_loading = false;
+        emit engineLost();
+    });
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        emit contextMenuRequested(m_view->mapTo(this, pos));
+    });
+}
+
+NoteBrowser::~NoteBrowser() = default;
+
+NoteBrowser* NoteBrowser::fromWidget(const QObject* widget)
+{
+    for (const QObject* o = widget; o; o = o->parent()) {
+        if (auto* b = qobject_cast<NoteBrowser*>(const_cast<QObject*>(o)))
+            return b;
+    }
+    return nullptr;
+}
+
+void NoteBrowser::setCallTimeout(std::chrono::milliseconds bound) { m_timeout = bound; }
+std::chrono::milliseconds NoteBrowser::callTimeout() const { return m_timeout; }
+void NoteBrowser::setPrintTimeout(std::chrono::milliseconds bound) { m_printTimeout = bound; }
+std::chrono::milliseconds NoteBrowser::printTimeout() const { return m_printTimeout; }
+QWebEngineView* NoteBrowser::view() const { return m_view; }
+QString NoteBrowser::lastError() const { return m_lastError; }
+bool NoteBrowser::isReady() const { return m_ready; }
+bool NoteBrowser::isBusy() const { return m_loading; }
+
+// --- page life ---
+
+void NoteBrowser::onLoadStarted()
+{
+    m_loading = true;
+}
+
+void NoteBrowser::onLoadFinished(bool ok)
+{
+    m_loading = false;
+    // Only our own navigation to the blank page decides readiness; refused navigations end as failed
+    // loads and leave the page as it was.
+    if (m_expectBlank) {
+        m_expectBlank = false;
+        m_ready = ok;
+        // A design mode asked for before the page was ready takes effect now.
+        if (ok && m_designMode)
+            m_page->runJavaScript(wrap(scripts::setDesignMode(true)), QWebEngineScript::ApplicationWorld);
+    }
+}
+
+void NoteBrowser::startNavigateBlank()
+{
+    m_ready = false;
+    m_loading = true;
+    m_expectBlank = true;
+    m_page->setUrl(kBlank);
+}
+
+bool NoteBrowser::waitUntilReady()
+{
+    if (!(m_ready && !m_loading)) {
+        auto waiter = std::make_shared<Waiter>();
+        QPointer<NoteBrowser> self(this);
+        const auto c = connect(m_page, &QWebEnginePage::loadFinished, this, [waiter] { waiter->finish(); });
+        const auto lost = connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [waiter] { waiter->finish(); });
+        waitFor(waiter, m_timeout, this);
+        if (!self)
+            return false;
+        disconnect(c);
+        disconnect(lost);
+    }
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return false;
+    }
+    return true;
+}
+
+bool NoteBrowser::navigateBlank()
+{
+    startNavigateBlank();
+    if (!waitUntilReady())
+        return false;
+    // Keep the design mode the page had been given before.
+    return !m_designMode || setDesignMode(true);
+}
+
+// --- calls ---
+
+NoteBrowser::Wait NoteBrowser::call(const QString& functionBody, QVariant* value, bool needReady)
+{
+    if (needReady && !m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return Wait::NotReady;
+    }
+    auto waiter = std::make_shared<Waiter>();
+    auto result = std::make_shared<QVariant>();
+    m_page->runJavaScript(wrap(functionBody), QWebEngineScript::ApplicationWorld, [waiter, result](const QVariant& v) {
+        *result = v;
+        waiter->finish();
+    });
+    QPointer<NoteBrowser> self(this);
+    const bool answered = waitFor(waiter, m_timeout, m_page);
+    if (!self)
+        return Wait::Timeout;
+    if (!answered) {
+        m_lastError = QStringLiteral("timeout");
+        return Wait::Timeout;
+    }
+    const QVariantMap map = result->toMap();
+    if (!map.value(QStringLiteral("ok")).toBool()) {
+        m_lastError = map.contains(QStringLiteral("e")) ? map.value(QStringLiteral("e")).toString()
+                                                        : QStringLiteral("no answer");
+        return Wait::ScriptError;
+    }
+    if (value)
+        *value = map.value(QStringLiteral("v"));
+    return Wait::Ok;
+}
+
+std::optional<QVariant> NoteBrowser::callValue(const QString& functionBody)
+{
+    QVariant v;
+    if (call(functionBody, &v) != Wait::Ok)
+        return std::nullopt;
+    return v;
+}
+
+bool NoteBrowser::callOk(const QString& functionBody)
+{
+    QVariant v;
+    return call(functionBody, &v) == Wait::Ok && v.toBool();
+}
+
+std::optional<QVariant> NoteBrowser::runScript(const QString& functionBody)
+{
+    return callValue(functionBody);
+}
+
+// --- the document ---
+
+bool NoteBrowser::setDesignMode(bool on)
+{
+    if (!m_ready)
+        m_designMode = on; // applied once the blank page has loaded
+    QVariant v;
+    if (call(scripts::setDesignMode(on), &v) != Wait::Ok)
+        return false;
+    m_designMode = on;
+    return v.toString() == (on ? QLatin1String("on") : QLatin1String("off"));
+}
+
+std::optional<bool> NoteBrowser::designMode()
+{
+    auto v = callValue(scripts::designMode());
+    if (!v)
+        return std::nullopt;
+    return v->toBool();
+}
+
+bool NoteBrowser::writePage(const QByteArray& utf8Html)
+{
+    return callOk(scripts::writePage(QString::fromUtf8(utf8Html), m_designMode));
+}
+
+std::optional<QByteArray> NoteBrowser::outerHtmlUtf8()
+{
+    auto v = callValue(scripts::outerHtml());
+    if (!v)
+        return std::nullopt;
+    return v->toString().toUtf8();
+}
+
+std::optional<QByteArray> NoteBrowser::bodyTextUtf8()
+{
+    auto v = callValue(scripts::bodyText());
+    if (!v)
+        return std::nullopt;
+    return trimControls(withCrLf(v->toString())).toUtf8();
+}
+
+// --- selection ---
+
+std::optional<QString> NoteBrowser::selectionText()
+{
+    auto v = callValue(scripts::selectionText());
+    if (!v)
+        return std::nullopt;
+    return withCrLf(v->toString());
+}
+
+bool NoteBrowser::pasteHtmlOverSelection(const QString& html) { return callOk(scripts::pasteHtml(html)); }
+bool NoteBrowser::selectAll() { return callOk(scripts::selectAll()); }
+bool NoteBrowser::clearSelection() { return callOk(scripts::clearSelection()); }
+
+std::optional<bool> NoteBrowser::selectElementContents(const QString& elementId)
+{
+    auto v = callValue(scripts::selectElementContents(elementId));
+    if (!v)
+        return std::nullopt;
+    return v->toBool();
+}
+
+// --- editing commands ---
+
+std::optional<bool> NoteBrowser::runEditCommand(const QString& name, const QString& value)
+{
+    auto v = callValue(scripts::execCommand(name, value));
+    if (!v)
+        return std::nullopt;
+    return v->toBool();
+}
+
+bool NoteBrowser::setForeColor(const QColor& color)
+{
+    return runEditCommand(QStringLiteral("foreColor"), color.toRgb().name()).has_value();
+}
+
+bool NoteBrowser::setBackColor(const QColor& color)
+{
+    const QString value = color.isValid() ? color.toRgb().name() : QStringLiteral("transparent");
+    return runEditCommand(QStringLiteral("backColor"), value).has_value();
+}
+
+bool NoteBrowser::setFontSize(int legacySize)
+{
+    return runEditCommand(QStringLiteral("fontSize"), QString::number(legacySize)).has_value();
+}
+
+std::optional<int> NoteBrowser::queryFontSize()
+{
+    auto v = callValue(scripts::queryFontSize());
+    if (!v)
+        return std::nullopt;
+    return v->toInt();
+}
+
+bool NoteBrowser::insertParagraphWithId(const QString& id) { return callOk(scripts::insertParagraphWithId(id)); }
+
+std::optional<bool> NoteBrowser::elementExists(const QString& id)
+{
+    auto v = callValue(scripts::elementExists(id));
+    if (!v)
+        return std::nullopt;
+    return v->toBool();
+}
+
+std::optional<bool> NoteBrowser::insertHtmlAtElementStart(const QString& id, const QString& html)
+{
+    auto v = callValue(scripts::insertHtmlAtElementStart(id, html));
+    if (!v)
+        return std::nullopt;
+    return v->toBool();
+}
+
+bool NoteBrowser::triggerClipboardAction(int action)
+{
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return false;
+    }
+    auto has = callValue(scripts::hasSelection());
+    if (!has)
+        return false;
+    const bool expectChange = has->toBool();
+    auto waiter = std::make_shared<Waiter>();
+    QMetaObject::Connection c;
+    if (expectChange)
+        c = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [waiter] {
+            // The engine empties the clipboard before it fills it.
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            if (data && !data->formats().isEmpty())
+                waiter->finish();
+        });
+    m_page->triggerAction(static_cast<QWebEnginePage::WebAction>(action));
+    bool ok = true;
+    if (expectChange) {
+        QPointer<NoteBrowser> self(this);
+        ok = waitFor(waiter, m_timeout, this);
+        if (!self)
+            return false;
+        disconnect(c);
+        if (!ok)
+            m_lastError = QStringLiteral("timeout");
+    } else {
+        // One round trip, so that the page has taken the action before the caller reads it.
+        ok = call(QStringLiteral("return true;"), nullptr) == Wait::Ok;
+    }
+    return ok;
+}
+
+bool NoteBrowser::copy() { return triggerClipboardAction(QWebEnginePage::Copy); }
+bool NoteBrowser::cut() { return triggerClipboardAction(QWebEnginePage::Cut); }
+bool NoteBrowser::paste()
+{
+    // The engine's own paste runs after our calls return; inserting the clipboard ourselves keeps the
+    // order of commands.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return false;
+    }
+    if (!data)
+        return true;
+    if (data->hasHtml())
+        return pasteHtmlOverSelection(data->html());
+    if (data->hasText())
+        return runEditCommand(QStringLiteral("insertText"), data->text()).has_value();
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.isNull() || !image.save(&buffer, "PNG"))
+            return true;
+        return pasteHtmlOverSelection(QStringLiteral("<img src=\"data:image/png;base64,%1\">")
+                                          .arg(QString::fromLatin1(png.toBase64())));
+    }
+    return true;
+}
+
+std::optional<QString> NoteBrowser::execCommand(int number, const QString& argument)
+{
+    using namespace EditCommand;
+    auto done = [](bool ok) -> std::optional<QString> {
+        if (!ok)
+            return std::nullopt;
+        return QString();
+    };
+    auto number_ = [&](int fallback) {
+        bool ok = false;
+        const int v = argument.trimmed().toInt(&ok, 10);
+        return ok ? v : fallback;
+    };
+    if (number > LastNumber || number < 0)
+        return QString();
+    const QString name = engineCommandName(number);
+    if (!name.isEmpty())
+        return done(runEditCommand(name).has_value());
+    switch (number) {
+    case ParagraphWithId: return done(insertParagraphWithId(argument));
+    case Copy: return done(copy());
+    case Cut: return done(cut());
+    case Paste: return done(paste());
+    case SelectAll: return done(selectAll());
+    case ForeColor: return done(setForeColor(colorFromTColorText(argument, 0)));
+    case BackColor: return done(setBackColor(colorFromTColorText(argument, 0)));
+    case EraseBackColor: return done(setBackColor(QColor()));
+    case SetFontSize: return done(setFontSize(number_(3)));
+    case QueryFontSize: {
+        auto size = queryFontSize();
+        if (!size)
+            return std::nullopt;
+        return QString::number(*size > 0 ? *size : 0);
+    }
+    case FontDialog: emit fontDialogRequested(); return QString();
+    case FindDialog: emit findRequested(); return QString();
+    case PrintPreview: emit printPreviewRequested(); return QString();
+    default: return QString();
+    }
+}
+
+// --- body style ---
+
+std::optional<QString> NoteBrowser::bodyInlineStyle()
+{
+    auto v = callValue(scripts::bodyInlineStyle());
+    if (!v)
+        return std::nullopt;
+    return v->toString();
+}
+
+std::optional<QString> NoteBrowser::bodyStyleProperty(const QString& cssName)
+{
+    auto v = callValue(scripts::bodyStyleProperty(cssName));
+    if (!v)
+        return std::nullopt;
+    return v->toString();
+}
+
+bool NoteBrowser::setBodyStyleProperties(const QList<QPair<QString, QString>>& cssNameValues)
+{
+    return callOk(scripts::setBodyStyleProperties(cssNameValues));
+}
+
+// --- find, replace, print, focus ---
+
+std::optional<BrowserFindResult> NoteBrowser::findText(const QString& text, bool caseSensitive, bool backward)
+{
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return std::nullopt;
+    }
+    QWebEnginePage::FindFlags flags;
+    if (caseSensitive)
+        flags |= QWebEnginePage::FindCaseSensitively;
+    if (backward)
+        flags |= QWebEnginePage::FindBackward;
+    // A search with other options than the running one starts afresh (the engine would go on with the
+    // old options otherwise).
+    const QString key = text + QLatin1Char('\n') + QString::number(int(flags));
+    if (!m_lastFind.isEmpty() && key != m_lastFind)
+        m_page->findText(QString());
+    m_lastFind = text.isEmpty() ? QString() : key;
+    auto waiter = std::make_shared<Waiter>();
+    auto result = std::make_shared<BrowserFindResult>();
+    m_page->findText(text, flags, [waiter, result](const QWebEngineFindTextResult& r) {
+        result->matches = r.numberOfMatches();
+        result->activeMatch = r.activeMatch();
+        waiter->finish();
+    });
+    QPointer<NoteBrowser> self(this);
+    if (!waitFor(waiter, m_timeout, m_page)) {
+        if (self)
+            m_lastError = QStringLiteral("timeout");
+        return std::nullopt;
+    }
+    return *result;
+}
+
+std::optional<bool> NoteBrowser::replaceText(const QString& findText, const QString& replacementHtml, bool all)
+{
+    if (findText.isEmpty())
+        return false;
+    auto v = callValue(scripts::replaceText(findText, replacementHtml, all));
+    if (!v)
+        return std::nullopt;
+    return v->toBool();
+}
+
+bool NoteBrowser::print(QPrinter* printer)
+{
+    if (!printer || !m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return false;
+    }
+    auto waiter = std::make_shared<Waiter>();
+    auto success = std::make_shared<bool>(false);
+    QPointer<NoteBrowser> self(this);
+    const auto c = connect(m_view, &QWebEngineView::printFinished, this, [waiter, success](bool ok) {
+        *success = ok;
+        waiter->finish();
+    });
+    m_view->print(printer);
+    const bool finished = waitFor(waiter, m_printTimeout, m_view);
+    if (!self)
+        return false;
+    disconnect(c);
+    if (!finished)
+        m_lastError = QStringLiteral("timeout");
+    return finished && *success;
+}
+
+void NoteBrowser::focusDocument()
+{
+    m_view->setFocus(Qt::OtherFocusReason);
+    if (QWidget* proxy = m_view->focusProxy())
+        proxy->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace platform

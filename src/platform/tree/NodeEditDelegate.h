@@ -1,0 +1,26 @@
+#pragma once
+// The in-place editor of a VirtualTree's main column: a single-line edit that remembers which editor
+// and which row are open, so that the tree can end or cancel the edit from code.
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace platform {
+
+class NodeEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* currentEditor() const { return m_editor; }
+    QModelIndex editedIndex() const { return m_index; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+private:
+    mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_index;
+};
+
+} // namespace platform

@@ -1,0 +1,515 @@
+#include "platform/tree/NodeStore.h"
+
+namespace platform {
+
+NodeStore::NodeStore(QObject* parent) : QObject(parent), m_root(new TreeNode(this)) {}
+
+NodeStore::~NodeStore()
+{
+    m_updateDepth = 1; // no signals while going away
+    while (!m_root->m_children.empty()) {
+        std::unique_ptr<TreeNode> node = std::move(m_root->m_children.back());
+        m_root->m_children.pop_back();
+        freeSubtree(std::move(node));
+    }
+    for (auto& node : m_graveyard)
+        freeSubtree(std::move(node));
+    m_graveyard.clear();
+}
+
+// --- shape ---
+
+TreeNode* NodeStore::parentSlot(TreeNode* parentOrNull) const { return parentOrNull ? parentOrNull : m_root.get(); }
+
+TreeNode* NodeStore::publicParent(const TreeNode* node) const { return node ? node->m_parent : nullptr; }
+
+int NodeStore::topLevelCount() const { return m_root->childCount(); }
+TreeNode* NodeStore::topLevel(int i) const { return m_root->child(i); }
+TreeNode* NodeStore::firstNode() const { return m_root->child(0); }
+
+int NodeStore::childCount(const TreeNode* parentOrNull) const
+{
+    return parentOrNull ? parentOrNull->childCount() : m_root->childCount();
+}
+
+TreeNode* NodeStore::child(const TreeNode* parentOrNull, int i) const
+{
+    return parentOrNull ? parentOrNull->child(i) : m_root->child(i);
+}
+
+int NodeStore::totalCount() const { return m_total; }
+
+TreeNode* NodeStore::attach(std::unique_ptr<TreeNode> node, TreeNode* slot, int row)
+{
+    TreeNode* n = node.get();
+    n->m_parent = slot == m_root.get() ? nullptr : slot;
+    auto& list = slot->m_children;
+    list.insert(list.begin() + row, std::move(node));
+    for (int i = row; i < static_cast<int>(list.size()); ++i)
+        list[static_cast<size_t>(i)]->m_row = i;
+    return n;
+}
+
+std::unique_ptr<TreeNode> NodeStore::detach(TreeNode* node)
+{
+    TreeNode* slot = parentSlot(node->m_parent);
+    auto& list = slot->m_children;
+    const int row = node->m_row;
+    std::unique_ptr<TreeNode> owned = std::move(list[static_cast<size_t>(row)]);
+    list.erase(list.begin() + row);
+    for (int i = row; i < static_cast<int>(list.size()); ++i)
+        list[static_cast<size_t>(i)]->m_row = i;
+    owned->m_parent = nullptr;
+    owned->m_row = -1;
+    return owned;
+}
+
+void NodeStore::freeSubtree(std::unique_ptr<TreeNode> node)
+{
+    for (TreeNode* n : nodesPostOrder(node.get())) {
+        n->m_states |= NodeState::Deleting;
+        if (onFreeNode)
+            onFreeNode(n);
+    }
+    node->m_states |= NodeState::Deleting;
+    if (onFreeNode)
+        onFreeNode(node.get());
+    node.reset();
+}
+
+void NodeStore::updateChildBits(TreeNode* slot)
+{
+    if (slot == m_root.get())
+        return;
+    std::uint32_t bits = slot->m_states & ~(NodeState::HasChildren | NodeState::AllChildrenHidden);
+    if (slot->childCount() > 0) {
+        bits |= NodeState::HasChildren;
+        bool anyVisible = false;
+        for (const auto& c : slot->m_children)
+            anyVisible = anyVisible || c->isVisible();
+        if (!anyVisible)
+            bits |= NodeState::AllChildrenHidden;
+    }
+    changeStates(slot, bits);
+}
+
+TreeNode* NodeStore::addChild(TreeNode* parentOrNull)
+{
+    return insertNode(parentOrNull, AttachMode::AsLastChild);
+}
+
+TreeNode* NodeStore::insertNode(TreeNode* target, AttachMode mode)
+{
+    TreeNode* slot = nullptr;
+    int row = 0;
+    switch (mode) {
+    case AttachMode::Before:
+    case AttachMode::After:
+        if (!target)
+            return nullptr;
+        slot = parentSlot(target->m_parent);
+        row = target->m_row + (mode == AttachMode::After ? 1 : 0);
+        break;
+    case AttachMode::AsFirstChild:
+        slot = parentSlot(target);
+        row = 0;
+        break;
+    case AttachMode::AsLastChild:
+        slot = parentSlot(target);
+        row = slot->childCount();
+        break;
+    }
+    TreeNode* parentPub = slot == m_root.get() ? nullptr : slot;
+    if (signalsWanted())
+        emit nodeAboutToBeInserted(parentPub, row);
+    std::unique_ptr<TreeNode> node(new TreeNode(this));
+    node->m_states = NodeState::NewNode;
+    TreeNode* n = attach(std::move(node), slot, row);
+    ++m_total;
+    // As the tree component does: the new node's parent and all its children become initialized.
+    if (parentPub)
+        parentPub->m_states |= NodeState::Initialized;
+    for (const auto& c : slot->m_children)
+        c->m_states |= NodeState::Initialized;
+    if (signalsWanted())
+        emit nodeInserted(n);
+    updateChildBits(slot);
+    return n;
+}
+
+TreeNode* NodeStore::appendLoadedChild(TreeNode* parentOrNull)
+{
+    TreeNode* slot = parentSlot(parentOrNull);
+    const int row = slot->childCount();
+    if (signalsWanted())
+        emit nodeAboutToBeInserted(parentOrNull, row);
+    TreeNode* n = attach(std::unique_ptr<TreeNode>(new TreeNode(this)), slot, row);
+    ++m_total;
+    if (signalsWanted())
+        emit nodeInserted(n);
+    return n;
+}
+
+bool NodeStore::moveNode(TreeNode* node, TreeNode* target, AttachMode mode)
+{
+    if (!node || node->m_row < 0)
+        return false;
+    if (node == target)
+        return true;
+    if (target && node->isAncestorOf(target))
+        return false;
+    TreeNode* slot = nullptr;
+    int row = 0;
+    switch (mode) {
+    case AttachMode::Before:
+    case AttachMode::After:
+        if (!target)
+            return false;
+        slot = parentSlot(target->m_parent);
+        row = target->m_row + (mode == AttachMode::After ? 1 : 0);
+        break;
+    case AttachMode::AsFirstChild:
+        slot = parentSlot(target);
+        row = 0;
+        break;
+    case AttachMode::AsLastChild:
+        slot = parentSlot(target);
+        row = slot->childCount();
+        break;
+    }
+    TreeNode* oldSlot = parentSlot(node->m_parent);
+    node->m_states |= NodeState::Initialized;
+    if (target)
+        target->m_states |= NodeState::Initialized;
+    if (oldSlot == slot && (row == node->m_row || row == node->m_row + 1))
+        return true; // already there
+    TreeNode* newParentPub = slot == m_root.get() ? nullptr : slot;
+    if (signalsWanted())
+        emit nodeAboutToBeMoved(node, newParentPub, row);
+    const int oldRow = node->m_row;
+    std::unique_ptr<TreeNode> owned = detach(node);
+    if (oldSlot == slot && oldRow < row)
+        --row;
+    attach(std::move(owned), slot, row);
+    if (signalsWanted())
+        emit nodeMoved(node);
+    updateChildBits(oldSlot);
+    updateChildBits(slot);
+    return true;
+}
+
+void NodeStore::forgetSubtree(const TreeNode* node)
+{
+    auto forget = [this](const TreeNode* n) {
+        if (n->isSelected()) {
+            --m_selected;
+            m_selectionDirty = true;
+        }
+    };
+    forget(node);
+    for (TreeNode* n : nodes(node))
+        forget(n);
+    if (m_focused && (m_focused == node || node->isAncestorOf(m_focused))) {
+        m_focused = nullptr;
+        if (signalsWanted())
+            emit focusChanged(nullptr);
+        else
+            m_focusDirty = true;
+    }
+}
+
+void NodeStore::deleteNode(TreeNode* node)
+{
+    if (!node || node->m_store != this || node->m_row < 0)
+        return;
+    TreeNode* parentPub = node->m_parent;
+    const int row = node->m_row;
+    if (signalsWanted())
+        emit nodeAboutToBeRemoved(node);
+    forgetSubtree(node);
+    m_total -= 1 + static_cast<int>(nodes(node).size());
+    std::unique_ptr<TreeNode> owned = detach(node);
+    if (signalsWanted())
+        emit nodeRemoved(parentPub, row);
+    updateChildBits(parentSlot(parentPub));
+    if (isUpdating())
+        m_graveyard.push_back(std::move(owned));
+    else
+        freeSubtree(std::move(owned));
+    if (m_selectionDirty && signalsWanted()) {
+        m_selectionDirty = false;
+        emit selectionChanged();
+    }
+}
+
+void NodeStore::deleteSelectedNodes()
+{
+    for (TreeNode* n : selectedNodes(true))
+        deleteNode(n);
+}
+
+void NodeStore::clear()
+{
+    if (m_root->m_children.empty())
+        return;
+    beginUpdate();
+    while (TreeNode* n = m_root->lastChild())
+        deleteNode(n);
+    endUpdate();
+}
+
+// --- walks ---
+
+TreeNode* NodeStore::next(const TreeNode* node, const TreeNode* within) const
+{
+    if (!node)
+        return nullptr;
+    if (TreeNode* c = node->firstChild())
+        return c;
+    for (const TreeNode* n = node; n; n = n->m_parent) {
+        if (n == within)
+            return nullptr;
+        if (TreeNode* s = n->nextSibling())
+            return s;
+    }
+    return nullptr;
+}
+
+std::vector<TreeNode*> NodeStore::nodes(const TreeNode* under) const
+{
+    std::vector<TreeNode*> out;
+    const TreeNode* slot = under ? under : m_root.get();
+    std::vector<const TreeNode*> stack{slot};
+    while (!stack.empty()) {
+        const TreeNode* n = stack.back();
+        stack.pop_back();
+        for (auto it = n->m_children.rbegin(); it != n->m_children.rend(); ++it)
+            stack.push_back(it->get());
+        if (n != slot)
+            out.push_back(const_cast<TreeNode*>(n));
+    }
+    return out;
+}
+
+std::vector<TreeNode*> NodeStore::nodesPostOrder(const TreeNode* under) const
+{
+    std::vector<TreeNode*> out;
+    const TreeNode* slot = under ? under : m_root.get();
+    // Pre-order with children reversed, then reversed: every node after its descendants.
+    std::vector<const TreeNode*> stack{slot};
+    while (!stack.empty()) {
+        const TreeNode* n = stack.back();
+        stack.pop_back();
+        if (n != slot)
+            out.push_back(const_cast<TreeNode*>(n));
+        for (const auto& c : n->m_children)
+            stack.push_back(c.get());
+    }
+    return {out.rbegin(), out.rend()};
+}
+
+int NodeStore::absoluteIndex(const TreeNode* node) const
+{
+    if (!node || node->m_row < 0)
+        return -1;
+    int i = 0;
+    for (TreeNode* n = firstNode(); n; n = next(n), ++i) {
+        if (n == node)
+            return i;
+    }
+    return -1;
+}
+
+TreeNode* NodeStore::nodeAtAbsoluteIndex(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    TreeNode* n = firstNode();
+    for (int i = 0; n && i < index; ++i)
+        n = next(n);
+    return n;
+}
+
+// --- states ---
+
+void NodeStore::changeStates(TreeNode* node, std::uint32_t newBits)
+{
+    const std::uint32_t old = node->m_states;
+    if (old == newBits)
+        return;
+    node->m_states = newBits;
+    const bool wasSelected = (old & NodeState::Selected) != 0;
+    const bool isSelected = (newBits & NodeState::Selected) != 0;
+    if (wasSelected != isSelected) {
+        m_selected += isSelected ? 1 : -1;
+        m_selectionDirty = true;
+    }
+    if (signalsWanted())
+        emit statesChanged(node, old);
+}
+
+void NodeStore::setStates(TreeNode* node, std::uint32_t bits)
+{
+    if (!node)
+        return;
+    changeStates(node, bits);
+    if (m_selectionDirty && signalsWanted()) {
+        m_selectionDirty = false;
+        emit selectionChanged();
+    }
+}
+
+void NodeStore::setState(TreeNode* node, std::uint32_t bits, bool on)
+{
+    if (!node)
+        return;
+    setStates(node, on ? (node->m_states | bits) : (node->m_states & ~bits));
+}
+
+void NodeStore::setExpanded(TreeNode* node, bool expanded) { setState(node, NodeState::Expanded, expanded); }
+
+void NodeStore::setVisible(TreeNode* node, bool visible)
+{
+    if (!node || node->isVisible() == visible)
+        return;
+    setState(node, NodeState::Visible, visible);
+    updateChildBits(parentSlot(node->m_parent));
+}
+
+bool NodeStore::isEffectivelyVisible(const TreeNode* node) const
+{
+    for (const TreeNode* n = node; n; n = n->m_parent) {
+        if (!n->isVisible())
+            return false;
+    }
+    return node != nullptr;
+}
+
+void NodeStore::markInitialized(TreeNode* node)
+{
+    if (node)
+        node->m_states |= NodeState::Initialized;
+}
+
+// --- selection ---
+
+void NodeStore::setSelected(TreeNode* node, bool selected) { setState(node, NodeState::Selected, selected); }
+
+void NodeStore::selectOnly(TreeNode* node)
+{
+    if (m_selected > 0) {
+        for (TreeNode* n : nodes()) {
+            if (n != node && n->isSelected())
+                changeStates(n, n->m_states & ~NodeState::Selected);
+        }
+    }
+    if (node)
+        changeStates(node, node->m_states | NodeState::Selected);
+    if (m_selectionDirty && signalsWanted()) {
+        m_selectionDirty = false;
+        emit selectionChanged();
+    }
+}
+
+void NodeStore::clearSelection() { selectOnly(nullptr); }
+
+void NodeStore::selectAll(bool includeHidden)
+{
+    for (TreeNode* n : nodes()) {
+        if (!n->isSelected() && (includeHidden || isEffectivelyVisible(n)))
+            changeStates(n, n->m_states | NodeState::Selected);
+    }
+    if (m_selectionDirty && signalsWanted()) {
+        m_selectionDirty = false;
+        emit selectionChanged();
+    }
+}
+
+std::vector<TreeNode*> NodeStore::selectedNodes(bool skipDescendants) const
+{
+    std::vector<TreeNode*> out;
+    if (m_selected <= 0)
+        return out;
+    for (TreeNode* n = firstNode(); n;) {
+        if (n->isSelected()) {
+            out.push_back(n);
+            if (skipDescendants) {
+                // Jump over the subtree.
+                TreeNode* after = nullptr;
+                for (TreeNode* p = n; p && !after; p = p->m_parent)
+                    after = p->nextSibling();
+                n = after;
+                continue;
+            }
+        }
+        n = next(n);
+    }
+    return out;
+}
+
+TreeNode* NodeStore::firstSelected() const
+{
+    if (m_selected <= 0)
+        return nullptr;
+    for (TreeNode* n = firstNode(); n; n = next(n)) {
+        if (n->isSelected())
+            return n;
+    }
+    return nullptr;
+}
+
+int NodeStore::selectedCount() const { return m_selected; }
+
+// --- focus ---
+
+void NodeStore::setFocusedNode(TreeNode* node, bool reveal)
+{
+    if (node && reveal) {
+        for (TreeNode* p = node->m_parent; p; p = p->m_parent) {
+            if (!p->isExpanded())
+                setExpanded(p, true);
+        }
+    }
+    if (m_focused == node)
+        return;
+    m_focused = node;
+    if (signalsWanted())
+        emit focusChanged(node);
+    else
+        m_focusDirty = true;
+}
+
+// --- bulk work ---
+
+void NodeStore::beginUpdate()
+{
+    if (m_updateDepth++ == 0)
+        emit aboutToBeReset();
+}
+
+void NodeStore::endUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    emit wasReset();
+    std::vector<std::unique_ptr<TreeNode>> dead = std::move(m_graveyard);
+    m_graveyard.clear();
+    for (auto& node : dead)
+        freeSubtree(std::move(node));
+    if (m_selectionDirty) {
+        m_selectionDirty = false;
+        emit selectionChanged();
+    }
+    if (m_focusDirty) {
+        m_focusDirty = false;
+        emit focusChanged(m_focused);
+    }
+}
+
+void NodeStore::notifyChanged(TreeNode* node)
+{
+    if (node && signalsWanted())
+        emit nodeChanged(node);
+}
+
+} // namespace platform

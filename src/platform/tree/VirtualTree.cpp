@@ -1,0 +1,490 @@
+#include "platform/tree/VirtualTree.h"
+
+#include "platform/tree/NodeEditDelegate.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace platform {
+
+namespace {
+// Restores a flag on every exit.
+class SyncGuard {
+public:
+    explicit SyncGuard(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~SyncGuard() { m_flag = m_old; }
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+} // namespace
+
+VirtualTree::VirtualTree(QWidget* parent)
+    : QTreeView(parent), m_store(new NodeStore(this)), m_model(new NodeStoreModel(m_store, this)),
+      m_delegate(new NodeEditDelegate(this))
+{
+    m_model->textProvider = [this](TreeNode* node, int column) {
+        return onGetText ? onGetText(this, node, column) : QString();
+    };
+    m_model->imageProvider = [this](TreeNode* node, int column, ImageKind kind) {
+        return onGetImageIndex ? onGetImageIndex(this, node, column, kind) : -1;
+    };
+    m_model->newTextHandler = [this](TreeNode* node, int column, const QString& text) {
+        if (onNewText)
+            onNewText(this, node, column, text);
+    };
+    m_store->onFreeNode = [this](TreeNode* node) {
+        if (onFreeNode)
+            onFreeNode(this, node);
+    };
+
+    setProperty("qyVirtualTree", true); // lets code without this library recognise a tree
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setHeaderHidden(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformRowHeights(true);
+    setAutoExpandDelay(1000);
+    setDropIndicatorShown(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setExpandsOnDoubleClick(false);
+
+    connect(m_store, &NodeStore::statesChanged, this, &VirtualTree::onStoreStates);
+    connect(m_store, &NodeStore::wasReset, this, &VirtualTree::onStoreReset);
+    connect(m_store, &NodeStore::nodeInserted, this, &VirtualTree::onStoreInserted);
+    connect(m_store, &NodeStore::nodeMoved, this, &VirtualTree::onStoreInserted);
+    connect(m_store, &NodeStore::selectionChanged, this, [this] {
+        if (!m_syncing)
+            syncSelectionFromStore();
+    });
+    connect(m_store, &NodeStore::focusChanged, this, [this](TreeNode* node) {
+        if (!m_syncing)
+            syncFocusFromStore();
+        if (onFocusChanged)
+            onFocusChanged(this, node);
+    });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (!m_syncing) {
+            SyncGuard g(m_syncing);
+            m_store->setExpanded(m_model->nodeAt(index), true);
+        }
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (!m_syncing) {
+            SyncGuard g(m_syncing);
+            m_store->setExpanded(m_model->nodeAt(index), false);
+        }
+    });
+}
+
+VirtualTree::~VirtualTree()
+{
+    // Only the free handler hears of the end; the store goes first, while it can still see the tree.
+    m_syncing = true;
+    disconnect(m_store, nullptr, this, nullptr);
+    onFocusChanged = nullptr;
+    onNewText = nullptr;
+    setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+    delete m_store;
+    m_store = nullptr;
+}
+
+VirtualTree* VirtualTree::fromWidget(const QObject* widget)
+{
+    for (const QObject* o = widget; o; o = o->parent()) {
+        if (auto* t = qobject_cast<VirtualTree*>(const_cast<QObject*>(o)))
+            return t;
+    }
+    return nullptr;
+}
+
+// --- options ---
+
+void VirtualTree::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void VirtualTree::setFullRowSelect(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setAllColumnsShowFocus(on);
+}
+
+void VirtualTree::setRightClickSelect(bool on) { m_rightClickSelect = on; }
+
+void VirtualTree::setEditable(bool on)
+{
+    m_editable = on;
+    m_model->setEditable(on);
+    setEditTriggers(on ? (QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked
+                          | QAbstractItemView::EditKeyPressed)
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+void VirtualTree::setDragWithinTree(bool on)
+{
+    m_model->setDragEnabled(on);
+    setDragEnabled(on);
+    setAcceptDrops(on);
+    viewport()->setAcceptDrops(on);
+    setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+}
+
+void VirtualTree::setColumns(const QList<TreeColumn>& columns, int autoSizeColumn)
+{
+    m_model->setColumnCount(static_cast<int>(columns.size()));
+    QStringList titles;
+    for (const TreeColumn& c : columns)
+        titles << c.title;
+    m_model->setHeaderTitles(titles);
+    header()->setStretchLastSection(autoSizeColumn < 0);
+    for (int i = 0; i < columns.size(); ++i) {
+        header()->setSectionResizeMode(i, i == autoSizeColumn ? QHeaderView::Stretch : QHeaderView::Interactive);
+        header()->resizeSection(i, columns.at(i).width);
+    }
+    onStoreReset();
+}
+
+void VirtualTree::setHeaderShown(bool shown) { setHeaderHidden(!shown); }
+
+void VirtualTree::setImageList(const QList<QIcon>& images)
+{
+    m_model->setImageList(images);
+    viewport()->update();
+}
+
+void VirtualTree::setBackgroundColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+void VirtualTree::setBackgroundPicture(const QPixmap& picture)
+{
+    m_background = picture;
+    QPalette p = palette();
+    if (picture.isNull())
+        p.setBrush(QPalette::Base, p.color(QPalette::Base));
+    else
+        p.setBrush(QPalette::Base, QBrush(picture));
+    setPalette(p);
+}
+
+void VirtualTree::setFontColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+}
+
+// --- keeping the view in line with the store ---
+
+void VirtualTree::applyRowVisibility(TreeNode* under)
+{
+    auto apply = [this](TreeNode* n) {
+        setRowHidden(n->index(), m_model->indexOf(n->parent()), !n->isVisible());
+    };
+    if (under)
+        apply(under);
+    for (TreeNode* n : m_store->nodes(under))
+        apply(n);
+}
+
+void VirtualTree::syncExpansionFromStore(TreeNode* under)
+{
+    SyncGuard g(m_syncing);
+    auto apply = [this](TreeNode* n) {
+        const QModelIndex i = m_model->indexOf(n);
+        if (isExpanded(i) != n->isExpanded())
+            setExpanded(i, n->isExpanded());
+    };
+    if (under)
+        apply(under);
+    for (TreeNode* n : m_store->nodes(under)) {
+        if (n->childCount() > 0 || n->isExpanded())
+            apply(n);
+    }
+}
+
+void VirtualTree::syncSelectionFromStore()
+{
+    SyncGuard g(m_syncing);
+    QItemSelection selection;
+    for (TreeNode* n : m_store->selectedNodes())
+        selection.select(m_model->indexOf(n, 0), m_model->indexOf(n, m_model->columnCount() - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void VirtualTree::syncFocusFromStore()
+{
+    SyncGuard g(m_syncing);
+    TreeNode* n = m_store->focusedNode();
+    const QModelIndex i = m_model->indexOf(n);
+    if (selectionModel()->currentIndex() != i)
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    if (n) {
+        syncExpansionFromStore(nullptr);
+        scrollTo(i);
+    }
+}
+
+void VirtualTree::onStoreStates(TreeNode* node, quint32 oldStates)
+{
+    const quint32 now = node->states();
+    const quint32 changed = now ^ oldStates;
+    if (changed & NodeState::Visible)
+        setRowHidden(node->index(), m_model->indexOf(node->parent()), !node->isVisible());
+    if ((changed & NodeState::Expanded) && !m_syncing) {
+        SyncGuard g(m_syncing);
+        setExpanded(m_model->indexOf(node), node->isExpanded());
+    }
+    if ((changed & NodeState::Selected) && !m_syncing) {
+        SyncGuard g(m_syncing);
+        const QItemSelection row(m_model->indexOf(node, 0), m_model->indexOf(node, m_model->columnCount() - 1));
+        selectionModel()->select(row, node->isSelected() ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    }
+}
+
+void VirtualTree::onStoreReset()
+{
+    applyRowVisibility(nullptr);
+    syncExpansionFromStore(nullptr);
+    syncSelectionFromStore();
+    syncFocusFromStore();
+}
+
+void VirtualTree::onStoreInserted(TreeNode* node)
+{
+    applyRowVisibility(node);
+    syncExpansionFromStore(node);
+    if (node->isSelected() || !m_store->nodes(node).empty())
+        syncSelectionFromStore();
+}
+
+void VirtualTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    if (m_syncing)
+        return;
+    SyncGuard g(m_syncing);
+    for (const QModelIndex& i : deselected.indexes()) {
+        if (i.column() == 0)
+            m_store->setSelected(m_model->nodeAt(i), false);
+    }
+    for (const QModelIndex& i : selected.indexes()) {
+        if (i.column() == 0)
+            m_store->setSelected(m_model->nodeAt(i), true);
+    }
+}
+
+void VirtualTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (m_syncing)
+        return;
+    SyncGuard g(m_syncing);
+    m_store->setFocusedNode(m_model->nodeAt(current), false);
+}
+
+void VirtualTree::selectAll()
+{
+    m_store->selectAll(true);
+}
+
+// --- nodes on screen ---
+
+TreeNode* VirtualTree::nodeAt(const QPoint& viewportPos) const { return m_model->nodeAt(indexAt(viewportPos)); }
+
+DropMode VirtualTree::dropModeAt(const QPoint& viewportPos, TreeNode** target) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    TreeNode* node = m_model->nodeAt(index);
+    if (target)
+        *target = node;
+    if (!node)
+        return DropMode::Nowhere;
+    // The title and its icon: the main cell's content from its left edge.
+    const QRect cell = visualRect(m_model->indexOf(node, 0));
+    const int iconWidth = index.data(Qt::DecorationRole).isValid() ? iconSize().width() + 4 : 0;
+    const int textWidth = fontMetrics().horizontalAdvance(m_model->textOf(node, 0)) + 8;
+    const int titleRight = cell.left() + iconWidth + textWidth;
+    if (viewportPos.x() >= cell.left() && viewportPos.x() <= titleRight)
+        return DropMode::On;
+    return viewportPos.y() < cell.center().y() ? DropMode::Above : DropMode::Below;
+}
+
+QRect VirtualTree::nodeRect(const TreeNode* node, int column) const
+{
+    return visualRect(m_model->indexOf(node, column));
+}
+
+void VirtualTree::scrollIntoView(const TreeNode* node)
+{
+    if (!node)
+        return;
+    for (TreeNode* p = node->parent(); p; p = p->parent())
+        m_store->setExpanded(p, true);
+    scrollTo(m_model->indexOf(node));
+}
+
+void VirtualTree::repaintNode(TreeNode* node) { m_store->notifyChanged(node); }
+
+// --- in-place editing ---
+
+bool VirtualTree::editNode(TreeNode* node, int column)
+{
+    if (!m_editable || !node)
+        return false;
+    const QModelIndex i = m_model->indexOf(node, column);
+    if (!i.isValid() || !(m_model->flags(i) & Qt::ItemIsEditable))
+        return false;
+    scrollIntoView(node);
+    edit(i);
+    return isEditing();
+}
+
+bool VirtualTree::endEditNode()
+{
+    QWidget* editor = m_delegate->currentEditor();
+    if (!editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool VirtualTree::cancelEditNode()
+{
+    QWidget* editor = m_delegate->currentEditor();
+    if (!editor)
+        return false;
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    return true;
+}
+
+bool VirtualTree::isEditing() const { return m_delegate->currentEditor() != nullptr; }
+
+TreeNode* VirtualTree::editedNode() const
+{
+    return isEditing() ? m_model->nodeAt(m_delegate->editedIndex()) : nullptr;
+}
+
+// --- mouse ---
+
+void VirtualTree::mousePressEvent(QMouseEvent* event)
+{
+    m_pressButton = event->button();
+    m_pressColumn = indexAt(event->position().toPoint()).column();
+    if (event->button() != Qt::LeftButton && !m_rightClickSelect) {
+        if (onMouseDown)
+            onMouseDown(this, event->button(), event->modifiers(), event->position().toPoint());
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+    if (onMouseDown)
+        onMouseDown(this, event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void VirtualTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    QTreeView::mouseReleaseEvent(event);
+    if (onMouseUp)
+        onMouseUp(this, event->button(), event->modifiers(), pos);
+    if (event->button() == m_pressButton && index.isValid() && index.column() == m_pressColumn) {
+        if (onClick && event->button() == Qt::LeftButton)
+            onClick(this);
+        if (onColumnClick && event->button() == Qt::LeftButton)
+            onColumnClick(this, index.column(), event->button());
+    }
+    m_pressButton = Qt::NoButton;
+    m_pressColumn = -1;
+}
+
+void VirtualTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    if (onDblClick)
+        onDblClick(this);
+}
+
+// --- drag and drop ---
+
+void VirtualTree::startDrag(Qt::DropActions)
+{
+    TreeNode* node = m_store->focusedNode();
+    if (!node)
+        node = m_store->firstSelected();
+    if (!node || !onDragAllowed || !onDragAllowed(this, node, 0))
+        return;
+    auto* data = new QMimeData;
+    data->setData(NodeStoreModel::dragMimeType(), QByteArray::number(reinterpret_cast<quintptr>(this)));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction); // the tree moves nothing itself
+}
+
+VirtualTree* VirtualTree::dragSource(const QDropEvent* event) const
+{
+    if (!event->mimeData() || !event->mimeData()->hasFormat(NodeStoreModel::dragMimeType()))
+        return nullptr;
+    return qobject_cast<VirtualTree*>(event->source());
+}
+
+void VirtualTree::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTreeView::dragEnterEvent(event);
+    if (!event->mimeData() || !event->mimeData()->hasFormat(NodeStoreModel::dragMimeType()))
+        event->ignore();
+}
+
+void VirtualTree::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeView::dragMoveEvent(event); // drop mark, scrolling, opening a node after a pause
+    TreeNode* target = nullptr;
+    const DropMode mode = dropModeAt(event->position().toPoint(), &target);
+    VirtualTree* source = dragSource(event);
+    if (onDragOver && onDragOver(this, source, target, mode)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void VirtualTree::dropEvent(QDropEvent* event)
+{
+    const bool done = performDrop(dragSource(event), event->position().toPoint());
+    event->setDropAction(done ? Qt::MoveAction : Qt::IgnoreAction);
+    event->accept();
+    stopAutoScroll();
+    setState(QAbstractItemView::NoState);
+    viewport()->update();
+}
+
+bool VirtualTree::performDrop(VirtualTree* source, const QPoint& viewportPos)
+{
+    TreeNode* target = nullptr;
+    const DropMode mode = dropModeAt(viewportPos, &target);
+    if (!onDragOver || !onDragOver(this, source, target, mode))
+        return false;
+    if (onDragDrop)
+        onDragDrop(this, source, target, mode);
+    return true;
+}
+
+} // namespace platform

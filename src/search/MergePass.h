@@ -1,0 +1,54 @@
+#pragma once
+// One merge pass over BackupDir: every pending text ("*.BUN", sorted by name without letter case, so that
+// the files of one library come together) is merged into its library's text archive; each library's
+// archive is read once, merged in memory and written once, and only then are that library's pending files
+// removed. Runs on the worker thread; makes no GUI call and never throws.
+//
+// Stopping (the closing flag, a stop asked of the thread) is tested before every pending file and before
+// the last write: the library being merged is then not written and its pending files, and all later ones,
+// stay for a later pass.
+//
+// A library whose archive cannot be read (it exists but the read fails), whose pending file cannot be read
+// or whose archive cannot be written or deleted is left as it is with all of its pending files, and the
+// pass goes on with the next library. An archive that is no ZIP, or whose entries do not inflate, holds
+// nothing the search can use: it is rebuilt from the pending texts of this pass. Files whose names are not
+// <18 digits>-<18 digits>.BUN are left alone.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace search {
+
+class MergePass {
+public:
+    using StopCheck = std::function<bool()>;
+
+    // Points where tests look in (called on the pass's thread).
+    struct Hooks {
+        std::function<void(const QStringList& pendingFiles)> listed; // after the folder was listed
+        std::function<void(const QString& pendingFile)> merged;      // after a file was merged in memory
+    };
+
+    struct Report {
+        int archivesWritten = 0; // written or deleted
+        int filesRemoved = 0;
+        int filesKept = 0;       // merged, but a newer text came meanwhile
+        bool stopped = false;
+        QStringList problems;    // libraries left as they were, and why; an error that ended the pass
+    };
+
+    // backupDir ends with "/".
+    MergePass(QString backupDir, StopCheck stop, Hooks hooks = {});
+
+    Report run() noexcept;
+
+private:
+    void runPass(Report& report);
+
+    QString m_dir;
+    StopCheck m_stop;
+    Hooks m_hooks;
+};
+
+} // namespace search

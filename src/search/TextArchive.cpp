@@ -1,0 +1,105 @@
+#include "search/TextArchive.h"
+
+#include "platform/core/FileHelpers.h"
+#include "platform/core/ScrambledFile.h"
+#include "platform/core/ZipArchive.h"
+#include "storage/RecordField.h"
+
+namespace search {
+
+QString TextArchive::path(const QString& backupDir, const QString& libraryId)
+{
+    return backupDir + libraryId + QLatin1String(kSuffix);
+}
+
+QString TextArchive::indexText() const
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QString& line : indexLines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const QString& line : indexLines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+TextArchive::LoadResult TextArchive::load(const QString& path)
+{
+    LoadResult result;
+    QByteArray plain;
+    QString error;
+    switch (platform::readScrambledFile(path, plain, &error)) {
+    case platform::FileReadStatus::Missing:
+        return result;
+    case platform::FileReadStatus::Unreadable:
+        result.status = Status::Unreadable;
+        result.message = error;
+        return result;
+    case platform::FileReadStatus::Ok:
+        break;
+    }
+    if (plain.isEmpty())
+        return result;
+    return fromZip(plain);
+}
+
+TextArchive::LoadResult TextArchive::fromZip(const QByteArray& zipBytes)
+{
+    LoadResult result;
+    auto entry = [&](const char* name, QByteArray& data) {
+        platform::ZipReadResult read = platform::readZipEntry(zipBytes, QString::fromLatin1(name));
+        switch (read.error) {
+        case platform::ZipError::None:
+            data = std::move(read.entries.first().data);
+            return true;
+        case platform::ZipError::NoSuchEntry:
+            data.clear();
+            return true;
+        case platform::ZipError::NotZip:
+            result.status = Status::NotZip;
+            break;
+        default:
+            result.status = Status::DamagedEntry;
+            break;
+        }
+        result.message = read.message;
+        return false;
+    };
+    QByteArray index;
+    QByteArray bundle;
+    if (!entry(kIndexEntry, index) || !entry(kBundleEntry, bundle))
+        return result;
+    result.status = Status::Loaded;
+    result.archive.indexLines = storage::splitLines(QString::fromUtf8(index));
+    result.archive.bundle = std::move(bundle);
+    return result;
+}
+
+QByteArray TextArchive::toZip(QString* error) const
+{
+    const QList<platform::ZipEntry> entries{
+        {QString::fromLatin1(kIndexEntry), indexText().toUtf8()},
+        {QString::fromLatin1(kBundleEntry), bundle},
+    };
+    return platform::writeZip(entries, error);
+}
+
+bool TextArchive::save(const QString& path, QString* error) const
+{
+    if (indexText().size() < kMinIndexText) {
+        if (platform::deleteFileForced(path))
+            return true;
+        if (error)
+            *error = QStringLiteral("Cannot delete \"%1\".").arg(path);
+        return false;
+    }
+    const QByteArray zip = toZip(error);
+    if (zip.isEmpty())
+        return false;
+    return platform::writeScrambledFile(path, zip, error);
+}
+
+} // namespace search

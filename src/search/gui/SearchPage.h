@@ -1,0 +1,64 @@
+#pragma once
+// The search page of the main window's left panel: the handlers of its query box, type box, Search and
+// Stop buttons and result tree. Made by installSearchHandlers, which finds the components by objectName.
+// GUI thread only.
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QMainWindow;
+
+namespace platform {
+class VirtualTree;
+}
+
+namespace search {
+
+class SearchPage : public QObject {
+    Q_OBJECT
+public:
+    explicit SearchPage(QMainWindow* main);
+
+    // Restores the page from the settings (scope and type box indexes, query history) without writing.
+    void restoreSettings();
+    // Connects the handlers (after restoreSettings, so that restoring writes nothing).
+    void connectHandlers();
+
+    // --- handlers ---
+    void ButtonSSokClick();
+    void ButtonSSnoClick();
+    void TreeSSColumnClick(int column);
+    void ComboBoxSSFWChange();
+    void ComboBoxSSLXChange();
+
+    bool searching() const { return m_searching; }
+
+    // Opening a hit's note: by default the note trees' LocateNote (open, library id, TreeBJ, by note id).
+    using NoteLocator = std::function<void(const QString& libraryId, const QString& noteId)>;
+    static void setNoteLocator(NoteLocator locator); // empty = the default again
+    // How an error that ends a search is shown: by default the error box titled with the application title.
+    using ErrorReporter = std::function<void(const QString& message)>;
+    static void setErrorReporter(ErrorReporter reporter); // empty = the default again
+
+private:
+    void runSearch();
+    void setIdle();
+    void openHit(const QString& xid, const QString& id);
+
+    QPointer<QComboBox> m_query;  // ComboBoxSStr
+    QPointer<QComboBox> m_scope;  // ComboBoxSSFW
+    QPointer<QComboBox> m_type;   // ComboBoxSSLX
+    QPointer<QAbstractButton> m_ok; // ButtonSSok
+    QPointer<QAbstractButton> m_no; // ButtonSSno
+    QPointer<QLabel> m_label;     // LabelSS: its Hint is the find word
+    QPointer<platform::VirtualTree> m_results; // TreeSS
+    QPointer<platform::VirtualTree> m_tags;    // TreeBQ
+    QPointer<platform::VirtualTree> m_favourites; // TreeShouCang
+    bool m_searching = false;
+};
+
+} // namespace search

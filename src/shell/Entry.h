@@ -1,0 +1,14 @@
+#pragma once
+// The note-book's entry: the launch code, the single-instance lock, the main window and its loop.
+#include <QString>
+
+namespace shell {
+
+// Returns 0 in every case: a start without the right launch code (argument 1) ends at once, touching no
+// file; a second instance under the same user ends without a window and without telling the first.
+int runNoteBook(int argc, char** argv);
+
+// Whether argument 1 (empty when missing) is exactly the code.
+bool launchCodeAccepted(int argc, char** argv, const QString& code);
+
+} // namespace shell

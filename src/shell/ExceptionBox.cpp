@@ -1,0 +1,45 @@
+#include "shell/ExceptionBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <stdexcept>
+
+namespace shell {
+
+namespace {
+std::function<void(const QString&)>& handler()
+{
+    static std::function<void(const QString&)> h;
+    return h;
+}
+} // namespace
+
+void setExceptionBoxHandler(std::function<void(const QString&)> h)
+{
+    handler() = std::move(h);
+}
+
+void showExceptionBox(const QString& message)
+{
+    if (handler()) {
+        handler()(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+QString currentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,24 @@
+#include "shell/NoteBookApplication.h"
+
+#include "shell/ExceptionBox.h"
+
+namespace shell {
+
+NoteBookApplication::NoteBookApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("quillory"));
+    setApplicationDisplayName(QStringLiteral("Quillory"));
+}
+
+bool NoteBookApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showExceptionBox(currentExceptionMessage());
+        return true;
+    }
+}
+
+} // namespace shell

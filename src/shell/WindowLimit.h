@@ -1,0 +1,18 @@
+#pragma once
+// The window limit (the Tag of the menu item WindowsMax): how the typed answer is taken and how the
+// item shows the number.
+#include <QString>
+#include <optional>
+
+namespace shell {
+
+inline constexpr int kDefaultWindowLimit = 4;
+
+// A whole number of 1 or more; nullopt for anything else (text that is no number, 0, negatives,
+// numbers too long for an int).
+std::optional<int> parseWindowLimit(const QString& answer);
+
+// The part of the caption before the first ":", then ": " and the number ("几窗: 4" -> "几窗: 6").
+QString windowLimitCaption(const QString& caption, int limit);
+
+} // namespace shell

@@ -1,0 +1,34 @@
+#pragma once
+// Making a new note in the open library: id, node in TreeBJ, first page and files. GUI thread only.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace platform {
+class TreeNode;
+}
+
+namespace storage {
+
+// The first page of a note from its body (UTF-8 HTML). The note editor installs the one built from the
+// main window's page set-up panel; without it the page carries the built-in page settings.
+using NoteHtmlBuilder = std::function<QByteArray(const QByteArray& bodyUtf8)>;
+void setNoteHtmlBuilder(NoteHtmlBuilder builder); // an empty function restores the built-in page
+// "<HTML><BODY style=\"FONT-SIZE: 12px; FONT-FAMILY: 宋体; COLOR: #000000; LINE-HEIGHT: 150%;
+//  MARGIN: 2% 5% 2% 5%\" bgcolor=#ffffff>" + body + "</BODY></HTML>"
+QByteArray defaultNoteHtml(const QByteArray& bodyUtf8);
+
+// Plain text as a page body: HTML-escaped (& < > "), then every CR turned into "<BR>" (LF kept).
+QString noteBodyFromText(const QString& text);
+
+// No node (nullptr) when no library is open (KuOP's hint is "") or there is no TreeBJ; nothing is made.
+// Otherwise draws an id (NewFileId mode 1), builds the page from the text and writes the NoteArchive; when
+// the archive cannot be written it throws FileError and adds no node and no pending text. Then adds the
+// node (mode 0: last child of the first selected node, or top level when none; other modes: last
+// top-level node) with its record (Cap, ID, XID = the open library's id, LX 1, Ver 1, ImgIn 0, Size =
+// the page's byte length, ModifyTime = CreateTime = NodeTimeStamp) and, for a non-empty text, writes the
+// pending text (byte-order mark, each line + CR LF); a pending text that cannot be written throws
+// FileError after the node was added. The tree is not saved, nothing is selected or opened.
+platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text);
+
+} // namespace storage

@@ -1,0 +1,149 @@
+#include "storage/gui/Dialogs.h"
+
+#include "storage/MainForm.h"
+#include "storage/SettingValue.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QWindow>
+
+namespace storage {
+
+namespace {
+
+DialogScript& script()
+{
+    static DialogScript s;
+    return s;
+}
+
+QWidget* ownerWidget() { return qobject_cast<QWidget*>(ZI2020Main()); }
+
+QString boxCaption()
+{
+    const QLabel* title = mainComponent<QLabel>("LabelTI");
+    return title ? title->text() : QString();
+}
+
+// The boxes show line breaks the way the callers write them: CR, LF or CR LF.
+QString displayText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// Trims every character up to the blank from both ends.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+int runModal(QDialog& box, const DialogRequest& request)
+{
+    if (script()) {
+        QTimer::singleShot(0, &box, [&box, request] {
+            const DialogScript current = script();
+            if (current)
+                current(&box, request);
+            if (box.isVisible())
+                box.reject();
+        });
+    }
+    return box.exec();
+}
+
+void applyEntryRules(QInputDialog* box, bool masked, bool digitsOnly)
+{
+    if (masked)
+        box->setTextEchoMode(QLineEdit::Password);
+    if (digitsOnly) {
+        if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
+            if (!edit->validator())
+                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        }
+    }
+}
+
+} // namespace
+
+QEvent::Type InputBoxDressEvent::eventType() { return QEvent::Type(QEvent::User + WM_INPUTBOX_DRESS); }
+
+void setDialogScript(DialogScript s) { script() = std::move(s); }
+
+void ShowInfo(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, boxCaption(), displayText(text), QMessageBox::Ok, ownerWidget());
+    runModal(box, DialogRequest{DialogKind::Info, box.windowTitle(), text, QString(), QChar(), ownerWidget()});
+}
+
+bool AskYesNo(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, boxCaption(), displayText(text), QMessageBox::Yes | QMessageBox::No,
+                    ownerWidget());
+    runModal(box, DialogRequest{DialogKind::YesNo, box.windowTitle(), text, QString(), QChar(), ownerWidget()});
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+QString AskText(QChar mode, const QString& prompt, const QString& proposed)
+{
+    QWidget* owner = ownerWidget();
+    int wParam = -1;
+    int lParam = -1;
+    switch (mode.unicode()) {
+    case 's': wParam = 0; lParam = 0; break;
+    case 'n': wParam = 0; lParam = 1; break;
+    case 'm': wParam = 1; lParam = 0; break;
+    default: break;
+    }
+
+    QInputDialog box(owner);
+    box.setWindowTitle(boxCaption());
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(prompt + QStringLiteral(":  "));
+    box.setTextValue(proposed);
+    applyEntryRules(&box, wParam == 1, lParam == 1);
+
+    if (wParam >= 0 && ZI2020Main())
+        QCoreApplication::postEvent(ZI2020Main(), new InputBoxDressEvent(wParam, lParam));
+
+    const int answer =
+        runModal(box, DialogRequest{DialogKind::Text, box.windowTitle(), box.labelText(), proposed, mode, owner});
+    if (answer != QDialog::Accepted)
+        return kAskTextCancelled;
+    const QString entry = trimBlanks(box.textValue());
+    return entry == proposed ? QString() : entry;
+}
+
+void dressInputBox(QInputDialog* box, bool masked, bool digitsOnly)
+{
+    if (!box)
+        return;
+    const QString ok = languageText(lang::Ok);
+    const QString cancel = languageText(lang::Cancel);
+    if (!ok.isEmpty())
+        box->setOkButtonText(ok);
+    if (!cancel.isEmpty())
+        box->setCancelButtonText(cancel);
+    applyEntryRules(box, masked, digitsOnly);
+    // A shown window takes the flag on its native window: changing the widget's flags would hide it and
+    // end its modal loop.
+    if (box->isVisible() && box->windowHandle())
+        box->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
+    else
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+} // namespace storage

@@ -1,0 +1,138 @@
+#include "storage/gui/LibraryCatalogue.h"
+
+#include "platform/core/Component.h"
+#include "platform/tree/VirtualTree.h"
+#include "storage/CatalogueFile.h"
+#include "storage/FileHelpers.h"
+#include "storage/FileId.h"
+#include "storage/MainForm.h"
+#include "storage/MainPaths.h"
+#include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
+#include "storage/gui/AddMenuItem.h"
+#include "storage/gui/TabIndex.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+namespace storage {
+
+namespace {
+
+constexpr int kFirstLibraryItem = 2; // after KuOP and FGF1
+const QString kDeleted = QStringLiteral("YES");
+
+LibraryNotesDeletion& notesDeletion()
+{
+    static LibraryNotesDeletion d;
+    return d;
+}
+
+bool deleteLibraryNotes()
+{
+    if (const LibraryNotesDeletion& d = notesDeletion())
+        return d();
+    const auto* tree = mainComponent<platform::VirtualTree>("TreeBJ");
+    return !tree || tree->store().isEmpty();
+}
+
+void appendLibraryTab(const QString& caption)
+{
+    if (auto* tabs = mainComponent<QTabBar>("TabSetBiJiKU")) {
+        const QSignalBlocker blocker(tabs);
+        tabs->addTab(caption);
+    }
+}
+
+void resetLibraryList()
+{
+    if (auto* menu = mainComponent<QMenu>("PopupMenuKu")) {
+        const QList<QAction*> items = menu->actions();
+        for (qsizetype i = items.size() - 1; i >= kFirstLibraryItem; --i) {
+            QAction* item = items.at(i);
+            menu->removeAction(item);
+            if (item->parent() == menu)
+                delete item;
+        }
+    }
+    platform::setHint(mainComponent<QObject>("KuOP"), QString());
+    selectTabFiring(mainComponent<QTabBar>("TabSetTL"), 0);
+    if (auto* tabs = mainComponent<QTabBar>("TabSetBiJiKU")) {
+        const QSignalBlocker blocker(tabs);
+        while (tabs->count() > 0)
+            tabs->removeTab(tabs->count() - 1);
+    }
+}
+
+void rebuildLibraryList(const Catalogue& catalogue)
+{
+    for (int i = 0; i < catalogue.libraryCount(); ++i) {
+        const QString id = catalogue.libraryId(i);
+        if (!isFileId(id))
+            throw FormatError(QStringLiteral("The library catalogue is damaged: library %1 has the id \"%2\".")
+                                  .arg(i + 1)
+                                  .arg(id));
+    }
+    auto* menu = mainComponent<QMenu>("PopupMenuKu");
+    for (int i = 0; i < catalogue.libraryCount(); ++i) {
+        if (menu)
+            AddMenuItem(u'k', menu, catalogue.captions.at(i), catalogue.libraryId(i));
+        appendLibraryTab(catalogue.captions.at(i));
+    }
+}
+
+} // namespace
+
+void setLibraryNotesDeletion(LibraryNotesDeletion deletion) { notesDeletion() = std::move(deletion); }
+
+QString LibraryCatalogue(int mode, const QString& id, const QString& text)
+{
+    if (mode != 1 && mode != 2 && mode != 10 && mode != 11 && mode != 12)
+        return QString();
+    if (mode == 10)
+        resetLibraryList();
+
+    const QString path = mainPaths().catalogueFile;
+    std::optional<Catalogue> loaded = CatalogueFile::load(path);
+    if (!loaded) {
+        if (mode != 1)
+            return QString();
+        loaded = Catalogue::empty();
+    }
+    Catalogue& catalogue = *loaded;
+    catalogue.requireInStep();
+
+    switch (mode) {
+    case 10:
+        rebuildLibraryList(catalogue);
+        return QString();
+    case 1:
+        requireFileId(id, "library id");
+        catalogue.addLibrary(id, text);
+        appendLibraryTab(text);
+        break;
+    case 2:
+        catalogue.storeSlice(id, text);
+        break;
+    case 11:
+        catalogue.retitle(id, text);
+        break;
+    case 12: {
+        const QString treeFile = libraryTreePath(id); // checks the id before anything is asked or deleted
+        const QString textArchive = textArchivePath(id);
+        if (!deleteLibraryNotes())
+            return QString();
+        DeleteFileForced(treeFile);
+        DeleteFileForced(textArchive);
+        catalogue.removeLibrary(id);
+        CatalogueFile::save(path, catalogue);
+        return kDeleted;
+    }
+    }
+    CatalogueFile::save(path, catalogue);
+    return QString();
+}
+
+} // namespace storage

@@ -1,0 +1,31 @@
+#pragma once
+// The library catalogue's operations, and the library menu PopupMenuKu and library tab bar TabSetBiJiKU
+// of the main window rebuilt from it. GUI thread only.
+#include <QString>
+#include <functional>
+
+namespace storage {
+
+// mode 1: adds library id with caption text (and a last tab of TabSetBiJiKU); creates the catalogue when
+//         there is none. Result "".
+// mode 2: stores text as the library's slice (empty text or unknown id: no change); always writes. "".
+// mode 10: removes the library items of PopupMenuKu (from the last down to index 2), empties KuOP's hint,
+//          shows page 0 of TabSetTL (its change handler runs even when page 0 was shown), clears the tabs
+//          of TabSetBiJiKU, then adds one item (AddMenuItem 'k') and one tab per library. Writes nothing. "".
+// mode 11: replaces the library's caption; writes. "".
+// mode 12: deletes the open library: the notes of TreeBJ through the installed deletion (false: "" and
+//          nothing changed), then its tree file and text archive, then its caption, record and slice;
+//          writes; "YES".
+// Other modes: "". With no catalogue (missing or zero-length file) every mode but 1 returns "" at once.
+// A catalogue that exists but cannot be read, or is damaged (no ZIP, entries missing, captions and
+// records out of step, a library id that is not 18 digits), throws FileError / FormatError and nothing
+// is written. A failed write throws FileError and leaves the old file.
+QString LibraryCatalogue(int mode, const QString& id, const QString& text);
+
+// Mode 12's deletion of the notes of TreeBJ (DeleteSelectedNotes with type 1 and TreeBJ): true when the
+// notes are gone or there were none, false when the user declined. Installed by the note trees. Without
+// it an empty TreeBJ counts as done and a TreeBJ with notes as declined.
+using LibraryNotesDeletion = std::function<bool()>;
+void setLibraryNotesDeletion(LibraryNotesDeletion deletion);
+
+} // namespace storage

@@ -1,0 +1,20 @@
+#pragma once
+// The record of a node as a tree file carries it: ten items, each a signed 32-bit little-endian byte
+// count and that many bytes: ID, Cap, LX, XID, Ver, ImgIn, mm, Size, ModifyTime, CreateTime.
+// Texts are their UTF-8 bytes; integers are decimal text.
+#include "trees/NoteNodeData.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace trees {
+
+QByteArray encodeNodePayload(const NoteNodeData& record);
+
+// Reads the ten items into record, field by field. An item that does not fit the payload throws
+// TreeStreamError (BadRecord); an integer item that is not a whole number throws TreeStreamError with
+// "'<text>' is not a valid integer value". The fields read before the fault keep their new values.
+// Bytes after the tenth item are ignored.
+void decodeNodePayload(QByteArrayView payload, NoteNodeData& record);
+
+} // namespace trees

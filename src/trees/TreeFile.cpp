@@ -1,0 +1,195 @@
+#include "trees/TreeFile.h"
+
+#include "platform/core/AtomicFile.h"
+#include "storage/FileHelpers.h"
+#include "storage/StorageError.h"
+#include "storage/LibraryIndexLine.h"
+#include "trees/NodePayload.h"
+#include "trees/NodeRecord.h"
+#include "trees/TreeTexts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVariant>
+
+namespace trees {
+
+using platform::NodeStore;
+using platform::TreeNode;
+
+namespace {
+
+constexpr char kFailedFileProperty[] = "qyTreeLoadFailedFile";
+
+QString normalPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+class StoreSource final : public TreeStreamSource {
+public:
+    StoreSource(const NodeStore& store, QString* indexText)
+        : m_store(store)
+        , m_indexText(indexText)
+    {
+    }
+    Node firstChild(Node parent) const override
+    {
+        return parent ? node(parent)->firstChild() : m_store.firstNode();
+    }
+    Node nextSibling(Node n) const override { return node(n)->nextSibling(); }
+    std::uint32_t childCount(Node parent) const override
+    {
+        return std::uint32_t(parent ? node(parent)->childCount() : m_store.topLevelCount());
+    }
+    NodeBase base(Node n) const override
+    {
+        const TreeNode* t = node(n);
+        return NodeBase{t->states(), t->height, t->align, t->checkState, t->checkType};
+    }
+    QByteArray payload(Node n) override
+    {
+        const NoteNodeData* r = findRecord(node(n));
+        const NoteNodeData record = r ? *r : NoteNodeData{};
+        if (m_indexText)
+            *m_indexText += storage::LibraryIndexLine::build(record.Cap, record.ID, record.LX, record.ImgIn);
+        return encodeNodePayload(record);
+    }
+    QString caption(Node n) const override
+    {
+        const TreeNode* t = node(n);
+        const NoteNodeData* r = findRecord(t);
+        return t->isInitialized() && r ? r->Cap : QString();
+    }
+
+private:
+    static const TreeNode* node(Node n) { return static_cast<const TreeNode*>(n); }
+    const NodeStore& m_store;
+    QString* m_indexText;
+};
+
+class StoreSink final : public TreeStreamSink {
+public:
+    StoreSink(NodeStore& store, bool takeCaptions)
+        : m_store(store)
+        , m_takeCaptions(takeCaptions)
+    {
+    }
+    Node addNode(Node parent) override
+    {
+        TreeNode* n = m_store.appendLoadedChild(static_cast<TreeNode*>(parent));
+        nodeRecord(n);
+        return n;
+    }
+    void setBase(Node n, const NodeBase& b) override
+    {
+        TreeNode* t = static_cast<TreeNode*>(n);
+        t->height = std::uint16_t(b.height);
+        t->align = b.align;
+        t->checkState = b.checkState;
+        t->checkType = b.checkType;
+        m_store.setStates(t, b.states);
+    }
+    void loadPayload(Node n, QByteArrayView payload) override
+    {
+        decodeNodePayload(payload, nodeRecord(static_cast<TreeNode*>(n)));
+    }
+    void newText(Node n, const QString& caption) override
+    {
+        if (!m_takeCaptions || caption.isEmpty())
+            return;
+        NoteNodeData& r = nodeRecord(static_cast<TreeNode*>(n));
+        if (r.Cap != caption)
+            r.Cap = caption;
+    }
+
+private:
+    NodeStore& m_store;
+    bool m_takeCaptions;
+};
+
+// Ends a bulk load whatever happens inside it.
+class LoadScope {
+public:
+    explicit LoadScope(NodeStore& store)
+        : m_store(store)
+    {
+        m_store.setLoading(true);
+        m_store.beginUpdate();
+    }
+    ~LoadScope()
+    {
+        m_store.endUpdate();
+        m_store.setLoading(false);
+    }
+
+private:
+    NodeStore& m_store;
+};
+
+} // namespace
+
+bool takesLoadedCaptions(const QString& treeName)
+{
+    return treeName == u"TreeBJ" || treeName == u"TreeBQ" || treeName == u"TreeShouCang";
+}
+
+QByteArray TreeStreamOf(const NodeStore& store, QString* libraryIndexText)
+{
+    StoreSource source(store, libraryIndexText);
+    return writeTreeStream(source);
+}
+
+void LoadTreeStream(NodeStore& store, QByteArrayView bytes, bool takeCaptions)
+{
+    LoadScope scope(store);
+    store.clear();
+    StoreSink sink(store, takeCaptions);
+    readTreeStream(bytes, sink);
+}
+
+QString failedTreeFile(const NodeStore& store) { return store.property(kFailedFileProperty).toString(); }
+
+void SaveTreeFile(const NodeStore& store, const QString& path, QString* libraryIndexText)
+{
+    const QString failed = failedTreeFile(store);
+    if (!failed.isEmpty() && failed == normalPath(path))
+        throw storage::FileError(treeMessage(TreeText::NotSavedOverUnread, {QDir::toNativeSeparators(path)}));
+    const QByteArray bytes = TreeStreamOf(store, libraryIndexText);
+    QString error;
+    if (!platform::writeFileAtomic(path, bytes, &error))
+        throw storage::FileError(error);
+}
+
+void LoadTreeFile(NodeStore& store, const QString& path, bool takeCaptions)
+{
+    store.setProperty(kFailedFileProperty, QVariant());
+    QByteArray bytes;
+    QString error;
+    platform::ReadStatus status = platform::ReadStatus::Missing;
+    switch (storage::storedFileState(path)) {
+    case storage::StoredFileState::Absent:
+        break;
+    case storage::StoredFileState::Present:
+        status = platform::readWholeFile(path, bytes, &error);
+        break;
+    case storage::StoredFileState::Unreadable:
+        status = platform::ReadStatus::Unreadable;
+        error = treeMessage(TreeText::FileUnreadable, {QDir::toNativeSeparators(path)});
+        break;
+    }
+    if (status != platform::ReadStatus::Ok || bytes.isEmpty()) {
+        LoadScope scope(store);
+        store.clear();
+        if (status == platform::ReadStatus::Unreadable) {
+            store.setProperty(kFailedFileProperty, normalPath(path));
+            throw storage::FileError(error);
+        }
+        return;
+    }
+    try {
+        LoadTreeStream(store, bytes, takeCaptions);
+    } catch (...) {
+        store.setProperty(kFailedFileProperty, normalPath(path));
+        throw;
+    }
+}
+
+} // namespace trees

@@ -1,0 +1,267 @@
+#include "trees/TreeStream.h"
+
+#include <QtEndian>
+#include <vector>
+
+namespace trees {
+
+namespace {
+
+// Six UTF-16 code units: U+2045 "V" "T" <version> " " U+2046.
+constexpr char16_t kMagic[6] = {0x2045, u'V', u'T', char16_t(kTreeStreamVersion), u' ', 0x2046};
+
+enum ChunkType : std::int32_t { NodeChunk = 1, BaseChunk = 2, CaptionChunk = 3, UserChunk = 4 };
+
+constexpr qsizetype kHeaderSize = 8;
+constexpr qsizetype kBaseRecordSize = 19;
+
+void putU32(QByteArray& out, std::uint32_t v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+void putI32(QByteArray& out, std::int32_t v) { putU32(out, std::uint32_t(v)); }
+
+void patchI32(QByteArray& out, qsizetype at, std::int32_t v) { qToLittleEndian(std::uint32_t(v), out.data() + at); }
+
+void putUtf16(QByteArray& out, const QString& text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        out.append(char(u & 0xFF));
+        out.append(char(u >> 8));
+    }
+}
+
+[[noreturn]] void fail(const char* text) { throw TreeStreamError(QString::fromLatin1(text)); }
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+    qsizetype pos() const { return m_pos; }
+    qsizetype size() const { return m_bytes.size(); }
+    void skipTo(qsizetype p) { m_pos = p; }
+
+    std::uint32_t u32()
+    {
+        need(4);
+        const auto v = qFromLittleEndian<std::uint32_t>(m_bytes.data() + m_pos);
+        m_pos += 4;
+        return v;
+    }
+    std::int32_t i32() { return std::int32_t(u32()); }
+    std::uint8_t u8()
+    {
+        need(1);
+        return std::uint8_t(m_bytes[m_pos++]);
+    }
+    char16_t u16At(qsizetype at) const { return qFromLittleEndian<char16_t>(m_bytes.data() + at); }
+    QByteArrayView slice(qsizetype at, qsizetype n) const { return m_bytes.sliced(at, n); }
+
+private:
+    void need(qsizetype n) const
+    {
+        if (m_bytes.size() - m_pos < n)
+            fail(TreeStreamText::ReadError);
+    }
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+};
+
+struct ReadFrame {
+    TreeStreamSink::Node node;
+    qsizetype end;               // position right after the node chunk
+    std::uint32_t childrenLeft;  // children of the base record still to read
+};
+
+// Reads the header of the node chunk of node and pushes its frame. limit is the end of the enclosing
+// node chunk, or of the stream for a top-level node.
+void beginNode(Reader& r, std::vector<ReadFrame>& stack, TreeStreamSink::Node node, qsizetype limit, bool topLevel)
+{
+    if (!topLevel && limit - r.pos() < kHeaderSize)
+        fail(TreeStreamText::DataAfterEnd);
+    const std::int32_t type = r.i32();
+    const std::int32_t size = r.i32();
+    if (type != NodeChunk)
+        fail(TreeStreamText::AnchorMissing);
+    const qsizetype end = r.pos() + size;
+    if (size >= 0 && end > limit)
+        fail(topLevel ? TreeStreamText::ReadError : TreeStreamText::DataAfterEnd);
+    stack.push_back({node, end, 0});
+}
+
+QString captionText(const Reader& r, qsizetype at, qsizetype bytes)
+{
+    QString text(bytes / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(r.u16At(at + 2 * i));
+    return text;
+}
+
+// Reads one node chunk with all its descendants, iteratively.
+void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
+{
+    std::vector<ReadFrame> stack;
+    beginNode(r, stack, top, r.size(), true);
+    while (!stack.empty()) {
+        ReadFrame& f = stack.back();
+        if (f.childrenLeft > 0) {
+            --f.childrenLeft;
+            const qsizetype end = f.end;
+            TreeStreamSink::Node child = sink.addNode(f.node);
+            beginNode(r, stack, child, end, false);
+            continue;
+        }
+        if (r.pos() >= f.end) {
+            if (r.pos() != f.end)
+                fail(TreeStreamText::DataAfterEnd);
+            stack.pop_back();
+            continue;
+        }
+        if (f.end - r.pos() < kHeaderSize)
+            fail(TreeStreamText::DataAfterEnd);
+        const std::int32_t type = r.i32();
+        const std::int32_t size = r.i32();
+        const qsizetype left = f.end - r.pos();
+        switch (type) {
+        case BaseChunk: {
+            // The base chunk's size also covers the children; only the record is checked here.
+            if (left < kBaseRecordSize)
+                fail(TreeStreamText::DataAfterEnd);
+            const std::uint32_t childCount = r.u32();
+            NodeBase base;
+            base.height = r.u32() & 0xFFFFu;
+            base.states = r.u32();
+            base.align = r.u8();
+            base.checkState = r.u8();
+            base.checkType = r.u8();
+            r.u32(); // reserved
+            sink.setBase(f.node, base);
+            stack.back().childrenLeft = childCount;
+            break;
+        }
+        case UserChunk:
+            if (size <= 0)
+                break;
+            if (size > left)
+                fail(TreeStreamText::DataAfterEnd);
+            sink.loadPayload(f.node, r.slice(r.pos(), size));
+            r.skipTo(r.pos() + size);
+            break;
+        case CaptionChunk: {
+            if (size < 0)
+                fail(TreeStreamText::BadChunkSize);
+            if (size > left)
+                fail(TreeStreamText::DataAfterEnd);
+            const QString caption = captionText(r, r.pos(), size);
+            r.skipTo(r.pos() + size);
+            sink.newText(f.node, caption);
+            break;
+        }
+        default:
+            if (size < 0)
+                fail(TreeStreamText::BadChunkSize);
+            if (size > left)
+                fail(TreeStreamText::DataAfterEnd);
+            r.skipTo(r.pos() + size);
+            break;
+        }
+    }
+}
+
+struct WriteFrame {
+    TreeStreamSource::Node node;
+    qsizetype nodeHeader;
+    qsizetype baseHeader;
+    TreeStreamSource::Node nextChild;
+};
+
+} // namespace
+
+QByteArray writeTreeStream(TreeStreamSource& source)
+{
+    QByteArray out;
+    for (char16_t u : kMagic) {
+        out.append(char(u & 0xFF));
+        out.append(char(u >> 8));
+    }
+    putU32(out, source.childCount(nullptr));
+
+    std::vector<WriteFrame> stack;
+    auto open = [&](TreeStreamSource::Node n) {
+        WriteFrame f{n, out.size(), 0, source.firstChild(n)};
+        putI32(out, NodeChunk);
+        putI32(out, 0);
+        f.baseHeader = out.size();
+        putI32(out, BaseChunk);
+        putI32(out, 0);
+        const NodeBase b = source.base(n);
+        putU32(out, source.childCount(n));
+        putU32(out, b.height);
+        putU32(out, b.states & kStreamStateMask);
+        out.append(char(b.align));
+        out.append(char(b.checkState));
+        out.append(char(b.checkType));
+        putU32(out, 0);
+        stack.push_back(f);
+    };
+    auto close = [&](const WriteFrame& f) {
+        patchI32(out, f.baseHeader + 4, std::int32_t(out.size() - (f.baseHeader + kHeaderSize)));
+        const QByteArray payload = source.payload(f.node);
+        if (!payload.isEmpty()) {
+            putI32(out, UserChunk);
+            putI32(out, std::int32_t(payload.size()));
+            out.append(payload);
+        }
+        const QString caption = source.caption(f.node);
+        if (!caption.isEmpty()) {
+            putI32(out, CaptionChunk);
+            putI32(out, std::int32_t(caption.size() * 2));
+            putUtf16(out, caption);
+        }
+        patchI32(out, f.nodeHeader + 4, std::int32_t(out.size() - (f.nodeHeader + kHeaderSize)));
+    };
+
+    for (auto top = source.firstChild(nullptr); top; top = source.nextSibling(top)) {
+        open(top);
+        while (!stack.empty()) {
+            WriteFrame& f = stack.back();
+            if (f.nextChild) {
+                const auto child = f.nextChild;
+                f.nextChild = source.nextSibling(child);
+                open(child);
+            } else {
+                const WriteFrame done = f;
+                stack.pop_back();
+                close(done);
+            }
+        }
+    }
+    return out;
+}
+
+void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink)
+{
+    Reader r(bytes);
+    if (r.size() < 12)
+        fail(TreeStreamText::NotEnoughData);
+    if (r.u16At(0) != kMagic[0] || r.u16At(2) != kMagic[1] || r.u16At(4) != kMagic[2] || r.u16At(10) != kMagic[5])
+        fail(TreeStreamText::WrongFormat);
+    // Only version 3 is read; the older layouts are never written by this program.
+    if (r.u16At(6) != kTreeStreamVersion)
+        fail(TreeStreamText::UnknownVersion);
+    r.skipTo(12);
+    std::uint32_t count = r.u32();
+    while (r.pos() < r.size() && count > 0) {
+        --count;
+        TreeStreamSink::Node node = sink.addNode(nullptr);
+        readNode(r, sink, node);
+    }
+}
+
+} // namespace trees

@@ -1,0 +1,37 @@
+#pragma once
+// The language texts of the trees' own messages (section "MSG" of the language file), each with the
+// text used when the language file has none.
+#include "storage/SettingKeys.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace trees {
+
+struct TreeTextKey {
+    storage::SettingKey key;
+    const char* fallback; // UTF-8
+};
+
+namespace TreeText {
+// A library's tree file could not be read in full and is not saved over (+ the file).
+inline constexpr TreeTextKey NotSavedOverUnread{{storage::lang::kMsg, "TreeNotLoaded"},
+                                                "此笔记库的树文件未能完整读取, 程序不会用不完整的列表覆盖它:"};
+// A tree file exists but cannot be read (+ the file).
+inline constexpr TreeTextKey FileUnreadable{{storage::lang::kMsg, "TreeFileUnreadable"}, "无法读取文件:"};
+// A note's page could not be loaded into its window (+ the fault).
+inline constexpr TreeTextKey NoteNotLoaded{{storage::lang::kMsg, "NoteNotLoaded"}, "笔记内容无法读取, 笔记未打开:"};
+// An import stopped at a file (+ the file and the fault).
+inline constexpr TreeTextKey ImportFailed{{storage::lang::kMsg, "ImportFailed"},
+                                          "导入在以下文件处停止, 之前导入的笔记已保存:"};
+// Notes moved to the bin whose open windows could not be saved stay open (+ the notes).
+inline constexpr TreeTextKey MovedUnsaved{{storage::lang::kMsg, "BinMoveUnsaved"},
+                                          "以下笔记已移到回收站, 但它们的修改未能保存, 窗口仍然打开:"};
+} // namespace TreeText
+
+// The language file's text of the key, or the fallback when the file has none.
+QString treeText(const TreeTextKey& text);
+// The text, then each detail on a line of its own.
+QString treeMessage(const TreeTextKey& text, const QStringList& details);
+
+} // namespace trees

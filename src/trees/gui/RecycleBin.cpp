@@ -1,0 +1,211 @@
+#include "trees/gui/RecycleBin.h"
+
+#include "editor/NoteSaving.h"
+#include "editor/NoteWindows.h"
+#include "editor/TTXT1.h"
+#include "platform/tree/VirtualTree.h"
+#include "storage/RecordField.h"
+#include "storage/gui/Dialogs.h"
+#include "storage/gui/SaveLibraryTree.h"
+#include "trees/NodeRecord.h"
+#include "trees/NodeTimeStamp.h"
+#include "trees/NoteIds.h"
+#include "trees/TreeTexts.h"
+#include "trees/gui/FixedTrees.h"
+#include "trees/gui/MainTrees.h"
+#include "trees/gui/NoteDeletion.h"
+#include "trees/gui/NoteLocator.h"
+
+#include <QSet>
+
+namespace trees {
+
+using platform::AttachMode;
+using platform::NodeStore;
+using platform::TreeNode;
+using platform::VirtualTree;
+
+namespace {
+
+bool canRead(VirtualTree* tree) { return tree && !tree->isEditing() && tree->store().selectedCount() > 0; }
+
+TTXT1* windowOf(const QString& noteId)
+{
+    for (TTXT1* w : editor::noteWindows())
+        if (w->ID == noteId)
+            return w;
+    return nullptr;
+}
+
+// Closes the note's window for the move; a modified one is saved first. False when its page could not be
+// stored: the window then stays open, marked as lying in the bin.
+bool closeForMove(const QString& noteId, const QString& title, QStringList& unsaved)
+{
+    TTXT1* window = windowOf(noteId);
+    if (window && window->IsModified) {
+        QString reason;
+        if (!editor::NoteSaving::saveNote(window, &reason)) {
+            window->LX = 100;
+            NoteWindowOp(3, noteId, QStringLiteral("100"));
+            unsaved << u'[' + title + QStringLiteral("] ") + reason;
+            return false;
+        }
+        window->IsModified = false;
+    }
+    NoteWindowOp(1, noteId, QString());
+    return true;
+}
+
+bool restoreNode(TreeNode* node, const QString& libraryId, NodeStore& store, QSet<QString>& restored)
+{
+    NoteNodeData& r = nodeRecord(node);
+    r.XID = libraryId;
+    r.LX = 1;
+    store.setVisible(node, true);
+    restored.insert(noteIdOf(r.ID));
+    return true;
+}
+
+// Restores the note of one bin entry; false when its note is not in its library.
+bool restoreEntry(TreeNode* entry, QSet<QString>& restored)
+{
+    const NoteNodeData e = nodeRecord(entry);
+    const QString libraryId = libraryIdOf(e.XID);
+    const QString noteId = noteIdOf(e.ID);
+    TreeNode* node = LocateNote(0, libraryId, TreeBJ(), 1, noteId);
+    VirtualTree* notes = TreeBJ();
+    if (!node || !notes)
+        return false;
+    NodeStore& store = notes->store();
+    // A note restored under a parent that is still in the bin would stay out of sight: its hidden
+    // ancestors come back with it.
+    QList<TreeNode*> chain{node};
+    for (TreeNode* a = node->parent(); a; a = a->parent()) {
+        const NoteNodeData* ar = findRecord(a);
+        if (ar && (ar->LX == 100 || !a->isVisible()))
+            chain.prepend(a);
+    }
+    for (TreeNode* n : chain)
+        restoreNode(n, libraryId, store, restored);
+    storage::SaveLibraryTree(1, openLibraryId());
+    for (TreeNode* n : chain)
+        NoteWindowOp(3, nodeRecord(n).ID, QStringLiteral("1"));
+    return true;
+}
+
+bool hasAncestorIn(const TreeNode* node, const QSet<const TreeNode*>& set)
+{
+    for (const TreeNode* a = node->parent(); a; a = a->parent())
+        if (set.contains(a))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TreeNode* RecycleBin::CopyToRecycleBin(TreeNode* node)
+{
+    VirtualTree* bin = TreeHuiShouZhan();
+    if (!bin || !node)
+        return nullptr;
+    const NoteNodeData source = nodeRecord(node);
+    TreeNode* parentEntry = nullptr;
+    QString parentId;
+    if (TreeNode* parent = node->parent()) {
+        parentId = nodeRecord(parent).ID;
+        parentEntry = LocateNote(0, QString(), bin, 1, parentId);
+    }
+    TreeNode* entry = bin->store().addChild(parentEntry);
+    NoteNodeData& r = nodeRecord(entry);
+    r.Cap = source.Cap;
+    r.ID = source.ID;
+    r.Ver = source.Ver;
+    r.ImgIn = source.ImgIn;
+    r.mm = source.mm;
+    r.Size = source.Size;
+    r.LX = source.LX;
+    r.XID = parentEntry ? source.XID + storage::recordSeparator() + parentId : source.XID;
+    r.ModifyTime = NodeTimeStamp();
+    r.CreateTime = r.ModifyTime;
+    return entry;
+}
+
+void RecycleBin::BJdelReClick(QObject*)
+{
+    VirtualTree* notes = TreeBJ();
+    if (!canRead(notes) || !TreeHuiShouZhan())
+        return;
+    NodeStore& store = notes->store();
+    QStringList unsaved;
+    for (TreeNode* root : store.selectedNodes(true)) {
+        std::vector<TreeNode*> branch{root};
+        for (TreeNode* d : store.nodes(root))
+            branch.push_back(d);
+        for (TreeNode* n : branch) {
+            NoteNodeData& r = nodeRecord(n);
+            closeForMove(r.ID, r.Cap, unsaved);
+            r.LX = 100;
+            CopyToRecycleBin(n);
+            store.setVisible(n, false);
+        }
+    }
+    // The bin first: a note hidden in its library is never left without its bin entry on disk.
+    FixedTrees::SaveRecycleBin();
+    storage::SaveLibraryTree(1, openLibraryId());
+    notes->viewport()->update();
+    if (!unsaved.isEmpty())
+        storage::ShowInfo(treeMessage(TreeText::MovedUnsaved, unsaved));
+}
+
+void RecycleBin::HuiFu1Click(QObject*)
+{
+    VirtualTree* bin = TreeHuiShouZhan();
+    if (!canRead(bin))
+        return;
+    NodeStore& store = bin->store();
+    for (TreeNode* e : store.selectedNodes(true)) {
+        TreeNode* top = e;
+        while (top->parent())
+            top = top->parent();
+        store.setSelected(top, true);
+    }
+    QSet<QString> restored;
+    QList<TreeNode*> notFound;
+    for (TreeNode* top : store.selectedNodes(true)) {
+        std::vector<TreeNode*> branch{top};
+        for (TreeNode* d : store.nodes(top))
+            branch.push_back(d);
+        for (TreeNode* e : branch)
+            if (!restoreEntry(e, restored))
+                notFound.append(e);
+    }
+    // Entries whose note was not found stay in the bin, at its top level.
+    QSet<const TreeNode*> kept(notFound.begin(), notFound.end());
+    for (TreeNode* e : notFound) {
+        if (hasAncestorIn(e, kept))
+            continue;
+        store.setSelected(e, false);
+        if (e->parent())
+            store.moveNode(e, nullptr, AttachMode::AsLastChild);
+    }
+    store.deleteSelectedNodes();
+    // Every other entry of a restored note leaves the bin too; entries below it move up in its place.
+    std::vector<TreeNode*> leftovers;
+    for (TreeNode* e : store.nodes())
+        if (restored.contains(noteIdOf(nodeRecord(e).ID)))
+            leftovers.push_back(e);
+    for (TreeNode* e : leftovers) {
+        while (TreeNode* child = e->firstChild())
+            store.moveNode(child, e, AttachMode::Before);
+        store.deleteNode(e);
+    }
+    FixedTrees::SaveRecycleBin();
+}
+
+void RecycleBin::HuiDelClick(QObject*)
+{
+    if (DeleteSelectedNotes(2, TreeHuiShouZhan()))
+        FixedTrees::SaveRecycleBin();
+}
+
+} // namespace trees

@@ -1,0 +1,30 @@
+#pragma once
+// The recycle bin TreeHuiShouZhan: a note moved there stays hidden in its library's tree with LX 100
+// and has a copy of its record in the bin. Moving, restoring and deleting for good. GUI thread only.
+class QObject;
+
+namespace platform {
+class TreeNode;
+}
+
+namespace trees {
+
+class RecycleBin {
+public:
+    // Moves the selected notes of TreeBJ with their descendants to the bin. A modified open window is
+    // saved first (as its close path saves) and then closed; a window whose page could not be stored
+    // stays open and the user is told.
+    static void BJdelReClick(QObject* sender);
+    // Restores the whole top-level branches of the selected bin entries to their libraries. Hidden
+    // ancestors of a restored note come back with it, and every bin entry of a restored note leaves the
+    // bin. An entry whose note is no longer in its library changes no tree and stays in the bin.
+    static void HuiFu1Click(QObject* sender);
+    // Deletes the notes of the selected entries for good (after the question), then saves the bin.
+    static void HuiDelClick(QObject* sender);
+
+    // The bin entry of a note node of TreeBJ whose LX the caller has set: under its parent's entry when
+    // there is one, else at the top level.
+    static platform::TreeNode* CopyToRecycleBin(platform::TreeNode* node);
+};
+
+} // namespace trees

@@ -1,0 +1,139 @@
+#include "trees/gui/TagCommands.h"
+
+#include "platform/tree/VirtualTree.h"
+#include "storage/FileId.h"
+#include "storage/RecordField.h"
+#include "trees/NodeRecord.h"
+#include "trees/NodeTimeStamp.h"
+#include "trees/NoteIds.h"
+#include "trees/gui/FixedTrees.h"
+#include "trees/gui/MainTrees.h"
+#include "trees/gui/NoteLocator.h"
+
+namespace trees {
+
+using platform::TreeNode;
+using platform::VirtualTree;
+
+namespace {
+
+// A copy of a note's record in the target tree, under its parent note's first entry when it has one.
+TreeNode* addCopy(VirtualTree* target, TreeNode* note, const QString& id)
+{
+    if (!target || !note)
+        return nullptr;
+    const NoteNodeData source = nodeRecord(note);
+    TreeNode* parentEntry = nullptr;
+    QString parentId;
+    if (TreeNode* parent = note->parent()) {
+        parentId = nodeRecord(parent).ID;
+        parentEntry = LocateNote(0, QString(), target, 1, parentId);
+    }
+    TreeNode* entry = target->store().addChild(parentEntry);
+    NoteNodeData& r = nodeRecord(entry);
+    r.Cap = source.Cap;
+    r.LX = source.LX;
+    r.Ver = source.Ver;
+    r.ImgIn = source.ImgIn;
+    r.mm = source.mm;
+    r.Size = source.Size;
+    r.ID = id;
+    r.XID = parentEntry ? source.XID + storage::recordSeparator() + parentId : source.XID;
+    r.ModifyTime = NodeTimeStamp();
+    r.CreateTime = r.ModifyTime;
+    return entry;
+}
+
+QString copyId(const QString& noteId) { return noteId + u'-' + storage::NewFileId(0); }
+
+bool canRead(VirtualTree* tree) { return tree && !tree->isEditing() && tree->store().selectedCount() > 0; }
+
+// An entry for every selected note (without those under a selected ancestor) and its descendants.
+template <class MakeEntry>
+void copySelection(MakeEntry make)
+{
+    VirtualTree* notes = TreeBJ();
+    for (TreeNode* root : notes->store().selectedNodes(true)) {
+        make(root);
+        for (TreeNode* d : notes->store().nodes(root))
+            make(d);
+    }
+}
+
+void deleteSelectedEntries(VirtualTree* tree)
+{
+    if (!canRead(tree))
+        return;
+    tree->store().deleteSelectedNodes();
+    FixedTrees::SaveFixedTree(tree);
+}
+
+void editFirstSelected(VirtualTree* tree)
+{
+    if (!tree)
+        return;
+    if (TreeNode* first = tree->store().firstSelected())
+        tree->editNode(first, 0);
+}
+
+} // namespace
+
+TreeNode* TagCommands::AddTagEntry(int kind, TreeNode* node)
+{
+    VirtualTree* tags = TreeBQ();
+    if (!tags || !node)
+        return nullptr;
+    if (kind == 1)
+        return addCopy(tags, node, copyId(nodeRecord(node).ID));
+    if (kind != 2)
+        return nullptr;
+    const NoteNodeData source = nodeRecord(node);
+    TreeNode* entry = tags->store().addChild(nullptr);
+    NoteNodeData& r = nodeRecord(entry);
+    r = source;
+    r.ID = copyId(noteIdOf(source.ID));
+    r.ModifyTime = NodeTimeStamp();
+    r.CreateTime = r.ModifyTime;
+    return entry;
+}
+
+TreeNode* TagCommands::AddFavourite(int kind, TreeNode* node)
+{
+    if (kind != 1 || !node)
+        return nullptr;
+    return addCopy(TreeShouCang(), node, nodeRecord(node).ID);
+}
+
+void TagCommands::BQInsBJClick(QObject*)
+{
+    if (!canRead(TreeBJ()) || !TreeBQ())
+        return;
+    copySelection([](TreeNode* n) { AddTagEntry(1, n); });
+    FixedTrees::SaveTagTree();
+}
+
+void TagCommands::SCInsExecute(QObject*)
+{
+    if (!canRead(TreeBJ()) || !TreeShouCang())
+        return;
+    copySelection([](TreeNode* n) { AddFavourite(1, n); });
+    FixedTrees::SaveFavourites();
+}
+
+void TagCommands::BQnewExecute(QObject*)
+{
+    VirtualTree* tags = TreeBQ();
+    if (!canRead(tags))
+        return;
+    AddTagEntry(2, tags->store().firstSelected());
+}
+
+void TagCommands::BQdelClick(QObject*) { deleteSelectedEntries(TreeBQ()); }
+
+void TagCommands::SCdelClick(QObject*) { deleteSelectedEntries(TreeShouCang()); }
+
+void TagCommands::BQchgmmClick(QObject*) { editFirstSelected(TreeBQ()); }
+
+void TagCommands::SCchgMMClick(QObject*) { editFirstSelected(TreeShouCang()); }
+
+} // namespace trees

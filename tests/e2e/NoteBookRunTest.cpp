@@ -1,0 +1,158 @@
+// Whole-program runs of the built note-book: its launch code, its single instance, its first start and
+// its end through the normal close path.
+#include "support/ProgramFolder.h"
+#include "support/ProgramRun.h"
+
+#include "platform/core/IniFile.h"
+#include "platform/core/LaunchTimeCode.h"
+#include "platform/ipc/WindowRegistry.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr char kWindowClass[] = "TZI2020Main";
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+// Every file under a folder, relative to it.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QString settingOf(const QString& programDir, const char* key)
+{
+    platform::IniFile ini;
+    platform::IniFile::load(programDir + "/QYSystem/Language/SetWindows.SEK", ini);
+    return ini.readString("SET", QLatin1String(key), "<missing>");
+}
+
+class NoteBookRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        // This process looks for the window in the same runtime folder as the programs it starts.
+        qputenv("QUILLORY_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        env = qytest::testEnvironment(runtime.path());
+    }
+    void TearDown() override { qunsetenv("QUILLORY_RUNTIME_DIR"); }
+
+    std::unique_ptr<qytest::ProgramRun> start(const qytest::ProgramFolder& folder, const QStringList& args)
+    {
+        return std::make_unique<qytest::ProgramRun>(folder.file("quillory"), args, folder.path(), env);
+    }
+
+    QTemporaryDir runtime;
+    QProcessEnvironment env;
+};
+
+TEST_F(NoteBookRun, WithoutOrWithAWrongCodeItEndsAtOnceTouchingNothing)
+{
+    qytest::ProgramFolder folder;
+    folder.installPrograms();
+    ASSERT_TRUE(QFileInfo::exists(folder.file("quillory")));
+    const QStringList before = filesUnder(folder.path());
+    const QString wrong = platform::LaunchTimeCode(QDate::currentDate().addDays(1));
+    for (const QStringList& args : {QStringList{}, QStringList{wrong}, QStringList{"x" + platform::LaunchTimeCode()}}) {
+        auto run = start(folder, args);
+        ASSERT_TRUE(run->waitForExit(20000)) << run->output().toStdString();
+        EXPECT_EQ(run->process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->exitCode(), 0);
+        EXPECT_FALSE(platform::findWindow(kWindowClass));
+    }
+    EXPECT_EQ(filesUnder(folder.path()), before);
+    EXPECT_TRUE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(NoteBookRun, FirstStartMakesALibraryAndASecondInstanceEndsSilently)
+{
+    qytest::ProgramFolder folder;
+    folder.installPrograms();
+    auto first = start(folder, {platform::LaunchTimeCode()});
+    ASSERT_TRUE(waitFor([] { return platform::findWindow(kWindowClass); }, 60000)) << first->output().toStdString();
+    // The first start made a library with one note and remembers that note.
+    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 20000));
+    EXPECT_TRUE(QFileInfo::exists(folder.file("QYSystem/KuData/206914691112923006.KUU")));
+    EXPECT_EQ(settingOf(folder.path(), "VeskVer"), "V21.03");
+
+    auto second = start(folder, {platform::LaunchTimeCode()});
+    ASSERT_TRUE(second->waitForExit(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(first->running());
+    // Copy data is answered 0 and changes nothing.
+    EXPECT_EQ(platform::sendCopyData(kWindowClass, 12345, QByteArray("close\0", 6)), std::optional<qint64>(0));
+    EXPECT_TRUE(first->running());
+
+    // A close request runs the normal close path.
+    EXPECT_TRUE(platform::sendCloseRequest(kWindowClass));
+    ASSERT_TRUE(first->waitForExit(30000)) << first->output().toStdString();
+    EXPECT_EQ(first->process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_FALSE(platform::findWindow(kWindowClass));
+}
+
+TEST_F(NoteBookRun, SigTermRunsTheNormalClosePath)
+{
+    qytest::ProgramFolder folder;
+    folder.installPrograms();
+    auto run = start(folder, {platform::LaunchTimeCode()});
+    ASSERT_TRUE(waitFor([] { return platform::findWindow(kWindowClass); }, 60000)) << run->output().toStdString();
+    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 20000));
+    const QString remembered = settingOf(folder.path(), "L1");
+    // The first note opens at the first idle moment. Then the remembered note is taken out of the
+    // settings: only the close path (save-all at exit) writes it again.
+    QThread::msleep(4000);
+    const QString settings = folder.file("QYSystem/Language/SetWindows.SEK");
+    platform::IniFile ini;
+    ASSERT_TRUE(platform::IniFile::load(settings, ini));
+    ini.deleteKey("SET", "L1");
+    ASSERT_TRUE(ini.save(settings));
+    ASSERT_EQ(settingOf(folder.path(), "L1"), "<missing>");
+
+    run->process().terminate(); // SIGTERM
+    ASSERT_TRUE(run->waitForExit(30000)) << run->output().toStdString();
+    EXPECT_EQ(run->process().exitStatus(), QProcess::NormalExit); // not killed by the signal
+    EXPECT_EQ(run->exitCode(), 0);
+    EXPECT_EQ(settingOf(folder.path(), "L1"), remembered);
+}
+
+TEST_F(NoteBookRun, FirstStartInAnEmptyProgramFolder)
+{
+    qytest::ProgramFolder folder(false);
+    folder.installPrograms();
+    auto run = start(folder, {platform::LaunchTimeCode()});
+    ASSERT_TRUE(waitFor([] { return platform::findWindow(kWindowClass); }, 60000)) << run->output().toStdString();
+    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 20000))
+        << run->output().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder.file("QYSystem/KuData/206914691112923006.KUU")));
+    EXPECT_TRUE(platform::sendCloseRequest(kWindowClass));
+    ASSERT_TRUE(run->waitForExit(30000));
+    EXPECT_EQ(run->exitCode(), 0);
+}
+
+} // namespace

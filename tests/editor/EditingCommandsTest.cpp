@@ -1,0 +1,322 @@
+// The editing commands on a real note page: guards, formatting, sizes, margins, line breaks, pictures,
+// plain-text clipboard, filtering, find and print preview.
+#include "EditorTestWindow.h"
+
+#include "editor/FormatCommands.h"
+#include "editor/NoteFindDialog.h"
+#include "editor/PrintPreview.h"
+#include "editor/TTXT1.h"
+#include "platform/browser/NoteBrowser.h"
+#include "platform/core/Component.h"
+#include "support/WindowShot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QTimer>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using edtest::EditorTestWindow;
+
+const QString kA = QStringLiteral("100000000000000001");
+
+QByteArray pngBytes()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class EditingCommandsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        editor::FormatCommands::ctrlKeyHeld() = [] {
+            return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+        };
+    }
+    void run(const char* action) { main.part<QAction>(action)->trigger(); }
+    TTXT1* open(const QByteArray& body) { return main.openNote("A", kA, "<html><body>" + body + "</body></html>"); }
+    int count(TTXT1* w, const QString& what) { return edtest::pageOf(w).count(what, Qt::CaseInsensitive); }
+    int fontSize(TTXT1* w) { return w->Browser->queryFontSize().value_or(-1); }
+    EditorTestWindow main;
+};
+
+TEST_F(EditingCommandsTest, BoldIsRefusedWhileNotesAreReadOnly)
+{
+    TTXT1* w = open("<p>hello world</p>");
+    edtest::selectText(w, "hello");
+    run("WBOlRed");
+    run("WB_BOLD");
+    EXPECT_FALSE(w->IsModified);
+    EXPECT_EQ(count(w, "<b>"), 0);
+    run("WBOlRed");
+    edtest::selectText(w, "hello");
+    run("WB_BOLD");
+    EXPECT_TRUE(w->IsModified);
+    EXPECT_TRUE(edtest::pageOf(w).contains("<b>hello</b>")) << edtest::pageOf(w).toStdString();
+}
+
+TEST_F(EditingCommandsTest, StrikeThroughStrikesTheSelection)
+{
+    TTXT1* w = open("<p>hello world</p>");
+    edtest::selectText(w, "world");
+    run("WB_STRIKE");
+    EXPECT_TRUE(w->IsModified);
+    const QString page = edtest::pageOf(w);
+    EXPECT_TRUE(page.contains("<strike>world</strike>") || page.contains("<s>world</s>")
+                || page.contains("line-through")) << page.toStdString();
+}
+
+TEST_F(EditingCommandsTest, FontSizeStepsFromThreeWhenMixed)
+{
+    TTXT1* w = open("<p>ab <font size=\"5\">cd</font></p><p>ef</p><p>gh</p>");
+    edtest::script(w, "const r = document.createRange(); r.selectNodeContents(document.body.firstChild);"
+                      "const s = getSelection(); s.removeAllRanges(); s.addRange(r); return true;");
+    EXPECT_EQ(fontSize(w), 0);
+    run("WB_FONTBig");
+    EXPECT_EQ(fontSize(w), 3);
+    EXPECT_TRUE(w->IsModified);
+    edtest::selectText(w, "ef");
+    run("WB_FONTBig");
+    edtest::selectText(w, "ef");
+    EXPECT_EQ(fontSize(w), 4);
+    edtest::selectText(w, "gh");
+    run("WB_FONTSamll");
+    edtest::selectText(w, "gh");
+    EXPECT_EQ(fontSize(w), 2);
+    EXPECT_EQ(platform::tag(main.part<QAction>("WB_FONTSamll")), 0);
+}
+
+TEST_F(EditingCommandsTest, MarginItemsSetTheBodyMargins)
+{
+    TTXT1* w = main.openNote("A", kA, "<html><body style=\"line-height: 150%\"><p>x</p></body></html>");
+    main.part<QAction>("HtmBai30")->trigger();
+    EXPECT_TRUE(w->IsModified);
+    EXPECT_EQ(w->Browser->bodyStyleProperty("margin-left").value_or(""), "30%");
+    EXPECT_EQ(w->Browser->bodyStyleProperty("margin-right").value_or(""), "30%");
+    EXPECT_EQ(w->Browser->bodyStyleProperty("margin-top").value_or(""), "2px");
+    EXPECT_EQ(w->Browser->bodyStyleProperty("line-height").value_or(""), "150%");
+    main.part<QAction>("HtmBai00")->trigger();
+    EXPECT_EQ(w->Browser->bodyStyleProperty("margin-left").value_or(""), "2px");
+}
+
+TEST_F(EditingCommandsTest, EnterMakesALineBreakAndCtrlEnterAParagraph)
+{
+    const struct {
+        int tag;
+        bool ctrl;
+        bool lineBreak;
+    } cases[] = {{1, false, true}, {1, true, false}, {0, false, false}, {0, true, true}};
+    for (const auto& c : cases) {
+        TTXT1* w = open("<p>hello</p>");
+        edtest::script(w, "const r = document.createRange(); r.setStart(document.body.firstChild.firstChild, 5);"
+                          "r.collapse(true); const s = getSelection(); s.removeAllRanges(); s.addRange(r); return 1;");
+        const int breaks = count(w, "<br");
+        const int paragraphs = count(w, "<p");
+        editor::FormatCommands::ctrlKeyHeld() = [c] { return c.ctrl; };
+        platform::setTag(main.part<QAction>("WB_LinDuan"), c.tag);
+        run("WB_LinDuan");
+        EXPECT_EQ(platform::tag(main.part<QAction>("WB_LinDuan")), 0);
+        EXPECT_TRUE(w->IsModified);
+        if (c.lineBreak)
+            EXPECT_GT(count(w, "<br"), breaks) << c.tag << c.ctrl << edtest::pageOf(w).toStdString();
+        else
+            EXPECT_GT(count(w, "<p"), paragraphs) << c.tag << c.ctrl << edtest::pageOf(w).toStdString();
+        w->IsModified = false;
+        delete w;
+    }
+}
+
+TEST_F(EditingCommandsTest, LineBreakDoesNotMarkAReadOnlyNote)
+{
+    TTXT1* w = open("<p>hello</p>");
+    run("WBOlRed");
+    run("WB_LinDuan");
+    EXPECT_FALSE(w->IsModified);
+}
+
+TEST_F(EditingCommandsTest, ACancelledPictureDialogInsertsNothingAndResetsTheMode)
+{
+    TTXT1* w = open("<p>hello</p>");
+    run("WBInsImgX");
+    EXPECT_EQ(main.fileDialogs, 1);
+    EXPECT_TRUE(main.lastFileDialogFolder.endsWith("QYSystem/Smiley/"));
+    EXPECT_FALSE(w->IsModified);
+    EXPECT_EQ(platform::tag(main.part<QAction>("WBInsImgX")), 0);
+    run("WBInsImg"); // picture mode again
+    EXPECT_FALSE(main.lastFileDialogFolder.endsWith("QYSystem/Smiley/"));
+    EXPECT_EQ(main.lastFileDialogTitle, "WBInsImg: ");
+}
+
+TEST_F(EditingCommandsTest, PicturesGoInNumberedParagraphsAndSmileysReplaceTheSelection)
+{
+    const QString png = edtest::writeFile(main.programFile("pic.PNG"), pngBytes());
+    TTXT1* w = open("<p>hello world</p><p id=\"PIC1\">old</p>");
+    edtest::selectText(w, "world");
+    main.files = {png};
+    run("WBInsImg");
+    EXPECT_TRUE(w->IsModified);
+    QString page = edtest::pageOf(w);
+    EXPECT_TRUE(page.contains("id=\"PIC2\"")) << page.toStdString();
+    EXPECT_TRUE(page.contains("src=\"data:image/png;base64,"));
+
+    edtest::selectText(w, "hello");
+    main.files = {png};
+    run("WBInsImgX");
+    page = edtest::pageOf(w);
+    EXPECT_FALSE(page.contains("hello")) << page.toStdString();
+    EXPECT_EQ(page.count("data:image/png"), 2);
+}
+
+TEST_F(EditingCommandsTest, AFileThatGivesNoPictureInsertsNothing)
+{
+    TTXT1* w = open("<p>hello</p>");
+    main.files = {edtest::writeFile(main.programFile("empty.png"), "")};
+    run("WBInsImg");
+    EXPECT_FALSE(w->IsModified);
+    EXPECT_FALSE(edtest::pageOf(w).contains("<img", Qt::CaseInsensitive));
+}
+
+TEST_F(EditingCommandsTest, PlainTextPasteWithOnlyAPictureDoesNothing)
+{
+    TTXT1* w = open("<p>hello</p>");
+    QGuiApplication::clipboard()->setImage(QImage(2, 2, QImage::Format_RGB32));
+    w->Browser->focusDocument();
+    run("WB_PastTxt");
+    EXPECT_FALSE(w->IsModified);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+}
+
+TEST_F(EditingCommandsTest, PlainTextCopyLeavesOnlyTextOnTheClipboard)
+{
+    TTXT1* w = open("<p><b>bold</b> words</p>");
+    edtest::selectText(w, "bold");
+    w->Browser->focusDocument();
+    QTest::qWait(50);
+    run("WB_CopyTxt");
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "bold");
+    EXPECT_FALSE(data->hasHtml());
+}
+
+TEST_F(EditingCommandsTest, FilterKeepsOnlyTheTextInTheCurrentPageScheme)
+{
+    TTXT1* w = open("<p><b>bold</b> &lt;tag&gt;</p><table><tr><td>cell</td></tr></table>"
+                    "<p><img src=\"data:image/png;base64,AAAA\">end</p>");
+    platform::NoteBrowser* before = w->Browser;
+    run("WB_NotGeShi");
+    EXPECT_TRUE(w->IsModified);
+    EXPECT_NE(w->Browser, before);
+    const QString page = edtest::pageOf(w);
+    EXPECT_FALSE(page.contains("<b>")) << page.toStdString();
+    EXPECT_FALSE(page.contains("<img", Qt::CaseInsensitive));
+    EXPECT_FALSE(page.contains("<table", Qt::CaseInsensitive));
+    EXPECT_TRUE(page.contains("&lt;tag&gt;"));
+    EXPECT_TRUE(page.contains("cell"));
+    EXPECT_TRUE(page.contains("<br>", Qt::CaseInsensitive));
+    EXPECT_TRUE(page.contains("line-height: 150%", Qt::CaseInsensitive)) << page.toStdString();
+    EXPECT_EQ(w->Browser->designMode(), std::optional<bool>(true));
+}
+
+TEST_F(EditingCommandsTest, FindOpensTheFindBoxWithTheSelectedText)
+{
+    TTXT1* w = open("<p>one two</p>");
+    run("WB_FIND");
+    editor::NoteFindDialog* box = editor::NoteFindDialog::of(w->Browser);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->findText(), "");
+    EXPECT_FALSE(w->IsModified);
+    edtest::selectText(w, "two");
+    run("WB_FIND");
+    EXPECT_EQ(box->findText(), "two");
+    box->close();
+}
+
+TEST_F(EditingCommandsTest, ColoursComeFromTheColourDialog)
+{
+    TTXT1* w = open("<p>hello</p>");
+    edtest::selectText(w, "hello");
+    run("WB_FONTColor"); // cancelled
+    EXPECT_FALSE(w->IsModified);
+    main.colours = {255};
+    edtest::selectText(w, "hello");
+    run("WB_FONTColor");
+    EXPECT_TRUE(w->IsModified);
+    const QString page = edtest::pageOf(w);
+    EXPECT_TRUE(page.contains("#ff0000") || page.contains("rgb(255, 0, 0)")) << page.toStdString();
+    EXPECT_EQ(main.colourDialogs, 2);
+}
+
+TEST_F(EditingCommandsTest, FontDialogAppliesFamilySizeAndColourToTheSelection)
+{
+    TTXT1* w = open("<p>hello world</p>");
+    edtest::selectText(w, "world");
+    editor::FontChoice choice;
+    choice.font = QFont("Arial", 18);
+    choice.colour = 255;
+    main.fonts = {choice};
+    run("WB_FONT");
+    EXPECT_EQ(main.fontDialogs, 1);
+    EXPECT_TRUE(w->IsModified);
+    const QString page = edtest::pageOf(w);
+    EXPECT_TRUE(page.contains("Arial")) << page.toStdString();
+    EXPECT_TRUE(page.contains("size=\"5\"")) << page.toStdString();
+    EXPECT_TRUE(page.contains("#ff0000") || page.contains("rgb(255, 0, 0)")) << page.toStdString();
+}
+
+TEST_F(EditingCommandsTest, PrintPreviewNeedsNoEditableNote)
+{
+    TTXT1* w = open("<p>hello</p>");
+    run("WBOlRed");
+    run("WB_DYYuLan");
+    EXPECT_EQ(main.printPreviews, 1);
+    EXPECT_FALSE(w->IsModified);
+}
+
+TEST_F(EditingCommandsTest, PrintPreviewPaintsThePageThroughTheBrowser)
+{
+    TTXT1* w = open("<p>printed text</p>");
+    w->Browser->setPrintTimeout(std::chrono::seconds(20));
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            qytest::saveWindowShot(dialog, "editor-print-preview");
+            dialog->reject();
+        }
+    });
+    closer.start(1500);
+    editor::showPrintPreview(w->Browser, &main);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(EditingCommandsTest, TemplateButtonPopsUpTheTemplateMenu)
+{
+    auto* menu = main.part<QMenu>("PopupMenuXuanCai");
+    menu->addAction("template");
+    main.part<QToolButton>("SpeedButtonTxtPulX")->click();
+    EXPECT_TRUE(menu->isVisible());
+    const int tabsLeft = main.part<QTabBar>("TabSet1")->mapTo(&main, QPoint(0, 0)).x();
+    EXPECT_EQ(menu->pos().x(), main.mapToGlobal(QPoint(tabsLeft, 0)).x());
+    menu->hide();
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// One merge pass over a BackupDir: groups by library, writes each archive once, removes merged pending
+// files only after their archive, and leaves everything it cannot finish for a later pass.
+#include "SearchFixtures.h"
+
+#include "search/MergePass.h"
+#include "platform/core/ScrambledFile.h"
+#include "search/PendingFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using search::MergePass;
+using search::TextArchive;
+using namespace searchtest;
+
+namespace {
+
+MergePass::Report runPass(const BackupFolder& folder, MergePass::Hooks hooks = {},
+                          std::function<bool()> stop = {})
+{
+    return MergePass(folder.dir(), std::move(stop), std::move(hooks)).run();
+}
+
+} // namespace
+
+TEST(MergePass, NoFolderOrNoPendingFilesChangesNothing)
+{
+    const auto report = MergePass("/nonexistent/folder/", {}).run();
+    EXPECT_EQ(report.archivesWritten, 0);
+    EXPECT_TRUE(report.problems.isEmpty());
+
+    BackupFolder folder;
+    TextArchive archive;
+    archive.indexLines = {indexLine(kNote1, 1, 5)};
+    archive.bundle = "abc\r\n";
+    folder.writeArchive(kLibA, archive);
+    EXPECT_EQ(runPass(folder).archivesWritten, 0);
+    EXPECT_EQ(folder.readArchive(kLibA), archive);
+}
+
+TEST(MergePass, MergesAddsReplacementsAndDeletionMarkers)
+{
+    BackupFolder folder;
+    folder.writePending(kLibA, kNote1, "\xEF\xBB\xBF" "abc");
+    folder.writePending(kLibA, kNote2, "\xE4\xB8\xAD\xE6\x96\x87");
+    auto report = runPass(folder);
+    EXPECT_EQ(report.archivesWritten, 1);
+    EXPECT_EQ(report.filesRemoved, 2);
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU"}));
+    TextArchive a = folder.readArchive(kLibA);
+    EXPECT_EQ(a.indexLines, QStringList({indexLine(kNote1, 1, 5), indexLine(kNote2, 6, 8)}));
+    EXPECT_EQ(a.bundle, QByteArray("abc\r\n\xE4\xB8\xAD\xE6\x96\x87\r\n"));
+
+    // A longer text for the first note, a deletion marker for the second, a new third note.
+    folder.writePending(kLibA, kNote1, "abcdef\r\n");
+    folder.writePending(kLibA, kNote2, "");
+    folder.writePending(kLibA, kNote3, "x\ry");
+    report = runPass(folder);
+    EXPECT_EQ(report.archivesWritten, 1);
+    a = folder.readArchive(kLibA);
+    EXPECT_EQ(a.indexLines, QStringList({indexLine(kNote1, 1, 8), indexLine(kNote3, 9, 6)}));
+    EXPECT_EQ(a.bundle, "abcdef\r\nx\r\ny\r\n");
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU"}));
+}
+
+TEST(MergePass, AnArchiveWhoseIndexBecomesEmptyIsDeletedWithTheMarkers)
+{
+    BackupFolder folder;
+    folder.writePending(kLibA, kNote1, "abc");
+    runPass(folder);
+    ASSERT_TRUE(QFile::exists(folder.archivePath(kLibA)));
+    folder.writePending(kLibA, kNote1, "");
+    folder.writePending(kLibA, kNote2, "\xEF\xBB\xBF"); // only a byte-order mark: like a marker
+    const auto report = runPass(folder);
+    EXPECT_EQ(report.archivesWritten, 1);
+    EXPECT_TRUE(folder.fileNames().isEmpty());
+}
+
+TEST(MergePass, EachLibraryIsWrittenOnceInNameOrderAndOnlyItsOwnFilesGo)
+{
+    BackupFolder folder;
+    folder.writePending(kLibC, kNote1, "c1");
+    folder.writePending(kLibA, kNote2, "a2");
+    folder.writePending(kLibB, kNote1, "b1");
+    folder.writePending(kLibA, kNote1, "a1");
+    QStringList order;
+    MergePass::Hooks hooks;
+    hooks.merged = [&](const QString& path) {
+        order.append(QFileInfo(path).fileName());
+        // When a library's first file is merged, the earlier libraries are done and the later ones wait.
+        if (path.contains(kLibB + "-")) {
+            EXPECT_TRUE(QFile::exists(folder.archivePath(kLibA)));
+            EXPECT_FALSE(QFile::exists(folder.pendingPath(kLibA, kNote1)));
+            EXPECT_FALSE(QFile::exists(folder.archivePath(kLibB)));
+            EXPECT_TRUE(QFile::exists(folder.pendingPath(kLibC, kNote1)));
+        }
+    };
+    const auto report = runPass(folder, hooks);
+    EXPECT_EQ(report.archivesWritten, 3);
+    EXPECT_EQ(order, QStringList({kLibA + "-" + kNote1 + ".BUN", kLibA + "-" + kNote2 + ".BUN",
+                                  kLibB + "-" + kNote1 + ".BUN", kLibC + "-" + kNote1 + ".BUN"}));
+    EXPECT_EQ(folder.readArchive(kLibA).bundle, "a1\r\na2\r\n");
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibB + ".BUU", kLibC + ".BUU"}));
+}
+
+TEST(MergePass, ClosingWhileTheSecondLibraryMergesKeepsItsFiles)
+{
+    BackupFolder folder;
+    folder.writePending(kLibA, kNote1, "a");
+    folder.writePending(kLibB, kNote1, "b");
+    folder.writePending(kLibB, kNote2, "b2");
+    bool closing = false;
+    MergePass::Hooks hooks;
+    hooks.merged = [&](const QString& path) {
+        if (path.contains(kLibB))
+            closing = true;
+    };
+    const auto report = runPass(folder, hooks, [&] { return closing; });
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(report.archivesWritten, 1);
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibB + "-" + kNote1 + ".BUN",
+                                               kLibB + "-" + kNote2 + ".BUN"}));
+}
+
+TEST(MergePass, AnUnreadableArchiveIsNeverOverwrittenAndTheOthersGoOn)
+{
+    BackupFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.archivePath(kLibA))); // exists, cannot be read
+    folder.writePending(kLibA, kNote1, "a");
+    folder.writePending(kLibB, kNote1, "b");
+    const auto report = runPass(folder);
+    EXPECT_EQ(report.archivesWritten, 1);
+    EXPECT_EQ(report.problems.size(), 1);
+    EXPECT_TRUE(QFileInfo(folder.archivePath(kLibA)).isDir());
+    EXPECT_TRUE(QFile::exists(folder.pendingPath(kLibA, kNote1)));
+    EXPECT_FALSE(QFile::exists(folder.pendingPath(kLibB, kNote1)));
+    EXPECT_EQ(folder.readArchive(kLibB).bundle, "b\r\n");
+}
+
+TEST(MergePass, AFailedWriteKeepsThePendingFiles)
+{
+    BackupFolder folder;
+    // As root no permission stops a write; a link into a folder that does not exist does: the archive
+    // reads as absent, and writing through the link fails.
+    ASSERT_TRUE(QFile::link(folder.dir() + "missing/folder/x.BUU", folder.archivePath(kLibA)));
+    folder.writePending(kLibA, kNote1, "abc");
+    folder.writePending(kLibB, kNote1, "b");
+    const auto report = runPass(folder);
+    EXPECT_EQ(report.archivesWritten, 1);
+    ASSERT_EQ(report.problems.size(), 1);
+    EXPECT_TRUE(report.problems.first().contains(kLibA));
+    EXPECT_TRUE(QFile::exists(folder.pendingPath(kLibA, kNote1)));
+    EXPECT_FALSE(QFile::exists(folder.pendingPath(kLibB, kNote1)));
+}
+
+TEST(MergePass, ADamagedArchiveIsRebuiltFromThePendingTexts)
+{
+    BackupFolder folder;
+    ASSERT_TRUE(platform::writeScrambledFile(folder.archivePath(kLibA), "no zip at all"));
+    folder.writePending(kLibA, kNote2, "new");
+    runPass(folder);
+    const TextArchive a = folder.readArchive(kLibA);
+    EXPECT_EQ(a.indexLines, QStringList({indexLine(kNote2, 1, 5)}));
+    EXPECT_EQ(a.bundle, "new\r\n");
+
+    // A zero-length archive counts as absent and is written anew.
+    QFile empty(folder.archivePath(kLibB));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    folder.writePending(kLibB, kNote1, "b");
+    runPass(folder);
+    EXPECT_EQ(folder.readArchive(kLibB).bundle, "b\r\n");
+}
+
+TEST(MergePass, ATextWrittenAfterThePassReadItStaysForTheNextPass)
+{
+    BackupFolder folder;
+    folder.writePending(kLibA, kNote1, "old");
+    MergePass::Hooks hooks;
+    hooks.merged = [&](const QString&) { folder.writePending(kLibA, kNote1, "newer"); };
+    auto report = runPass(folder, hooks);
+    EXPECT_EQ(report.filesKept, 1);
+    EXPECT_EQ(folder.readArchive(kLibA).bundle, "old\r\n");
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibA + "-" + kNote1 + ".BUN"}));
+
+    report = runPass(folder);
+    EXPECT_EQ(report.filesRemoved, 1);
+    EXPECT_EQ(folder.readArchive(kLibA).bundle, "newer\r\n");
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU"}));
+}
+
+TEST(MergePass, ForeignNamesAreLeftAloneAndMasksIgnoreCase)
+{
+    BackupFolder folder;
+    auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder.dir() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put("12345-678.BUN", "short ids");
+    put("10000000000000000a-111111111111111111.BUN", "not digits");
+    put(kLibA + "-" + kNote1 + ".BUN.tmp", "a writer's temporary file");
+    put(kLibA + "-" + kNote2 + ".bun", "lower case");
+    const auto report = runPass(folder);
+    EXPECT_EQ(report.archivesWritten, 1);
+    EXPECT_EQ(folder.readArchive(kLibA).indexLines, QStringList({indexLine(kNote2, 1, 12)}));
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", "10000000000000000a-111111111111111111.BUN",
+                                               "12345-678.BUN", kLibA + "-" + kNote1 + ".BUN.tmp"}));
+}
+
+TEST(MergePass, FilesLeftAsideByAnInterruptedPassAreMergedAgain)
+{
+    BackupFolder folder;
+    auto put = [&](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString aside = QString::fromLatin1(search::PendingFile::kAsideSuffix);
+    put(folder.pendingPath(kLibA, kNote1) + aside, "left aside");
+    put(folder.pendingPath(kLibA, kNote2) + aside, "older");
+    folder.writePending(kLibA, kNote2, "newer"); // a newer text wins over the one left aside
+    runPass(folder);
+    EXPECT_EQ(folder.readArchive(kLibA).bundle, "left aside\r\nnewer\r\n");
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU"}));
+}
+
+TEST(MergePass, AnErrorInsideThePassEndsItAndLeavesTheRemainingFiles)
+{
+    BackupFolder folder;
+    folder.writePending(kLibA, kNote1, "a");
+    folder.writePending(kLibB, kNote1, "b");
+    MergePass::Hooks hooks;
+    hooks.merged = [&](const QString& path) {
+        if (path.contains(kLibB))
+            throw std::runtime_error("out of memory");
+    };
+    const auto report = runPass(folder, hooks);
+    EXPECT_EQ(report.archivesWritten, 1);
+    ASSERT_EQ(report.problems.size(), 1);
+    EXPECT_TRUE(report.problems.first().contains("out of memory"));
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibB + "-" + kNote1 + ".BUN"}));
+}
+
+TEST(MergePass, AllFilesOfALibraryGoOnlyAfterItsOneWrite)
+{
+    BackupFolder folder;
+    folder.writePending(kLibA, kNote1, "a");
+    folder.writePending(kLibA, kNote2, "b");
+    int merged = 0;
+    MergePass::Hooks hooks;
+    hooks.merged = [&](const QString&) {
+        ++merged;
+        EXPECT_FALSE(QFile::exists(folder.archivePath(kLibA)));
+        EXPECT_TRUE(QFile::exists(folder.pendingPath(kLibA, kNote1)));
+        EXPECT_TRUE(QFile::exists(folder.pendingPath(kLibA, kNote2)));
+    };
+    const auto report = runPass(folder, hooks);
+    EXPECT_EQ(merged, 2);
+    EXPECT_EQ(report.archivesWritten, 1);
+    EXPECT_EQ(report.filesRemoved, 2);
+}

@@ -1,0 +1,142 @@
+// Merging texts into an archive in memory: the rule as a table, and the entry model against the
+// line-by-line rule on random archives.
+#include "SearchFixtures.h"
+
+#include "search/TextMerge.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+using search::TextArchive;
+using search::TextMerge;
+using namespace searchtest;
+
+namespace {
+
+TextArchive archiveOf(const QList<QPair<QString, QByteArray>>& notes)
+{
+    TextArchive a;
+    for (const auto& [id, text] : notes) {
+        a.indexLines.append(indexLine(id, a.bundle.size() + 1, text.size()));
+        a.bundle += text;
+    }
+    return a;
+}
+
+struct Op {
+    QString noteId;
+    QByteArray text; // stored form; empty = deletion
+};
+
+TextArchive merged(const TextArchive& start, const QList<Op>& ops, TextMerge::Strategy strategy)
+{
+    TextMerge merge(start, strategy);
+    for (const Op& op : ops)
+        merge.merge(op.noteId, op.text);
+    return merge.result();
+}
+
+} // namespace
+
+TEST(TextMerge, RuleTable)
+{
+    const TextArchive two = archiveOf({{kNote1, "aaa\r\n"}, {kNote2, "bb\r\n"}});
+    struct Case {
+        const char* what;
+        TextArchive start;
+        QList<Op> ops;
+        TextArchive expected;
+    };
+    const QList<Case> cases = {
+        {"first note", TextArchive(), {{kNote1, "abc\r\n"}}, archiveOf({{kNote1, "abc\r\n"}})},
+        {"second note appended after the first", archiveOf({{kNote1, "abc\r\n"}}), {{kNote2, "de\r\n"}},
+         archiveOf({{kNote1, "abc\r\n"}, {kNote2, "de\r\n"}})},
+        {"longer text keeps start, later starts grow", two, {{kNote1, "aaaaaa\r\n"}},
+         archiveOf({{kNote1, "aaaaaa\r\n"}, {kNote2, "bb\r\n"}})},
+        {"shorter text of the last line", two, {{kNote2, "b\r\n"}}, archiveOf({{kNote1, "aaa\r\n"}, {kNote2, "b\r\n"}})},
+        {"deleting the last line", two, {{kNote2, ""}}, archiveOf({{kNote1, "aaa\r\n"}})},
+        {"deleting an earlier line moves the later ones down", two, {{kNote1, ""}}, archiveOf({{kNote2, "bb\r\n"}})},
+        {"deleting a note without a line changes nothing", two, {{kNote3, ""}}, two},
+        {"the same text again changes nothing", two, {{kNote1, "aaa\r\n"}}, two},
+        {"deleting everything empties the index", two, {{kNote1, ""}, {kNote2, ""}}, TextArchive()},
+        {"two files in order", two, {{kNote3, "c\r\n"}, {kNote1, ""}}, archiveOf({{kNote2, "bb\r\n"}, {kNote3, "c\r\n"}})},
+    };
+    for (const Case& c : cases) {
+        for (auto strategy : {TextMerge::Strategy::Auto, TextMerge::Strategy::LineByLine}) {
+            const TextArchive got = merged(c.start, c.ops, strategy);
+            EXPECT_EQ(got.indexLines, c.expected.indexLines) << c.what;
+            EXPECT_EQ(got.bundle, c.expected.bundle) << c.what;
+        }
+    }
+}
+
+TEST(TextMerge, LinesKeepWhatTheirLaterFieldsHold)
+{
+    TextArchive a;
+    a.indexLines = {kNote1 + "|1|5|x||||||||||||||||||", kNote2 + "|6|4|||||||||||||||||||"};
+    a.bundle = "abc\r\nde\r\n";
+    ASSERT_TRUE(TextMerge::isCanonical(a));
+    const TextArchive got = merged(a, {{kNote1, "abcdef\r\n"}}, TextMerge::Strategy::Auto);
+    EXPECT_EQ(got.indexLines, QStringList({kNote1 + "|1|8|x||||||||||||||||||", kNote2 + "|9|4|||||||||||||||||||"}));
+}
+
+TEST(TextMerge, IndexesThatBreakTheInvariantsAreMergedLineByLine)
+{
+    // A bundle without an index: new texts go after the bytes no line covers.
+    TextArchive orphan;
+    orphan.bundle = "xyz";
+    EXPECT_FALSE(TextMerge::isCanonical(orphan));
+    TextArchive got = merged(orphan, {{kNote1, "abc\r\n"}}, TextMerge::Strategy::Auto);
+    EXPECT_EQ(got.indexLines, QStringList({indexLine(kNote1, 4, 5)}));
+    EXPECT_EQ(got.bundle, "xyzabc\r\n");
+
+    // A start that is no number is 0: the old text is not taken out and later lines are left alone.
+    TextArchive odd;
+    odd.indexLines = {kNote1 + "|x|5|", kNote2 + "|6|2|"};
+    odd.bundle = "abc\r\nd\n";
+    EXPECT_FALSE(TextMerge::isCanonical(odd));
+    got = merged(odd, {{kNote1, "Q\r\n"}}, TextMerge::Strategy::Auto);
+    EXPECT_EQ(got.indexLines, QStringList({kNote1 + "|x|3|", kNote2 + "|4|2|"}));
+    EXPECT_EQ(got.bundle, "Q\r\nabc\r\nd\n");
+
+    // Duplicate ids break the invariants too.
+    TextArchive twice = archiveOf({{kNote1, "a\r\n"}, {kNote1, "b\r\n"}});
+    EXPECT_FALSE(TextMerge::isCanonical(twice));
+}
+
+TEST(TextMerge, EntryModelGivesExactlyTheLineByLineResult)
+{
+    std::mt19937 random(20240601);
+    const QStringList ids = {kNote1, kNote2, kNote3, "444444444444444444", "555555555555555555", "666666666666666666"};
+    auto text = [&] {
+        std::uniform_int_distribution<int> kind(0, 4);
+        const int k = kind(random);
+        if (k == 0)
+            return QByteArray();
+        QByteArray t;
+        const int n = std::uniform_int_distribution<int>(0, 6)(random);
+        for (int i = 0; i < n; ++i)
+            t += k == 1 ? QByteArray("\xE4\xB8\xAD") : QByteArray(1, char('a' + i));
+        return t + "\r\n";
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        QList<QPair<QString, QByteArray>> notes;
+        for (const QString& id : ids)
+            if (random() % 2) {
+                QByteArray t = text();
+                if (!t.isEmpty())
+                    notes.append({id, t});
+            }
+        std::shuffle(notes.begin(), notes.end(), random);
+        const TextArchive start = archiveOf(notes);
+        ASSERT_TRUE(TextMerge::isCanonical(start));
+        QList<Op> ops;
+        const int count = std::uniform_int_distribution<int>(1, 5)(random);
+        for (int i = 0; i < count; ++i)
+            ops.append({ids.at(int(random() % ids.size())), text()});
+        const TextArchive a = merged(start, ops, TextMerge::Strategy::Auto);
+        const TextArchive b = merged(start, ops, TextMerge::Strategy::LineByLine);
+        ASSERT_EQ(a.indexLines, b.indexLines) << "trial " << trial;
+        ASSERT_EQ(a.bundle, b.bundle) << "trial " << trial;
+    }
+}

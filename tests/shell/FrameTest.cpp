@@ -1,0 +1,253 @@
+// The borderless frame on the real main window: maximise and minimise with their flags, the close button
+// and the tray, resizing from an edge label, the splitter's layout, the left page switch, the tool panel's
+// side and visibility, and the greyed look of an inactive application.
+#include "ShellFixture.h"
+
+#include "shell/ColorScheme.h"
+#include "shell/ColorSchemeCommands.h"
+#include "shell/ControlColor.h"
+#include "shell/MainWindowFrame.h"
+#include "shell/TabSet.h"
+#include "shell/MainWindowUi.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/IniFile.h"
+#include "storage/MainPaths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+
+namespace {
+
+using shtest::ShellFixture;
+
+class Frame : public ShellFixture {
+protected:
+    void mouse(QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+};
+
+TEST_F(Frame, MaximiseToggleAndFlagsFollowTheRealWindowState)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    w.showCentred();
+    idle();
+    w.frame().SpeedButtonMaxClick();
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMax), 1);
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_EQ(ui.LabelBR->cursor().shape(), Qt::ArrowCursor);
+
+    // A press on an edge label of a maximised window resizes nothing.
+    const QSize maxSize = w.size();
+    mouse(ui.LabelBR, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton);
+    mouse(ui.LabelBR, QEvent::MouseMove, QPoint(-40, -40), Qt::NoButton, Qt::LeftButton);
+    mouse(ui.LabelBR, QEvent::MouseButtonRelease, QPoint(-40, -40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w.size(), maxSize);
+    EXPECT_EQ(setting("SET", "W"), "<missing>");
+
+    // The window manager or the task bar restores it: the flag follows.
+    w.showNormal();
+    idle();
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMax), 0);
+    EXPECT_EQ(ui.LabelBR->cursor().shape(), Qt::SizeFDiagCursor);
+    w.showMinimized();
+    idle();
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMin), 1);
+    w.showNormal();
+    idle();
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMin), 0);
+
+    // A double click on the title label maximises, a second one restores.
+    mouse(ui.LabelTI, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMax), 1);
+    mouse(ui.LabelTI, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMax), 0);
+}
+
+TEST_F(Frame, DraggingTheBottomRightLabelResizesAndStoresTheSize)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    w.showCentred();
+    idle();
+    w.resize(600, 430);
+    idle();
+    const QSize before = w.size();
+    mouse(ui.LabelBR, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton);
+    mouse(ui.LabelBR, QEvent::MouseMove, QPoint(32, 12), Qt::NoButton, Qt::LeftButton);
+    mouse(ui.LabelBR, QEvent::MouseButtonRelease, QPoint(32, 12), Qt::LeftButton, Qt::NoButton);
+    idle();
+    EXPECT_EQ(w.width(), before.width() + 30);
+    EXPECT_EQ(w.height(), before.height() + 10);
+    EXPECT_EQ(setting("SET", "W"), QString::number(w.width()));
+    EXPECT_EQ(setting("SET", "H"), QString::number(w.height()));
+}
+
+TEST_F(Frame, TheCloseButtonHidesToTheTrayOnlyWhereThereIsOne)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    w.showCentred();
+    idle();
+    // No tray: the window only minimises, so that it can always be reached.
+    w.frame().SpeedButtonCloseMouseUp(Qt::LeftButton);
+    idle();
+    EXPECT_TRUE(w.isMinimized());
+    EXPECT_FALSE(w.isHidden());
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMin), 1);
+    w.frame().TrayIcon1MouseUp(Qt::LeftButton);
+    idle();
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMin), 0);
+
+    shell::MainWindowFrame::trayAvailable() = [] { return true; };
+    w.frame().SpeedButtonCloseMouseUp(Qt::LeftButton);
+    idle();
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMin), 1);
+    w.frame().TrayIcon1MouseUp(Qt::LeftButton);
+    idle();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(platform::tag(ui.SpeedButtonMin), 0);
+
+    // Another button closes the program.
+    w.frame().SpeedButtonCloseMouseUp(Qt::RightButton);
+    EXPECT_EQ(platform::tag(ui.EXEClose), 100);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Frame, TheSplitterLaysOutTheLeftSideAndStoresItsWidth)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    ui.PanelLeft->setFixedWidth(200);
+    w.frame().Splitter1Moved();
+    EXPECT_EQ(ui.PanelTopL->minimumWidth(), 204);
+    EXPECT_EQ(ui.TabSetTL->minimumWidth(), 200);
+    EXPECT_EQ(setting("SET", "LeftListW"), "200");
+    ui.PanelLeft->setFixedWidth(300);
+    w.frame().Splitter1Moved();
+    EXPECT_EQ(ui.TabSetTL->minimumWidth(), 234);
+    EXPECT_EQ(ui.ComboBoxSStr->width(), 304 - 59);
+    EXPECT_EQ(ui.ComboBoxSSLX->width(), 304 - 59);
+    EXPECT_EQ(ui.ButtonSSok->x(), 304 - 87);
+    EXPECT_EQ(ui.ButtonSSno->x(), 304 - 87 - ui.ButtonSSno->width() - 6);
+    EXPECT_EQ(ui.TabSetTopLin->minimumWidth(), 300);
+    EXPECT_EQ(setting("SET", "LeftListW"), "300");
+}
+
+TEST_F(Frame, TheLeftPageSwitchShowsThePageAndCollapsesTheThinLine)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    ui.TabSetTL->setTabIndex(5);
+    EXPECT_EQ(ui.NotebookLis->currentWidget(), ui.NodeSS);
+    EXPECT_EQ(ui.TabSetTopLin->minimumWidth(), 0);
+    EXPECT_FALSE(ui.ButtonSSok->autoRaise());
+    EXPECT_FALSE(ui.ButtonSSno->autoRaise());
+    ui.TabSetTL->setTabIndex(3);
+    EXPECT_EQ(ui.NotebookLis->currentWidget(), ui.NodeHS);
+    EXPECT_EQ(ui.TabSetTopLin->minimumWidth(), ui.PanelTopL->minimumWidth() - 4);
+}
+
+TEST_F(Frame, ToolPanelSideAndVisibilityAreStored)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    ui.ToolSetLe->trigger();
+    EXPECT_TRUE(ui.ToolSetLe->isChecked());
+    EXPECT_FALSE(ui.ToolSetRe->isChecked());
+    EXPECT_EQ(ui.LayoutClient->indexOf(ui.PanelTxtTool), ui.LayoutClient->indexOf(ui.Splitter1) + 1);
+    EXPECT_EQ(ui.TabSetRL->minimumWidth(), 146);
+    EXPECT_EQ(setting("SET", "ToolAlign"), "1");
+    ui.ToolSetRe->trigger();
+    EXPECT_EQ(ui.LayoutClient->indexOf(ui.PanelTxtTool), ui.LayoutClient->indexOf(ui.LabelMR) - 1);
+    EXPECT_EQ(ui.TabSetRL->minimumWidth(), 95);
+    EXPECT_EQ(setting("SET", "ToolAlign"), "<missing>");
+
+    ui.ToolShow->trigger();
+    EXPECT_FALSE(ui.ToolShow->isChecked());
+    EXPECT_TRUE(ui.PanelTxtTool->isHidden());
+    EXPECT_FALSE(ui.ToolSetRe->isEnabled());
+    EXPECT_FALSE(ui.ToolSetLe->isEnabled());
+    EXPECT_EQ(ui.TabSetRL->minimumWidth(), 146);
+    EXPECT_EQ(setting("SET", "ToolVisibleIsNo"), "1");
+    ui.ToolShow->trigger();
+    EXPECT_FALSE(ui.PanelTxtTool->isHidden());
+    EXPECT_TRUE(ui.ToolSetLe->isEnabled());
+    EXPECT_EQ(setting("SET", "ToolVisibleIsNo"), "<missing>");
+}
+
+TEST_F(Frame, TheStartPlacesTheToolPanelAtTheFirstIdleMomentWithoutStoringIt)
+{
+    open();
+    window.reset();
+    platform::IniFile ini;
+    ASSERT_TRUE(platform::IniFile::load(storage::mainPaths().settingsFile, ini));
+    ini.writeString("SET", "ToolAlign", "1");
+    ini.writeString("SET", "ToolVisibleIsNo", "1");
+    ini.deleteKey("SET", "L1");
+    ASSERT_TRUE(ini.save(storage::mainPaths().settingsFile));
+    QFile settings(storage::mainPaths().settingsFile);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray before = settings.readAll();
+    settings.close();
+
+    TZI2020Main& w = open(true);
+    Ui::TZI2020Main& ui = w.ui();
+    EXPECT_FALSE(ui.ToolShow->isChecked()); // only the tick so far
+    EXPECT_FALSE(ui.PanelTxtTool->isHidden());
+    w.showCentred();
+    idle();
+    EXPECT_TRUE(ui.ToolSetLe->isChecked());
+    EXPECT_EQ(platform::tag(ui.ToolSetLe), 0);
+    EXPECT_TRUE(ui.PanelTxtTool->isHidden());
+    EXPECT_EQ(ui.TabSetRL->minimumWidth(), 146);
+    EXPECT_FALSE(ui.ToolSetLe->isEnabled());
+    EXPECT_FALSE(ui.ToolSetRe->isEnabled());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), before);
+}
+
+TEST_F(Frame, AnInactiveApplicationGreysTheChrome)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    w.schemes().SetActiveLook(false);
+    EXPECT_EQ(shell::controlColor(ui.LabelT), shell::kColorSilver);
+    EXPECT_EQ(shell::controlColor(ui.Splitter1), shell::kColorSilver);
+    EXPECT_EQ(shell::controlColor(ui.PanelTopT), shell::kColorCream);
+    EXPECT_EQ(shell::controlColor(ui.PanelTxtToolT1), shell::kColorCream);
+    EXPECT_EQ(shell::fontColor(ui.LabelTI), shell::kColorSilver);
+    const shell::ColorSlots kept = w.Colors;
+    w.schemes().SetActiveLook(true);
+    EXPECT_EQ(w.Colors, kept);
+    EXPECT_EQ(shell::controlColor(ui.LabelT), w.Colors.frame);
+    EXPECT_EQ(shell::controlColor(ui.PanelTopT), w.Colors.title);
+    EXPECT_EQ(shell::fontColor(ui.LabelTI), 0);
+}
+
+TEST_F(Frame, TheStartInstallsWhatAnUpdateStaged)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkpath("Upgrade"));
+    QFile staged(file("Upgrade/OrvaneSoftUp"));
+    ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+    staged.write("new updater");
+    staged.close();
+    QFile work(file("Upgrade/UPVer.ini"));
+    ASSERT_TRUE(work.open(QIODevice::WriteOnly));
+    work.close();
+    open();
+    QFile installed(file("OrvaneSoftUp"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), "new updater");
+    EXPECT_TRUE(QFile::exists(file("Upgrade/UPVer.ini")));
+}
+
+} // namespace

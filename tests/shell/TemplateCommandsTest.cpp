@@ -1,0 +1,62 @@
+// Stationery templates applied to a real note page.
+#include "ShellFixture.h"
+
+#include "shell/MainWindowUi.h"
+
+#include "editor/TTXT1.h"
+#include "platform/core/Component.h"
+
+#include <QFile>
+#include <QMenu>
+
+namespace {
+
+using shtest::ShellFixture;
+
+class Templates : public ShellFixture {
+protected:
+    QAction* templateItem(const QString& fileName) const
+    {
+        for (QAction* item : window->ui().PopupMenuXuanCai->actions())
+            if (platform::hint(item) == fileName)
+                return item;
+        return nullptr;
+    }
+};
+
+TEST_F(Templates, TheNotesTextGoesEscapedIntoTheTemplatesPlace)
+{
+    open();
+    window->showCentred();
+    TTXT1* note = openNote("t", "100000000000000001",
+                           "<HTML><BODY><P>a &lt;b&gt; &amp; c</P><P>second line</P></BODY></HTML>");
+    QAction* item = templateItem("01XinJian.hss");
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_TRUE(note->IsModified);
+    const QString page = pageOf(note);
+    EXPECT_TRUE(page.contains(QStringLiteral("信笺"))) << page.toStdString();
+    EXPECT_TRUE(page.contains("a &lt;b&gt; &amp; c")) << page.toStdString(); // text, not markup
+    EXPECT_FALSE(page.contains("<b>"));
+    EXPECT_TRUE(page.contains("<br>", Qt::CaseInsensitive));
+    const QString text = bodyTextOf(note);
+    EXPECT_TRUE(text.contains("a <b> & c"));
+    EXPECT_TRUE(text.contains("second line"));
+}
+
+TEST_F(Templates, NothingHappensWithoutANoteWindowOrWithoutTheFile)
+{
+    open();
+    QAction* item = templateItem("02BianQian.hss");
+    ASSERT_TRUE(item);
+    item->trigger(); // no note window
+    EXPECT_TRUE(errors.isEmpty());
+    window->showCentred();
+    TTXT1* note = openNote("t", "100000000000000001", "<HTML><BODY>keep</BODY></HTML>");
+    ASSERT_TRUE(QFile::remove(file("QYSystem/Skinlist/XCList/02BianQian.hss")));
+    item->trigger(); // the file went away since start
+    EXPECT_FALSE(note->IsModified);
+    EXPECT_TRUE(bodyTextOf(note).contains("keep"));
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// The tab bar of note windows and the group commands on them, with real note windows.
+#include "ShellFixture.h"
+
+#include "shell/ApplicationEvents.h"
+#include "shell/TabSet.h"
+#include "shell/WindowManagement.h"
+#include "shell/WindowTabBar.h"
+#include "shell/MainWindowUi.h"
+
+#include "editor/TTXT1.h"
+#include "platform/core/Component.h"
+#include "storage/gui/Dialogs.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+using shtest::ShellFixture;
+
+class NoteWindows : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        open();
+        window->showCentred();
+        idle();
+    }
+    // Tab titles in order.
+    QStringList tabTitles() const
+    {
+        QStringList titles;
+        for (int i = 0; i < window->ui().TabSet1->count(); ++i)
+            titles << window->ui().TabSet1->tabText(i);
+        return titles;
+    }
+    QStringList windowTitles() const
+    {
+        QStringList titles;
+        for (QMdiSubWindow* child : window->MDIChildren())
+            titles << child->windowTitle();
+        return titles;
+    }
+    void click(const QPoint& at)
+    {
+        shell::TabSet* tabs = window->ui().TabSet1;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(tabs->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tabs, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(tabs->mapToGlobal(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tabs, &release);
+    }
+    // Opens A, B, C, D one after the other; the tabs then run D, C, B, A.
+    void openFour()
+    {
+        for (const char* title : {"A", "B", "C", "D"})
+            openNote(title, QStringLiteral("10000000000000000%1").arg(title[0] - 'A'));
+        window->RebuildWindowTabs();
+    }
+};
+
+TEST_F(NoteWindows, TabsFollowTheActivationOrder)
+{
+    openNote("first", "100000000000000001");
+    openNote("second", "100000000000000002");
+    TTXT1* third = openNote("third", "100000000000000003");
+    EXPECT_EQ(tabTitles(), (QStringList{"third", "second", "first"}));
+    EXPECT_EQ(window->ui().TabSet1->tabIndex(), 0);
+    QList<int> tags;
+    for (QMdiSubWindow* child : window->MDIChildren())
+        tags << platform::tag(child);
+    EXPECT_EQ(tags, (QList<int>{1, 2, 3}));
+
+    // A click on the tab of "first" activates it; the order of the tabs changes only at a rebuild.
+    const QRect firstTab = window->ui().TabSet1->tabRect(2);
+    click(QPoint(firstTab.left() + 25, firstTab.center().y()));
+    EXPECT_EQ(window->ActiveMDIChild()->windowTitle(), "first");
+    EXPECT_EQ(tabTitles(), (QStringList{"third", "second", "first"}));
+    window->RebuildWindowTabs();
+    EXPECT_EQ(tabTitles(), (QStringList{"first", "third", "second"}));
+    EXPECT_EQ(platform::tag(third), 2);
+}
+
+TEST_F(NoteWindows, TheCloseMarkIsTheRightMostTenPixels)
+{
+    openNote("keep", "100000000000000001");
+    openNote("close me", "100000000000000002");
+    shell::TabSet* tabs = window->ui().TabSet1;
+    const QRect keep = tabs->tabRect(1);
+    click(QPoint(keep.right() - 10, keep.center().y())); // 10 pixels left of the edge: activates
+    EXPECT_EQ(window->MDIChildren().size(), 2);
+    EXPECT_EQ(window->ActiveMDIChild()->windowTitle(), "keep");
+    window->RebuildWindowTabs(); // "keep" first now
+    const QRect closing = tabs->tabRect(1);
+    click(QPoint(closing.right() - 9, closing.center().y())); // 9 pixels: closes
+    idle();
+    EXPECT_EQ(windowTitles(), QStringList{"keep"});
+    // The note window's destruction asked for the rebuild at the next idle moment.
+    idle();
+    EXPECT_EQ(tabTitles(), QStringList{"keep"});
+    EXPECT_TRUE(window->ApplicationEvents1->onIdleName().isEmpty());
+}
+
+TEST_F(NoteWindows, TabIconsFollowTheNoteWindows)
+{
+    TTXT1* binned = openNote("binned", "100000000000000001");
+    TTXT1* chosen = openNote("chosen", "100000000000000002");
+    TTXT1* plain = openNote("plain", "100000000000000003");
+    binned->LX = 100;
+    binned->ImgIn = 60;
+    chosen->ImgIn = 51;
+    plain->ImgIn = 50;
+    shell::WindowTabBar& bar = window->windowTabs();
+    EXPECT_EQ(bar.tabIcon(0), 14); // plain
+    EXPECT_EQ(bar.tabIcon(1), 51); // chosen
+    EXPECT_EQ(bar.tabIcon(2), 17); // binned
+    EXPECT_EQ(bar.tabIcon(7), 14); // no window
+}
+
+TEST_F(NoteWindows, CloseLeftRightAndAllButTheActive)
+{
+    openFour();
+    shell::TabSet* tabs = window->ui().TabSet1;
+    ASSERT_EQ(tabTitles(), (QStringList{"D", "C", "B", "A"}));
+    tabs->setTabIndex(2); // B selected: D and C lie left of it
+    window->windows().MDIChildLeftCloseClick();
+    idle();
+    EXPECT_EQ(windowTitles().size(), 2);
+    EXPECT_FALSE(windowTitles().contains("D"));
+    EXPECT_FALSE(windowTitles().contains("C"));
+
+    window->RebuildWindowTabs();
+    tabs->setTabIndex(tabs->count() - 1); // the last tab: nothing right of it
+    window->windows().MDIChildRcloseClick();
+    idle();
+    EXPECT_EQ(windowTitles().size(), 2);
+    tabs->setTabIndex(0);
+    window->windows().MDIChildRcloseClick();
+    idle();
+    EXPECT_EQ(windowTitles().size(), 1);
+}
+
+TEST_F(NoteWindows, CloseAllButTheActiveLeavesOnlyIt)
+{
+    openFour();
+    const QString active = window->ActiveMDIChild()->windowTitle();
+    qobject_cast<TTXT1*>(window->ActiveMDIChild())->setPinned(true);
+    window->windows().MDIChildCUcloseClick();
+    idle();
+    EXPECT_EQ(windowTitles(), QStringList{active});
+}
+
+TEST_F(NoteWindows, CloseAllAsksForEveryModifiedNoteAndClosesEveryWindow)
+{
+    openFour();
+    for (QMdiSubWindow* child : window->MDIChildren()) {
+        auto* note = qobject_cast<TTXT1*>(child);
+        note->IsModified = note->Cap == "B" || note->Cap == "D";
+        note->setPinned(note->Cap == "A"); // pinned windows close too
+    }
+    yesNo = {false, false};
+    window->windows().MDIChildAllCloseClick();
+    idle();
+    EXPECT_TRUE(windowTitles().isEmpty());
+    int questions = 0;
+    for (const shtest::Box& box : boxes)
+        questions += box.kind == int(storage::DialogKind::YesNo);
+    EXPECT_EQ(questions, 2);
+}
+
+TEST_F(NoteWindows, PinningTogglesTheActiveWindow)
+{
+    TTXT1* note = openNote("pin", "100000000000000001");
+    Ui::TZI2020Main& ui = window->ui();
+    window->windows().PopupMenuBJTITPopup();
+    EXPECT_FALSE(ui.MDIChildNoclose->isChecked());
+    ui.MDIChildNoclose->trigger();
+    EXPECT_TRUE(note->pinned());
+    window->windows().PopupMenuBJTITPopup();
+    EXPECT_TRUE(ui.MDIChildNoclose->isChecked());
+    ui.MDIChildNoclose->trigger();
+    EXPECT_FALSE(note->pinned());
+}
+
+TEST_F(NoteWindows, TheWindowLimitTakesOnlyWholeNumbersOfOneOrMore)
+{
+    Ui::TZI2020Main& ui = window->ui();
+    texts = {"6"};
+    ui.WindowsMax->trigger();
+    EXPECT_EQ(platform::tag(ui.WindowsMax), 6);
+    EXPECT_EQ(setting("SET", "WindowsMax"), "6");
+    EXPECT_TRUE(ui.WindowsMax->text().endsWith(": 6"));
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().proposed, "4");
+
+    for (const char* refused : {"0", "-2", "99999999999999"}) {
+        const int shown = int(boxes.size());
+        texts = {refused};
+        ui.WindowsMax->trigger();
+        EXPECT_EQ(platform::tag(ui.WindowsMax), 6) << refused;
+        EXPECT_EQ(setting("SET", "WindowsMax"), "6");
+        EXPECT_EQ(boxes.size(), shown + 2) << refused; // the question, then the refusal
+    }
+    texts.clear(); // cancelled
+    ui.WindowsMax->trigger();
+    EXPECT_EQ(platform::tag(ui.WindowsMax), 6);
+    texts = {"6"}; // the proposed number: left as it was
+    ui.WindowsMax->trigger();
+    EXPECT_TRUE(ui.WindowsMax->text().endsWith(": 6"));
+    EXPECT_FALSE(ui.WindowsMax->text().contains(": 6: "));
+}
+
+TEST_F(NoteWindows, TheArrangementButtonCascadesThenTilesAndItsRightButtonClosesAll)
+{
+    openFour();
+    window->windows().SBPLWliMouseUp(Qt::LeftButton);
+    EXPECT_EQ(platform::tag(window->ui().SBPLWli), 1);
+    EXPECT_FALSE(window->ActiveMDIChild()->isMaximized());
+    window->windows().SBPLWliMouseUp(Qt::LeftButton);
+    EXPECT_EQ(platform::tag(window->ui().SBPLWli), 0);
+    const QList<QMdiSubWindow*> children = window->MDIChildren();
+    for (QMdiSubWindow* child : children)
+        EXPECT_EQ(child->height(), window->mdiArea()->viewport()->height());
+    window->windows().SBPLWliMouseUp(Qt::MiddleButton);
+    EXPECT_EQ(windowTitles().size(), 4);
+    window->windows().SBPLWliMouseUp(Qt::RightButton);
+    idle();
+    EXPECT_TRUE(windowTitles().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// The catalogue operations together with the library menu and tab bar they rebuild.
+#include "StandInMainWindow.h"
+#include "storage/CatalogueFile.h"
+#include "storage/CatalogueRecord.h"
+#include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
+#include "storage/gui/AddMenuItem.h"
+#include "storage/gui/LibraryCatalogue.h"
+
+using namespace storage;
+using qytest::kLib1;
+using qytest::kLib2;
+using qytest::kLib3;
+using qytest::MainWindowFixture;
+
+namespace {
+const QString k18Bars = QString(18, u'|');
+}
+
+class LibraryCatalogueTest : public MainWindowFixture {
+protected:
+    void TearDown() override
+    {
+        setLibraryNotesDeletion({});
+        MainWindowFixture::TearDown();
+    }
+    Catalogue stored() const { return CatalogueFile::load(paths().catalogueFile).value_or(Catalogue{}); }
+    QStringList tabs() const
+    {
+        QStringList t;
+        for (int i = 0; i < window->libraryTabs->count(); ++i)
+            t.append(window->libraryTabs->tabText(i));
+        return t;
+    }
+    QStringList menuHints() const
+    {
+        QStringList h;
+        for (QAction* a : window->libraryMenu->actions())
+            h.append(platform::hint(a));
+        return h;
+    }
+    void threeLibraries()
+    {
+        LibraryCatalogue(1, kLib1, "one");
+        LibraryCatalogue(1, kLib2, "two");
+        LibraryCatalogue(1, kLib3, "three");
+    }
+};
+
+TEST_F(LibraryCatalogueTest, AddToAMissingCatalogueCreatesIt)
+{
+    int tabSignals = 0;
+    QObject::connect(window->libraryTabs, &QTabBar::currentChanged, [&] { ++tabSignals; });
+    EXPECT_EQ(LibraryCatalogue(1, kLib1, QStringLiteral("新库")), "");
+    const Catalogue c = stored();
+    EXPECT_EQ(c.captions, QStringList({QStringLiteral("新库")}));
+    EXPECT_EQ(c.records, QStringList({"", "", "", "", "", kLib1 + "|1|1" + k18Bars}));
+    EXPECT_EQ(c.indexText, " ");
+    EXPECT_EQ(tabs(), QStringList({QStringLiteral("新库")}));
+    EXPECT_EQ(tabSignals, 0); // adding a tab selects no library
+    EXPECT_EQ(window->libraryMenu->actions().size(), 2); // the menu item is the caller's
+}
+
+TEST_F(LibraryCatalogueTest, RebuildListsEveryLibraryAndOpensNone)
+{
+    threeLibraries();
+    openLibrary(kLib2, 3);
+    window->pages->setCurrentIndex(0);
+    window->pageChanges.clear();
+    const QByteArray before = readAll(paths().catalogueFile);
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(LibraryCatalogue(10, "", ""), "");
+        const QString sep = recordSeparator();
+        EXPECT_EQ(menuHints(), QStringList({"", sep, "2" + sep + kLib1, "3" + sep + kLib2, "4" + sep + kLib3}));
+        EXPECT_EQ(tabs(), QStringList({"one", "two", "three"}));
+        EXPECT_EQ(platform::hint(window->kuOP), "");
+    }
+    // The page switch's change handler ran for page 0 each time, though page 0 was shown.
+    EXPECT_EQ(window->pageChanges, QList<int>({0, 0}));
+    EXPECT_EQ(readAll(paths().catalogueFile), before); // mode 10 never writes
+
+    window->libraryMenu->actions().at(3)->trigger();
+    EXPECT_EQ(window->clicks, QStringList({"KuCK"}));
+    EXPECT_EQ(platform::hint(window->kuOP), "3" + recordSeparator() + kLib2);
+}
+
+TEST_F(LibraryCatalogueTest, NoCatalogueLeavesAnEmptyListAndWritesNothing)
+{
+    AddMenuItem('k', window->libraryMenu, "stale", kLib1);
+    window->libraryTabs->addTab("stale");
+    openLibrary(kLib1);
+    for (int mode : {10, 2, 11, 12, 3})
+        EXPECT_EQ(LibraryCatalogue(mode, kLib1, "x"), "") << mode;
+    EXPECT_EQ(window->libraryMenu->actions().size(), 2);
+    EXPECT_EQ(window->libraryTabs->count(), 0);
+    EXPECT_EQ(platform::hint(window->kuOP), "");
+    EXPECT_FALSE(QFile::exists(paths().catalogueFile));
+}
+
+TEST_F(LibraryCatalogueTest, StoreRetitleAndUnknownIds)
+{
+    threeLibraries();
+    LibraryCatalogue(2, kLib1, QString(11, u'a'));
+    Catalogue c = stored();
+    EXPECT_EQ(c.records[5], kLib1 + "|1|11" + k18Bars);
+    EXPECT_EQ(CatalogueRecord::start(c.records[6]), 12);
+    EXPECT_EQ(CatalogueRecord::start(c.records[7]), 13);
+
+    LibraryCatalogue(11, kLib3, QStringLiteral("第三"));
+    EXPECT_EQ(stored().captions, QStringList({"one", "two", QStringLiteral("第三")}));
+    EXPECT_EQ(tabs(), QStringList({"one", "two", "three"})); // the caller retitles the tab
+
+    const Catalogue same = stored();
+    EXPECT_EQ(LibraryCatalogue(2, kLib2, ""), "");
+    EXPECT_EQ(LibraryCatalogue(2, qytest::kNote1, "zzz"), "");
+    EXPECT_EQ(LibraryCatalogue(11, qytest::kNote1, "zzz"), "");
+    EXPECT_EQ(stored(), same);
+}
+
+TEST_F(LibraryCatalogueTest, DeleteRemovesFilesAndEntryOrNothingWhenDeclined)
+{
+    threeLibraries();
+    LibraryCatalogue(2, kLib2, QString(40, u'b'));
+    const QString tree = libraryTreePath(kLib2);
+    const QString text = textArchivePath(kLib2);
+    ASSERT_TRUE(writeAll(tree, "tree"));
+    ASSERT_TRUE(writeAll(text, "text"));
+    const QByteArray before = readAll(paths().catalogueFile);
+
+    setLibraryNotesDeletion([] { return false; });
+    EXPECT_EQ(LibraryCatalogue(12, kLib2, ""), "");
+    EXPECT_TRUE(QFile::exists(tree));
+    EXPECT_TRUE(QFile::exists(text));
+    EXPECT_EQ(readAll(paths().catalogueFile), before);
+
+    int asked = 0;
+    setLibraryNotesDeletion([&] { ++asked; return true; });
+    EXPECT_EQ(LibraryCatalogue(12, kLib2, ""), "YES");
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(tree));
+    EXPECT_FALSE(QFile::exists(text));
+    const Catalogue c = stored();
+    EXPECT_EQ(c.captions, QStringList({"one", "three"}));
+    EXPECT_EQ(c.records[5], kLib1 + "|1|1" + k18Bars);
+    EXPECT_EQ(c.records[6], kLib3 + "|2|1" + k18Bars);
+    EXPECT_EQ(c.indexText, "  ");
+}
+
+TEST_F(LibraryCatalogueTest, DeleteTheOnlyLibraryWithAnEmptyTree)
+{
+    LibraryCatalogue(1, kLib1, "only");
+    // Without an installed deletion an empty notes tree counts as done, one with notes as declined.
+    window->tree->store().addChild(nullptr);
+    EXPECT_EQ(LibraryCatalogue(12, kLib1, ""), "");
+    window->tree->store().clear();
+    EXPECT_EQ(LibraryCatalogue(12, kLib1, ""), "YES");
+    EXPECT_EQ(stored(), Catalogue::empty());
+}
+
+TEST_F(LibraryCatalogueTest, DeleteRefusesAMalformedIdBeforeAsking)
+{
+    LibraryCatalogue(1, kLib1, "one");
+    bool asked = false;
+    setLibraryNotesDeletion([&] { asked = true; return true; });
+    EXPECT_THROW(LibraryCatalogue(12, "../" + kLib1, ""), InvalidIdError);
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(LibraryCatalogueTest, UnreadableOrDamagedCatalogueIsNeverReplaced)
+{
+    // A catalogue that cannot be read is not "no catalogue": adding a library must not start a new one.
+    QDir().mkpath(paths().catalogueFile);
+    EXPECT_THROW(LibraryCatalogue(1, kLib1, "one"), FileError);
+    EXPECT_THROW(LibraryCatalogue(10, "", ""), FileError);
+    EXPECT_TRUE(QFileInfo(paths().catalogueFile).isDir());
+    QDir(paths().catalogueFile).removeRecursively();
+
+    ASSERT_TRUE(writeAll(paths().catalogueFile, "damaged bytes"));
+    EXPECT_THROW(LibraryCatalogue(1, kLib1, "one"), FormatError);
+    EXPECT_EQ(readAll(paths().catalogueFile), "damaged bytes");
+
+    // Out of step: a caption without its record.
+    Catalogue c = Catalogue::empty();
+    c.addLibrary(kLib1, "one");
+    c.captions.append("orphan");
+    CatalogueFile::save(paths().catalogueFile, c);
+    const QByteArray before = readAll(paths().catalogueFile);
+    EXPECT_THROW(LibraryCatalogue(2, kLib1, "x"), FormatError);
+    EXPECT_THROW(LibraryCatalogue(10, "", ""), FormatError);
+    EXPECT_EQ(readAll(paths().catalogueFile), before);
+}
+
+TEST_F(LibraryCatalogueTest, RebuildRefusesALibraryIdThatIsNoId)
+{
+    Catalogue c = Catalogue::empty();
+    c.addLibrary("..\\..\\x", "bad");
+    CatalogueFile::save(paths().catalogueFile, c);
+    EXPECT_THROW(LibraryCatalogue(10, "", ""), FormatError);
+    EXPECT_EQ(window->libraryMenu->actions().size(), 2);
+}

@@ -1,0 +1,140 @@
+// Importing text files as notes, and giving notes icons.
+#include "TreesMainWindow.h"
+
+#include "storage/StoragePaths.h"
+#include "trees/TreeFile.h"
+#include "trees/gui/IconCommands.h"
+#include "trees/gui/ImportCommands.h"
+#include "trees/gui/NoteOpener.h"
+
+#include <QFileDialog>
+
+using namespace qytest;
+using platform::TreeNode;
+using trees::IconCommands;
+using trees::ImportCommands;
+using trees::NoteOpener;
+
+class ImportTest : public TreesFixture {
+protected:
+    void TearDown() override
+    {
+        ImportCommands::setFileChooser({});
+        TreesFixture::TearDown();
+    }
+    QString textFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = source.filePath(name);
+        writeAll(path, bytes);
+        return path;
+    }
+    void choose(const QStringList& files)
+    {
+        ImportCommands::setFileChooser([this, files](QFileDialog& dialog) {
+            dialogTitle = dialog.windowTitle();
+            dialogFilters = dialog.nameFilters();
+            return files;
+        });
+    }
+    QTemporaryDir source;
+    QString dialogTitle;
+    QStringList dialogFilters;
+};
+
+TEST_F(ImportTest, EachFileBecomesATopLevelNoteAndTheTreeIsSavedOnce)
+{
+    const QString lib = newLibrary();
+    TreeNode* existing = newNote("existing");
+    saveLibrary();
+    selectOnly(window->notes, {existing});
+    choose({textFile("a.b.txt", "a\r\nb"), textFile("empty.log", ""), textFile("noext", "x")});
+    editor::setProgramClosing(true); // no merge pass: the pending texts stay to be looked at
+    ImportCommands::BJDaoRuExecute(nullptr);
+    editor::setProgramClosing(false);
+    EXPECT_EQ(dialogTitle, QString::fromUtf8("导入"));
+    EXPECT_EQ(dialogFilters, QStringList{ImportCommands::kFilter});
+    EXPECT_EQ(topTitles(window->notes), (QStringList{"existing", "a.b", "empty", "noext"}));
+    EXPECT_EQ(window->notes->store().selectedNodes(), std::vector<TreeNode*>{existing});
+    EXPECT_TRUE(editor::noteWindows().isEmpty());
+    TreeNode* ab = window->notes->store().topLevel(1);
+    EXPECT_EQ(readAll(storage::pendingTextPath(lib, rec(ab).ID)), QByteArray("\xEF\xBB\xBF" "a\r\nb\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(storage::pendingTextPath(lib, rec(window->notes->store().topLevel(2)).ID)));
+    platform::NodeStore saved;
+    trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
+    EXPECT_EQ(saved.topLevelCount(), 4);
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(ImportTest, CancelledOrNoLibraryChangesNothing)
+{
+    choose({textFile("a.txt", "a")});
+    const auto before = snapshot();
+    ImportCommands::BJDaoRuExecute(nullptr); // no library open
+    EXPECT_EQ(snapshot(), before);
+    newLibrary();
+    choose({});
+    ImportCommands::BJDaoRuExecute(nullptr);
+    EXPECT_TRUE(window->notes->store().isEmpty());
+}
+
+TEST_F(ImportTest, FailurePartWayKeepsWhatWasMadeAndSavesIt)
+{
+    const QString lib = newLibrary();
+    choose({textFile("one.txt", "1"), source.filePath("missing.txt"), textFile("three.txt", "3")});
+    EXPECT_THROW(ImportCommands::BJDaoRuExecute(nullptr), storage::FileError);
+    EXPECT_EQ(topTitles(window->notes), QStringList{"one"});
+    platform::NodeStore saved;
+    trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
+    EXPECT_EQ(saved.topLevelCount(), 1);
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(ImportTest, TitlesLoseLineBreaksAndControlCharacters)
+{
+    newLibrary();
+    choose({textFile("bad\rname\n\x01.txt", "x")});
+    ImportCommands::BJDaoRuExecute(nullptr);
+    EXPECT_EQ(topTitles(window->notes), QStringList{"badname"});
+}
+
+class IconsTest : public TreesFixture {};
+
+TEST_F(IconsTest, SelectedNotesAndTheirWindowsTakeTheIconInOneSave)
+{
+    const QString lib = newLibrary();
+    TreeNode* a = newNote("a");
+    TreeNode* child = newNote("child", a);
+    TreeNode* b = newNote("b");
+    saveLibrary();
+    const QByteArray catalogue = readAll(paths().catalogueFile);
+    NoteOpener::OpenNoteWindow(window->notes, b);
+    selectOnly(window->notes, {a, b});
+    window->act("ICO1")->trigger(); // image 53
+    EXPECT_EQ(rec(a).ImgIn, 53);
+    EXPECT_EQ(rec(b).ImgIn, 53);
+    EXPECT_EQ(rec(child).ImgIn, 0); // children are not implied
+    EXPECT_EQ(windowOf(rec(b).ID)->ImgIn, 53);
+    EXPECT_EQ(readAll(paths().catalogueFile), catalogue); // tree only
+    platform::NodeStore saved;
+    trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
+    EXPECT_EQ(rec(saved.topLevel(0)).ImgIn, 53);
+
+    window->act("ICO0")->trigger(); // the plain icon is stored as 0
+    EXPECT_EQ(rec(a).ImgIn, 0);
+    EXPECT_EQ(windowOf(rec(b).ID)->ImgIn, 0);
+}
+
+TEST_F(IconsTest, NothingWhileEditingOrWithoutSelection)
+{
+    newLibrary();
+    TreeNode* a = newNote("a");
+    saveLibrary();
+    window->act("ICO1")->trigger();
+    EXPECT_EQ(rec(a).ImgIn, 0);
+    selectOnly(window->notes, {a});
+    window->notes->editNode(a);
+    window->act("ICO1")->trigger();
+    EXPECT_EQ(rec(a).ImgIn, 0);
+    window->notes->cancelEditNode();
+    EXPECT_EQ(IconCommands::iconItemImage(window->act("ICO15")), 68);
+}
