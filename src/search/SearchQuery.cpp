@@ -1,23 +1,14 @@
 #include "search/SearchQuery.h"
 
+#include "platform/core/Text.h"
+
 #include "storage/RecordField.h"
 
 namespace search {
 
-QString trimControls(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 int SplitQuery(const QString& query, QStringList& terms)
 {
-    const QString text = trimControls(query);
+    const QString text = platform::trimBlanks(query);
     int mode = OneTerm;
     QChar separator;
     if (text.contains(QLatin1Char(' '))) {

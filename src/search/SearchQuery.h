@@ -34,7 +34,4 @@ private:
     QStringList m_lowerTerms;
 };
 
-// Characters up to U+0020 removed from both ends.
-QString trimControls(const QString& text);
-
 } // namespace search

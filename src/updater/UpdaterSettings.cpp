@@ -9,16 +9,6 @@ namespace updater {
 
 namespace {
 
-QString trimControls(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= u' ')
-        ++b;
-    while (e > b && s[e - 1].unicode() <= u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 } // namespace
 
 QString UpdaterSettingValue(const UpdaterContext& context, QChar operation, const QString& section,
@@ -32,7 +22,7 @@ QString UpdaterSettingValue(const UpdaterContext& context, QChar operation, cons
     }
     if (operation != u'r')
         return {};
-    return trimControls(platform::profileString(file, section, key));
+    return platform::trimBlanks(platform::profileString(file, section, key));
 }
 
 QString languageText(const UpdaterContext& context, const QString& key)

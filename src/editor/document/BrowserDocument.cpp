@@ -1,5 +1,7 @@
 #include "editor/document/BrowserDocument.h"
 
+#include "platform/core/Text.h"
+
 #include "platform/browser/EditCommandTable.h"
 #include "platform/browser/BrowserScripts.h"
 #include "platform/browser/NoteBrowser.h"
@@ -86,12 +88,7 @@ bool SetBodyStyle(platform::NoteBrowser* browser, int mode, const QByteArray& le
 
 QString TrimControlAndSpace(const QString& text)
 {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= 0x20)
-        --e;
-    return text.mid(b, e - b);
+    return platform::trimBlanks(text);
 }
 
 QString StripLineBreaks(const QString& text)

@@ -1,5 +1,7 @@
 #include "platform/browser/NoteBrowser.h"
 
+#include "platform/core/Text.h"
+
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScripts.h"
 #include "platform/browser/EditCommandTable.h"
@@ -74,16 +76,6 @@ QString withCrLf(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
-}
-
-QString trimControls(const QString& text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= 0x20)
-        --e;
-    return text.mid(b, e - b);
 }
 
 } // namespace
@@ -283,7 +275,7 @@ std::optional<QByteArray> NoteBrowser::bodyTextUtf8()
     auto v = callValue(scripts::bodyText());
     if (!v)
         return std::nullopt;
-    return trimControls(withCrLf(v->toString())).toUtf8();
+    return platform::trimBlanks(withCrLf(v->toString())).toUtf8();
 }
 
 // --- selection ---

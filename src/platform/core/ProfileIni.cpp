@@ -7,16 +7,6 @@ namespace platform {
 
 namespace {
 
-QStringView trimBlanks(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= ' ')
-        ++b;
-    while (e > b && s[e - 1].unicode() <= ' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 // A file starting with the UTF-16 LE mark is read as UTF-16 (the note-book's own INI files);
 // any other as UTF-8, a UTF-8 mark skipped.
 QString decodeProfileText(const QByteArray& bytes)

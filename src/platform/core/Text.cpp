@@ -160,4 +160,19 @@ int strToIntDef(const QString& text, int defaultValue)
     return parseInt(text, value) ? value : defaultValue;
 }
 
+QStringView trimBlanks(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= u' ')
+        ++b;
+    while (e > b && text[e - 1].unicode() <= u' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString trimBlanks(const QString& text)
+{
+    return trimBlanks(QStringView(text)).toString();
+}
+
 } // namespace platform

@@ -14,6 +14,10 @@ QString fromAnsi(const QByteArray& bytes);
 QString fromUtf16Le(const QByteArray& bytes);
 QByteArray toUtf16LeWithBom(const QString& text);
 
+// The class library's Trim: removes every character up to the blank (control characters included) from both ends.
+QString trimBlanks(const QString& text);
+QStringView trimBlanks(QStringView text);
+
 // File masks such as "*.BUN" or "a?c.ini", matched against a file name without regard to letter case.
 // '*' and '?' are the only wildcards; "*.*" matches every name, also one without a dot.
 bool maskMatches(const QString& mask, const QString& fileName);

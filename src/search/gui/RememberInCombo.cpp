@@ -1,5 +1,7 @@
 #include "search/gui/RememberInCombo.h"
 
+#include "platform/core/Text.h"
+
 #include "platform/core/IniFile.h"
 #include "search/SearchQuery.h"
 #include "storage/SettingValue.h"
@@ -30,7 +32,7 @@ void RememberInCombo(const QString& text, QComboBox* combo)
 {
     if (!combo)
         return;
-    const QString key = trimControls(text).toLower();
+    const QString key = platform::trimBlanks(text).toLower();
     if (key.isEmpty())
         return;
     int found = -1;

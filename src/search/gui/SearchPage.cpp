@@ -1,5 +1,7 @@
 #include "search/gui/SearchPage.h"
 
+#include "platform/core/Text.h"
+
 #include "editor/document/WindowHelpers.h"
 #include "platform/core/Component.h"
 #include "platform/tree/VirtualTree.h"
@@ -203,7 +205,7 @@ void SearchPage::runSearch()
         m_scope->setEnabled(false);
     platform::setTag(m_no, 0);
 
-    const QString query = trimControls(m_query ? m_query->currentText() : QString());
+    const QString query = platform::trimBlanks(m_query ? m_query->currentText() : QString());
     if (query.isEmpty())
         return;
     RememberInCombo(query, m_query);

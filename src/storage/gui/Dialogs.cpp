@@ -1,5 +1,7 @@
 #include "storage/gui/Dialogs.h"
 
+#include "platform/core/Text.h"
+
 #include "storage/MainForm.h"
 #include "storage/SettingValue.h"
 
@@ -37,18 +39,6 @@ QString displayText(QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
-}
-
-// Trims every character up to the blank from both ends.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 int runModal(QDialog& box, const DialogRequest& request)
@@ -123,7 +113,7 @@ QString AskText(QChar mode, const QString& prompt, const QString& proposed)
         runModal(box, DialogRequest{DialogKind::Text, box.windowTitle(), box.labelText(), proposed, mode, owner});
     if (answer != QDialog::Accepted)
         return kAskTextCancelled;
-    const QString entry = trimBlanks(box.textValue());
+    const QString entry = platform::trimBlanks(box.textValue());
     return entry == proposed ? QString() : entry;
 }
 
