@@ -106,6 +106,11 @@ bool TTXT1::pinned() const { return property("ShowHint").toBool(); }
 
 void TTXT1::setPinned(bool pinned) { setProperty("ShowHint", pinned); }
 
+namespace {
+// A whole note page (pictures as data addresses included) can take seconds to write or read back.
+constexpr std::chrono::seconds kNoteCallTimeout{20};
+} // namespace
+
 void TTXT1::CreateBrowser()
 {
     Browser = new platform::NoteBrowser(PanelWB);
@@ -121,6 +126,7 @@ bool TTXT1::ReplaceBrowserWithPage(const QByteArray& utf8Html)
     auto* fresh = new platform::NoteBrowser(PanelWB);
     fresh->setObjectName(QStringLiteral("WB"));
     fresh->hide();
+    fresh->setCallTimeout(kNoteCallTimeout);
     if (!fresh->navigateBlank() || !editor::LoadHtmlIntoBrowser(fresh, utf8Html)
         || !editor::SetDesignMode(fresh, true)) {
         delete fresh;
@@ -140,6 +146,7 @@ bool TTXT1::ReplaceBrowserWithPage(const QByteArray& utf8Html)
 
 void TTXT1::bindBrowser(platform::NoteBrowser* browser)
 {
+    browser->setCallTimeout(kNoteCallTimeout);
     connect(browser, &platform::NoteBrowser::navigationRequested, this, &TTXT1::WBBeforeNavigate2);
     connect(browser, &platform::NoteBrowser::closeRequested, this, &TTXT1::WBWindowClosing, Qt::QueuedConnection);
     editor::bindBrowserDialogs(browser, this);
