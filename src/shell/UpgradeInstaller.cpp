@@ -33,7 +33,9 @@ bool SystemUpgradeFileOps::remove(const QString& path)
 
 bool isUpdaterWorkFile(const QString& name)
 {
-    static const char* const kWorkFiles[] = {"UPVer.ini", "UPVer.pif", "ZVUP.PKQ"};
+    // The updater's downloads and their temporary, signature and set-aside companions, and those of the
+    // staged package (which itself is deleted).
+    static const char* const kWorkFiles[] = {"UPVer.ini", "UPVer.pif", "ZVUP.PKQ", "QY20.pkq."};
     for (const char* work : kWorkFiles) {
         if (name.startsWith(QLatin1String(work), Qt::CaseInsensitive))
             return true;

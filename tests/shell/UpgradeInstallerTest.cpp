@@ -138,6 +138,8 @@ TEST(UpdaterWorkFiles, AreToldApartWithoutLetterCase)
     EXPECT_TRUE(shell::isUpdaterWorkFile("ZVUP.PKQ.sig"));
     EXPECT_FALSE(shell::isUpdaterWorkFile("Readme GB.txt"));
     EXPECT_FALSE(shell::isUpdaterWorkFile("QY20.pkq"));
+    EXPECT_TRUE(shell::isUpdaterWorkFile("QY20.pkq.sig"));
+    EXPECT_TRUE(shell::isUpdaterWorkFile("qy20.PKQ.rejected"));
 }
 
 } // namespace
