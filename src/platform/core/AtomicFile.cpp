@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error)
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error, Durability)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -28,6 +29,19 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         if (error)
             *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
         return false;
+    }
+    return true;
+}
+
+bool syncFiles(const QStringList& paths, QString* error)
+{
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || ::fdatasync(file.handle()) != 0) {
+            if (error)
+                *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
     }
     return true;
 }
