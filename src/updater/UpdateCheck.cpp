@@ -129,7 +129,7 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
         return;
     }
     // No address gave a sound package: the window stays open on the message page until the user closes it.
-    if (!refused.isEmpty())
+    if (!refused.isEmpty() && !m_steps.cancelled())
         m_view.errorBox(m_view.applicationTitle(),
                         QStringLiteral("No update package could be installed.\n%1").arg(refused.join(u'\n')));
 }
