@@ -28,6 +28,16 @@ void closeInherited(int keep)
     }
 }
 
+// Moves a descriptor above the standard ones (an updater started with them closed gets low numbers).
+int aboveStandard(int fd)
+{
+    if (fd > 2)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
+}
+
 } // namespace
 
 bool launchProgram(const QString& program, const QStringList& args, QString* error)
@@ -53,6 +63,16 @@ bool launchProgram(const QString& program, const QStringList& args, QString* err
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    report[0] = aboveStandard(report[0]);
+    report[1] = aboveStandard(report[1]);
+    if (report[0] < 0 || report[1] < 0) {
+        const int e = errno;
+        for (int fd : report) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return fail(QString::fromLocal8Bit(std::strerror(e)));
+    }
     const pid_t child = ::fork();
     if (child < 0) {
         const int e = errno;
