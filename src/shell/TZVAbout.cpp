@@ -53,8 +53,7 @@ TZVAbout::TZVAbout(QWidget* owner)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 4, 554, 25);
     Panel1->setAutoFillBackground(true);
-    QFont stripFont;
-    stripFont.setFamilies({QStringLiteral("新宋体"), QStringLiteral("NSimSun"), QStringLiteral("WenQuanYi Micro Hei")});
+    QFont stripFont(QStringLiteral("新宋体"));
     stripFont.setPixelSize(13);
     Panel1->setFont(stripFont);
     Label5 = makeEdge(Panel1, "Label5", QRect(0, 0, 4, 25));
@@ -77,8 +76,7 @@ TZVAbout::TZVAbout(QWidget* owner)
 
     LabelCaptain = makeLabel(this, "LabelCaptain", QRect(152, 56, 161, 59));
     LabelCaptain->setAlignment(Qt::AlignCenter);
-    QFont captainFont;
-    captainFont.setFamilies({QStringLiteral("楷体"), QStringLiteral("KaiTi"), QStringLiteral("WenQuanYi Micro Hei")});
+    QFont captainFont(QStringLiteral("楷体"));
     captainFont.setPixelSize(19);
     captainFont.setBold(true);
     LabelCaptain->setFont(captainFont);

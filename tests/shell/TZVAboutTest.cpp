@@ -3,9 +3,11 @@
 #include "ShellFixture.h"
 
 #include "shell/MainWindowUi.h"
+#include "platform/desktop/FontFamilies.h"
 #include "shell/TZVAbout.h"
 #include "support/WindowShot.h"
 
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
@@ -49,7 +51,30 @@ void expectTextsWhole(TZVAbout& box)
     EXPECT_EQ(box.SpeedButtonClose->geometry().right(), box.width() - 5);
 }
 
-class AboutTexts : public ShellFixture {};
+// On the Chinese desktop the program sets up at start: the forms' families mapped to installed fonts.
+class AboutTexts : public ShellFixture {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(platform::mapFontFamilies()); }
+};
+
+TEST_F(AboutTexts, TheFormsFamiliesResolveToFontsOfTheirKind)
+{
+    open();
+    TZVAbout box(window.get());
+    struct Case {
+        const char* what;
+        QFont font;
+        platform::FontKind kind;
+    } cases[] = {
+        {"main window", window->font(), platform::FontKind::Song},
+        {"about box", box.font(), platform::FontKind::Sans},
+        {"title strip", box.Panel1->font(), platform::FontKind::Song},
+        {"program title", box.LabelCaptain->font(), platform::FontKind::Kai},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(platform::familiesOfKind(c.kind).contains(QFontInfo(c.font).family()))
+            << c.what << ": " << QFontInfo(c.font).family().toStdString();
+}
 
 TEST_F(AboutTexts, TheShownBoxHoldsItsTextsWhole)
 {
