@@ -64,11 +64,9 @@ public:
     Node nextSibling(Node n) const override
     {
         const GbkNode* p = node(n);
-        for (const QList<GbkNode>* list : siblingsOf(p)) {
-            const qsizetype i = list->indexOf(*p) + 1;
-            return i < list->size() ? &list->at(i) : nullptr;
-        }
-        return nullptr;
+        const QList<GbkNode>* list = siblingsOf(p);
+        const qsizetype next = list ? list->indexOf(*p) + 1 : 0;
+        return list && next < list->size() ? &list->at(next) : nullptr;
     }
     std::uint32_t childCount(Node parent) const override
     {
@@ -101,18 +99,18 @@ public:
 private:
     static const GbkNode* node(Node n) { return static_cast<const GbkNode*>(n); }
     // The list that holds p, found from the top.
-    QList<const QList<GbkNode>*> siblingsOf(const GbkNode* p) const
+    const QList<GbkNode>* siblingsOf(const GbkNode* p) const
     {
         QList<const QList<GbkNode>*> pending{&m_top};
         while (!pending.isEmpty()) {
             const QList<GbkNode>* list = pending.takeFirst();
             for (const GbkNode& n : *list) {
                 if (&n == p)
-                    return {list};
+                    return list;
                 pending.append(&n.children);
             }
         }
-        return {};
+        return nullptr;
     }
     QList<GbkNode> m_top;
     QString m_library;

@@ -16,10 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using namespace std::chrono_literals;
-using platform::FontKind;
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "platform/desktop/QtTranslations.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -13,9 +14,9 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QWebEnginePage>
-#include <QAction>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
