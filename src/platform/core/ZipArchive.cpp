@@ -80,26 +80,35 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
     if (!file)
         return damaged(QString::fromUtf8(zip_strerror(za)));
 
-    // Inflate no further than the directory says (and never past the cap): a lying size cannot make us
-    // hold more than that.
-    const bool sized = st.valid & ZIP_STAT_SIZE;
-    const qint64 limit = sized ? qint64(st.size) : budget;
-    data.clear();
-    data.reserve(qsizetype(qMin<qint64>(limit, 1 << 20)));
-    char buffer[64 * 1024];
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+    if (st.valid & ZIP_STAT_SIZE) {
+        // One read straight into a buffer of the declared size; one byte more must find the end (which is
+        // also where the CRC is checked). A lying size cannot make us hold more than it says.
+        data = QByteArray(qsizetype(st.size), Qt::Uninitialized);
+        const zip_int64_t n = zip_fread(file.get(), data.data(), st.size);
         if (n < 0)
             return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
-        if (n == 0)
-            break;
-        if (data.size() + n > limit)
-            return damaged(sized ? QStringLiteral("it is longer than the directory says")
-                                 : QStringLiteral("its size is implausible"));
-        data.append(buffer, qsizetype(n));
+        if (zip_uint64_t(n) != st.size)
+            return damaged(QStringLiteral("it is shorter than the directory says"));
+        char more;
+        const zip_int64_t past = zip_fread(file.get(), &more, 1);
+        if (past < 0)
+            return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+        if (past > 0)
+            return damaged(QStringLiteral("it is longer than the directory says"));
+    } else {
+        data.clear();
+        char buffer[64 * 1024];
+        for (;;) {
+            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+            if (n < 0)
+                return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+            if (n == 0)
+                break;
+            if (data.size() + n > budget)
+                return damaged(QStringLiteral("its size is implausible"));
+            data.append(buffer, qsizetype(n));
+        }
     }
-    if (sized && zip_uint64_t(data.size()) != st.size)
-        return damaged(QStringLiteral("it is shorter than the directory says"));
     budget -= data.size();
     return true;
 }
