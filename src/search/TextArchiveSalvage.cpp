@@ -80,6 +80,7 @@ TextArchive salvageTextArchive(const QByteArray& zipBytes)
 
     TextArchive out;
     QSet<QString> seen;
+    qint64 readUpTo = 0;
     const QString bar = QStringLiteral("|");
     for (const QString& line : storage::splitLines(index)) {
         const QStringList fields = storage::recordFields(bar, line);
@@ -87,8 +88,10 @@ TextArchive salvageTextArchive(const QByteArray& zipBytes)
             continue;
         const auto start = TextIndexLine::plainNumber(fields.at(1));
         const auto length = TextIndexLine::plainNumber(fields.at(2));
-        if (!start || !length || *start < 1 || *length < 1 || *start - 1 + *length > bundle.size())
+        // Texts stand in index order without overlapping: a line that says otherwise is not trusted.
+        if (!start || !length || *start - 1 < readUpTo || *length < 1 || *start - 1 + *length > bundle.size())
             continue;
+        readUpTo = *start - 1 + *length;
         seen.insert(fields.at(0));
         out.indexLines.append(TextIndexLine::make(fields.at(0), out.bundle.size() + 1, *length));
         out.bundle += QByteArrayView(bundle).sliced(qsizetype(*start - 1), qsizetype(*length));

@@ -4,6 +4,7 @@
 
 #include "search/MergePass.h"
 #include "platform/core/ScrambledFile.h"
+#include "search/ArchiveGeneration.h"
 #include "search/PendingFile.h"
 #include "search/TextArchiveSalvage.h"
 #include "search/TextMerge.h"
@@ -260,6 +261,36 @@ TEST(MergePass, SalvageKeepsOnlyLinesAndTextsThatCameOutWhole)
     ASSERT_LT(cut.indexLines.size(), 40);
     EXPECT_TRUE(search::TextMerge::isCanonical(cut));
     EXPECT_TRUE(source.bundle.startsWith(cut.bundle));
+
+    // Cut anywhere: what comes out keeps the invariants and holds texts of the archive only. With a byte
+    // changed anywhere: it still keeps the invariants.
+    const QByteArray pieced = source.toZip();
+    for (qsizetype n = 0; n <= pieced.size(); n += 3) {
+        QByteArray changed = pieced;
+        if (n < changed.size())
+            changed[n] = char(changed[n] ^ 0x41);
+        const TextArchive cutAt = search::salvageTextArchive(pieced.left(n));
+        ASSERT_TRUE(cutAt.indexLines.isEmpty() || search::TextMerge::isCanonical(cutAt)) << n;
+        ASSERT_EQ(cutAt.indexLines, source.indexLines.first(cutAt.indexLines.size())) << n;
+        ASSERT_TRUE(source.bundle.startsWith(cutAt.bundle)) << n;
+        const TextArchive damaged = search::salvageTextArchive(changed);
+        ASSERT_TRUE(damaged.indexLines.isEmpty() || search::TextMerge::isCanonical(damaged)) << n;
+    }
+}
+
+TEST(MergePass, EveryArchiveWrittenOrDeletedGetsANewGeneration)
+{
+    BackupFolder folder;
+    const QString path = folder.archivePath(kLibA);
+    const quint64 before = search::archiveGeneration(path);
+    folder.writePending(kLibA, kNote1, "a");
+    runPass(folder);
+    const quint64 written = search::archiveGeneration(path);
+    EXPECT_GT(written, before);
+    folder.writePending(kLibA, kNote1, "");
+    runPass(folder);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_GT(search::archiveGeneration(path), written);
 }
 
 TEST(MergePass, ATextWrittenAfterThePassReadItStaysForTheNextPass)
