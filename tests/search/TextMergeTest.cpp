@@ -178,8 +178,9 @@ TEST(TextMerge, MergingOverPiecesGivesTheSameArchiveAndKeepsUntouchedPieces)
         const TextArchive start = archiveOf(notes);
         std::optional<TextMerge> merge = TextMerge::fromPieces(start.indexLines, pieces);
         ASSERT_TRUE(merge);
-        if (!notes.isEmpty())
+        if (!notes.isEmpty()) {
             ASSERT_TRUE(merge->usesPieces());
+        }
         for (const Op& op : ops)
             merge->merge(op.noteId, op.text);
         const std::optional<search::StoredTextArchive> stored = merge->stored();
