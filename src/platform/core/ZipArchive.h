@@ -38,7 +38,7 @@ ZipReadResult readZipEntry(const QByteArray& archive, const QString& name);
 // failure.
 QByteArray writeZip(const QList<ZipEntry>& entries, QString* error = nullptr);
 
-// zlib's level 6: pages and small files compress as well as at 9 (within 0.5 %) in less time.
+// zlib's level 6: note pages come out as small as at 9 (within 0.1 %) and no slower (bench/search_archive_levels).
 inline constexpr int kDeflateLevel = 6;
 
 // Entry data that is a raw deflate stream already, in pieces written one after the other.
