@@ -1,9 +1,14 @@
 #include "search/MergePass.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/FileHelpers.h"
+#include "platform/core/ScrambledFile.h"
+#include "search/ArchiveGeneration.h"
 #include "search/PendingFile.h"
 #include "search/StoredText.h"
+#include "search/StoredTextArchive.h"
 #include "search/TextArchive.h"
+#include "search/TextArchiveSalvage.h"
 #include "search/TextMerge.h"
 
 #include <QFileInfo>
@@ -20,6 +25,7 @@ struct Group {
     QString libraryId;
     QString archivePath;
     std::optional<TextMerge> merge; // none: the library is left for a later pass
+    QByteArray damagedZip;          // a damaged archive read: kept beside the new one before it is written
     struct File {
         QString path;
         PendingFile::Stamp stamp;
@@ -75,11 +81,28 @@ void MergePass::runPass(Report& report)
             return;
         }
         QString error;
-        if (!group->merge->result().save(group->archivePath, &error)) {
+        const std::optional<StoredTextArchive> merged = group->merge->stored(m_stop);
+        if (!merged) {
+            report.stopped = true;
+            group.reset();
+            return;
+        }
+        if (!group->damagedZip.isEmpty()) {
+            const QString aside = damagedArchiveName(group->archivePath);
+            if (aside.isEmpty())
+                error = QStringLiteral("No name is free beside \"%1\" to keep it.").arg(group->archivePath);
+            if (aside.isEmpty() || !platform::writeFileAtomic(aside, platform::scramble(group->damagedZip), &error)) {
+                report.problems.append(QStringLiteral("Library %1: %2").arg(group->libraryId, error));
+                group.reset();
+                return;
+            }
+        }
+        if (!merged->save(group->archivePath, &error)) {
             report.problems.append(QStringLiteral("Library %1: %2").arg(group->libraryId, error));
             group.reset();
             return;
         }
+        bumpArchiveGeneration(group->archivePath);
         ++report.archivesWritten;
         for (const Group::File& f : group->files) {
             if (PendingFile::removeIfUnchanged(f.path, f.stamp) == PendingFile::RemoveResult::Kept)
@@ -107,12 +130,34 @@ void MergePass::runPass(Report& report)
             group = std::make_unique<Group>();
             group->libraryId = name->libraryId;
             group->archivePath = TextArchive::path(m_dir, name->libraryId);
-            TextArchive::LoadResult loaded = TextArchive::load(group->archivePath);
-            if (loaded.status == TextArchive::Status::Unreadable) {
+            StoredTextArchive::LoadResult loaded = StoredTextArchive::load(group->archivePath);
+            switch (loaded.status) {
+            case TextArchive::Status::Unreadable:
                 report.problems.append(QStringLiteral("Library %1: %2").arg(name->libraryId, loaded.message));
                 continue; // group->merge stays empty: the library's files are passed over
+            case TextArchive::Status::NotZip:
+            case TextArchive::Status::DamagedEntry:
+                // Kept aside at the flush; the texts that still read go on.
+                group->merge.emplace(salvageTextArchive(loaded.zipBytes));
+                group->damagedZip = std::move(loaded.zipBytes);
+                break;
+            case TextArchive::Status::Absent:
+            case TextArchive::Status::Loaded:
+                if (loaded.pieces) {
+                    group->merge = TextMerge::fromPieces(std::move(loaded.indexLines), std::move(*loaded.pieces));
+                    if (!group->merge) {
+                        report.problems.append(
+                            QStringLiteral("Library %1: a piece of the text bundle does not inflate.").arg(name->libraryId));
+                        continue;
+                    }
+                } else {
+                    TextArchive archive;
+                    archive.indexLines = std::move(loaded.indexLines);
+                    archive.bundle = std::move(loaded.bundle);
+                    group->merge.emplace(std::move(archive));
+                }
+                break;
             }
-            group->merge.emplace(std::move(loaded.archive));
         }
         if (!group->merge)
             continue;

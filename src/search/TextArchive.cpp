@@ -3,6 +3,7 @@
 #include "platform/core/FileHelpers.h"
 #include "platform/core/ScrambledFile.h"
 #include "platform/core/ZipArchive.h"
+#include "search/StoredTextArchive.h"
 #include "storage/RecordField.h"
 
 namespace search {
@@ -80,26 +81,14 @@ TextArchive::LoadResult TextArchive::fromZip(const QByteArray& zipBytes)
 
 QByteArray TextArchive::toZip(QString* error) const
 {
-    const QList<platform::ZipEntry> entries{
-        {QString::fromLatin1(kIndexEntry), indexText().toUtf8()},
-        {QString::fromLatin1(kBundleEntry), bundle},
-    };
-    return platform::writeZip(entries, error);
+    return StoredTextArchive::fromTexts(*this)->toZip(error);
 }
 
 bool TextArchive::save(const QString& path, QString* error) const
 {
-    if (indexText().size() < kMinIndexText) {
-        if (platform::deleteFileForced(path))
-            return true;
-        if (error)
-            *error = QStringLiteral("Cannot delete \"%1\".").arg(path);
-        return false;
-    }
-    const QByteArray zip = toZip(error);
-    if (zip.isEmpty())
-        return false;
-    return platform::writeScrambledFile(path, zip, error);
+    if (indexText().size() < kMinIndexText)
+        return StoredTextArchive().save(path, error);
+    return StoredTextArchive::fromTexts(*this)->save(path, error);
 }
 
 } // namespace search

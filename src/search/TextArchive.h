@@ -41,7 +41,8 @@ public:
     static LoadResult load(const QString& path);
     // Decodes unscrambled ZIP bytes.
     static LoadResult fromZip(const QByteArray& zipBytes);
-    // The unscrambled ZIP; empty with the reason in error when it cannot be built.
+    // The unscrambled ZIP, its bundle in pieces (StoredTextArchive); empty with the reason in error when
+    // it cannot be built.
     QByteArray toZip(QString* error = nullptr) const;
 
     // Writes the archive whole and atomically, or deletes the file when the index text is shorter than

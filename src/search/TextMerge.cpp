@@ -4,6 +4,8 @@
 #include "search/TextIndexLine.h"
 #include "storage/RecordField.h"
 
+#include <stdexcept>
+
 namespace search {
 
 namespace {
@@ -28,8 +30,9 @@ qsizetype clampedIndex(qint64 position, qsizetype size)
 
 TextMerge::TextMerge(TextArchive archive, Strategy strategy)
 {
-    if (strategy == Strategy::Auto && loadEntries(archive)) {
+    if (strategy == Strategy::Auto && loadEntries(archive.indexLines, archive.bundle.size())) {
         m_entryMode = true;
+        m_bundle = std::move(archive.bundle);
         return;
     }
     m_entries.clear();
@@ -37,16 +40,36 @@ TextMerge::TextMerge(TextArchive archive, Strategy strategy)
     m_archive = std::move(archive);
 }
 
+std::optional<TextMerge> TextMerge::fromPieces(QStringList indexLines, PiecedBundle pieces)
+{
+    TextMerge merge;
+    if (merge.loadEntries(indexLines, pieces.size())) {
+        merge.m_pieces = std::move(pieces);
+        if (merge.assignPieces()) {
+            merge.m_entryMode = merge.m_pieceMode = true;
+            return merge;
+        }
+        pieces = std::move(merge.m_pieces);
+    }
+    std::optional<QByteArray> bundle = pieces.inflateAll();
+    if (!bundle)
+        return std::nullopt;
+    TextArchive archive;
+    archive.indexLines = std::move(indexLines);
+    archive.bundle = std::move(*bundle);
+    return TextMerge(std::move(archive));
+}
+
 bool TextMerge::isCanonical(const TextArchive& archive)
 {
     return TextMerge(archive).usesEntries();
 }
 
-bool TextMerge::loadEntries(const TextArchive& archive)
+bool TextMerge::loadEntries(const QStringList& lines, qint64 bundleSize)
 {
-    m_entries.reserve(size_t(archive.indexLines.size()));
+    m_entries.reserve(size_t(lines.size()));
     qint64 expectedStart = 1;
-    for (const QString& line : archive.indexLines) {
+    for (const QString& line : lines) {
         const QStringList fields = storage::recordFields(kBar, line);
         if (fields.size() < 3 || storage::joinRecord(kBar, fields) != line)
             return false;
@@ -54,7 +77,7 @@ bool TextMerge::loadEntries(const TextArchive& archive)
         const auto length = TextIndexLine::plainNumber(fields.at(2));
         if (!start || !length || *start != expectedStart || *length < 1)
             return false;
-        if (*start - 1 + *length > archive.bundle.size())
+        if (*start - 1 + *length > bundleSize)
             return false;
         const QString& id = fields.at(0);
         if (m_byId.contains(id))
@@ -62,12 +85,36 @@ bool TextMerge::loadEntries(const TextArchive& archive)
         Entry entry;
         entry.noteId = id;
         entry.tail = storage::joinRecord(kBar, fields.mid(3));
-        entry.text = archive.bundle.mid(qsizetype(*start - 1), qsizetype(*length));
+        entry.offset = *start - 1;
+        entry.length = *length;
         m_byId.insert(id, qsizetype(m_entries.size()));
         m_entries.push_back(std::move(entry));
         expectedStart += *length;
     }
-    return expectedStart - 1 == archive.bundle.size();
+    return expectedStart - 1 == bundleSize;
+}
+
+// Every piece must begin where a text begins and end where a text ends.
+bool TextMerge::assignPieces()
+{
+    m_pieceStart.clear();
+    qint64 start = 0;
+    for (const DeflatePiece& p : m_pieces.pieces) {
+        m_pieceStart.push_back(start);
+        start += p.size;
+    }
+    size_t piece = 0;
+    for (Entry& e : m_entries) {
+        if (piece >= m_pieces.pieces.size())
+            return false;
+        const qint64 end = m_pieceStart[piece] + m_pieces.pieces[piece].size;
+        if (e.offset + e.length > end)
+            return false;
+        e.piece = qsizetype(piece);
+        if (e.offset + e.length == end)
+            ++piece;
+    }
+    return piece == m_pieces.pieces.size();
 }
 
 void TextMerge::merge(const QString& noteId, const QByteArray& storedText)
@@ -83,9 +130,9 @@ void TextMerge::merge(const QString& noteId, const QByteArray& storedText)
             entry.removed = true;
             entry.text.clear();
             m_byId.erase(found);
-            ++m_removed;
         } else {
             entry.text = storedText;
+            entry.changed = true;
         }
         return;
     }
@@ -95,8 +142,33 @@ void TextMerge::merge(const QString& noteId, const QByteArray& storedText)
     entry.noteId = noteId;
     entry.tail = QString(TextIndexLine::kFieldCount - 3, QLatin1Char('|'));
     entry.text = storedText;
+    entry.length = storedText.size();
+    entry.changed = true;
     m_byId.insert(noteId, qsizetype(m_entries.size()));
     m_entries.push_back(std::move(entry));
+}
+
+QStringList TextMerge::mergedLines() const
+{
+    QStringList lines;
+    lines.reserve(qsizetype(m_entries.size()));
+    qint64 start = 1;
+    for (const Entry& e : m_entries) {
+        if (e.removed)
+            continue;
+        const qint64 length = e.changed ? e.text.size() : e.length;
+        lines.append(e.noteId + kBar + QString::number(start) + kBar + QString::number(length) + kBar + e.tail);
+        start += length;
+    }
+    return lines;
+}
+
+// pieceTexts: the inflated piece that holds the text read, starting at pieceStart in the bundle read.
+QByteArrayView TextMerge::textOf(const Entry& e, QByteArrayView pieceTexts, qint64 pieceStart) const
+{
+    if (e.changed)
+        return e.text;
+    return pieceTexts.sliced(qsizetype(e.offset - pieceStart), qsizetype(e.length));
 }
 
 TextArchive TextMerge::result() const
@@ -104,19 +176,74 @@ TextArchive TextMerge::result() const
     if (!m_entryMode)
         return m_archive;
     TextArchive out;
-    qsizetype bytes = 0;
-    for (const Entry& e : m_entries)
-        bytes += e.text.size();
-    out.bundle.reserve(bytes);
-    out.indexLines.reserve(qsizetype(m_entries.size()) - m_removed);
-    for (const Entry& e : m_entries) {
-        if (e.removed)
-            continue;
-        const qint64 start = out.bundle.size() + 1;
-        out.indexLines.append(e.noteId + kBar + QString::number(start) + kBar + QString::number(e.text.size())
-                              + kBar + e.tail);
-        out.bundle += e.text;
+    out.indexLines = mergedLines();
+    QByteArray read = m_bundle;
+    if (m_pieceMode) {
+        std::optional<QByteArray> all = m_pieces.inflateAll();
+        if (!all)
+            throw std::runtime_error("a piece of the text bundle does not inflate");
+        read = std::move(*all);
     }
+    for (const Entry& e : m_entries)
+        if (!e.removed)
+            out.bundle += textOf(e, read, 0);
+    return out;
+}
+
+std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) const
+{
+    if (!m_entryMode)
+        return StoredTextArchive::fromTexts(m_archive, std::move(stop));
+    PieceBuilder builder(StoredTextArchive::kLevel, std::move(stop));
+    if (!m_pieceMode) {
+        for (const Entry& e : m_entries)
+            if (!e.removed)
+                builder.addText(textOf(e, m_bundle, 0));
+    } else {
+        const std::vector<DeflatePiece>& pieces = m_pieces.pieces;
+        std::vector<bool> dirty(pieces.size(), false);
+        bool added = false;
+        for (const Entry& e : m_entries) {
+            if (e.piece < 0)
+                added = true;
+            else if (e.changed || e.removed)
+                dirty[size_t(e.piece)] = true;
+        }
+        // Texts added at the end fill up a last piece that is short, rather than start one of their own.
+        if (added && !pieces.empty() && pieces.back().size < PiecedBundle::kPieceBytes)
+            dirty.back() = true;
+        qsizetype open = -1; // the piece whose texts are inflated
+        QByteArray texts;
+        for (const Entry& e : m_entries) {
+            if (e.piece < 0) {
+                builder.addText(e.text);
+                continue;
+            }
+            const size_t p = size_t(e.piece);
+            if (!dirty[p]) {
+                if (open != e.piece) {
+                    builder.keep(pieces[p]);
+                    open = e.piece;
+                }
+                continue;
+            }
+            if (open != e.piece) {
+                std::optional<QByteArray> inflated = inflatePiece(pieces[p]);
+                if (!inflated)
+                    throw std::runtime_error("a piece of the text bundle does not inflate");
+                texts = std::move(*inflated);
+                open = e.piece;
+            }
+            if (!e.removed)
+                builder.addText(textOf(e, texts, m_pieceStart[p]));
+        }
+    }
+    std::optional<PiecedBundle> bundle = builder.finish();
+    if (!bundle)
+        return std::nullopt;
+    StoredTextArchive out;
+    out.indexLines = mergedLines();
+    out.bundle = std::move(*bundle);
     return out;
 }
 

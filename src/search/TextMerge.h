@@ -9,14 +9,22 @@
 // - no such line and no text: nothing changes.
 //
 // An index that keeps the archive's invariants (unique ids, texts back to back from 1 and covering the
-// bundle, every line id|start|length with its empty fields) is merged as entries and rebuilt once by
-// result(). Any other index is merged line by line with the record codec, exactly as the rule reads, so
-// that whatever stands in a damaged index is treated the same way every time.
+// bundle, every line id|start|length with its empty fields) is merged as entries that point into the
+// bundle read, and the new bundle is put together once, when it is written. Any other index is merged
+// line by line with the record codec, exactly as the rule reads, so that whatever stands in a damaged
+// index is treated the same way every time.
+//
+// Merged over a bundle in deflated pieces (StoredTextArchive), only the pieces that hold a changed text
+// are inflated and deflated again; every other piece is written as it was read.
+#include "search/PiecedBundle.h"
+#include "search/StoredTextArchive.h"
 #include "search/TextArchive.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace search {
@@ -26,12 +34,21 @@ public:
     enum class Strategy { Auto, LineByLine };
 
     explicit TextMerge(TextArchive archive, Strategy strategy = Strategy::Auto);
+    // Over stored pieces when the texts line up with them; otherwise over the inflated bundle. nullopt
+    // when a piece does not inflate to what its table says.
+    static std::optional<TextMerge> fromPieces(QStringList indexLines, PiecedBundle pieces);
 
     void merge(const QString& noteId, const QByteArray& storedText);
+    // The archive merged, with its texts.
     TextArchive result() const;
+    // The archive merged, ready to be written; nullopt when `stop` said so while texts were compressed.
+    // Throws std::runtime_error when a piece to be rewritten does not inflate.
+    std::optional<StoredTextArchive> stored(std::function<bool()> stop = {}) const;
 
     // Whether the archive was taken as entries (it keeps the invariants).
     bool usesEntries() const { return m_entryMode; }
+    // Whether the entries point into stored pieces.
+    bool usesPieces() const { return m_pieceMode; }
     // Whether an archive keeps the invariants.
     static bool isCanonical(const TextArchive& archive);
 
@@ -40,19 +57,30 @@ public:
                                 const QByteArray& storedText);
 
 private:
+    TextMerge() = default;
     struct Entry {
         QString noteId;
-        QString tail;   // fields 4 and on, each followed by "|"
-        QByteArray text;
+        QString tail;       // fields 4 and on, each followed by "|"
+        qint64 offset = 0;  // of the text read, in the bundle read
+        qint64 length = 0;
+        QByteArray text;    // the new text, when changed
+        qsizetype piece = -1; // the piece read that holds the text; -1 for a note added by the merge
+        bool changed = false;
         bool removed = false;
     };
-    bool loadEntries(const TextArchive& archive);
+    bool loadEntries(const QStringList& lines, qint64 bundleSize);
+    bool assignPieces();
+    QStringList mergedLines() const;
+    QByteArrayView textOf(const Entry& e, QByteArrayView pieceTexts, qint64 pieceStart) const;
 
     bool m_entryMode = false;
+    bool m_pieceMode = false;
     std::vector<Entry> m_entries;
     QHash<QString, qsizetype> m_byId;
-    qsizetype m_removed = 0;
-    TextArchive m_archive; // line-by-line mode only
+    QByteArray m_bundle;         // the bundle read (entry mode without pieces)
+    PiecedBundle m_pieces;       // the pieces read (piece mode)
+    std::vector<qint64> m_pieceStart;
+    TextArchive m_archive;       // line-by-line mode only
 };
 
 } // namespace search

@@ -4,7 +4,11 @@
 
 #include "search/MergePass.h"
 #include "platform/core/ScrambledFile.h"
+#include "search/ArchiveGeneration.h"
 #include "search/PendingFile.h"
+#include "search/TextArchiveSalvage.h"
+#include "search/TextMerge.h"
+#include "platform/core/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +158,7 @@ TEST(MergePass, AFailedWriteKeepsThePendingFiles)
     EXPECT_FALSE(QFile::exists(folder.pendingPath(kLibB, kNote1)));
 }
 
-TEST(MergePass, ADamagedArchiveIsRebuiltFromThePendingTexts)
+TEST(MergePass, ADamagedArchiveIsKeptAsideAndRebuiltFromThePendingTexts)
 {
     BackupFolder folder;
     ASSERT_TRUE(platform::writeScrambledFile(folder.archivePath(kLibA), "no zip at all"));
@@ -163,6 +167,17 @@ TEST(MergePass, ADamagedArchiveIsRebuiltFromThePendingTexts)
     const TextArchive a = folder.readArchive(kLibA);
     EXPECT_EQ(a.indexLines, QStringList({indexLine(kNote2, 1, 5)}));
     EXPECT_EQ(a.bundle, "new\r\n");
+    QByteArray aside;
+    ASSERT_EQ(platform::readScrambledFile(folder.archivePath(kLibA) + ".damaged", aside), platform::FileReadStatus::Ok);
+    EXPECT_EQ(aside, "no zip at all");
+
+    // Damaged again: the first copy kept aside stays, the second goes beside it.
+    ASSERT_TRUE(platform::writeScrambledFile(folder.archivePath(kLibA), "damaged again"));
+    folder.writePending(kLibA, kNote2, "newer");
+    runPass(folder);
+    ASSERT_EQ(platform::readScrambledFile(folder.archivePath(kLibA) + ".damaged-2", aside), platform::FileReadStatus::Ok);
+    EXPECT_EQ(aside, "damaged again");
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibA + ".BUU.damaged", kLibA + ".BUU.damaged-2"}));
 
     // A zero-length archive counts as absent and is written anew.
     QFile empty(folder.archivePath(kLibB));
@@ -171,6 +186,111 @@ TEST(MergePass, ADamagedArchiveIsRebuiltFromThePendingTexts)
     folder.writePending(kLibB, kNote1, "b");
     runPass(folder);
     EXPECT_EQ(folder.readArchive(kLibB).bundle, "b\r\n");
+    EXPECT_FALSE(QFile::exists(folder.archivePath(kLibB) + ".damaged"));
+}
+
+// An archive of 16 notes whose central directory and end record are cut off: its entries still read from
+// their local headers.
+TEST(MergePass, TheTextsOfAnArchiveWithoutItsDirectoryAreKept)
+{
+    BackupFolder folder;
+    QFile fixture(QStringLiteral(QY_SOURCE_DIR "/tests/search/fixtures/100000000000000001.BUU"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray damaged = fixture.readAll();
+    ASSERT_TRUE(fixture.copy(folder.archivePath(kLibA)));
+    const QString note5 = QStringLiteral("400000000000000005");
+    const QString note16 = QStringLiteral("400000000000000016");
+    folder.writePending(kLibA, note5, "第5篇 saved again");
+    folder.writePending(kLibA, note16, "");
+    const auto report = runPass(folder);
+    EXPECT_EQ(report.archivesWritten, 1);
+
+    const TextArchive a = folder.readArchive(kLibA);
+    ASSERT_EQ(a.indexLines.size(), 15);
+    EXPECT_TRUE(search::TextMerge::isCanonical(a));
+    QByteArray expected;
+    for (int i = 1; i <= 15; ++i)
+        expected += i == 5 ? QByteArray("第5篇 saved again\r\n")
+                           : QStringLiteral("第%1篇 note text %1\r\n").arg(i).toUtf8();
+    EXPECT_EQ(a.bundle, expected);
+    EXPECT_TRUE(a.indexLines.at(4).startsWith(note5 + "|"));
+
+    QFile aside(folder.archivePath(kLibA) + ".damaged");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+}
+
+TEST(MergePass, SalvageKeepsOnlyLinesAndTextsThatCameOutWhole)
+{
+    // The index cut in its third line, the bundle in the second text.
+    const QByteArray index = (indexLine(kNote1, 1, 5) + "\r\n" + indexLine(kNote2, 6, 5) + "\r\n"
+                              + indexLine(kNote3, 11, 5) + "\r\n").toUtf8();
+    const QByteArray zip = platform::writeZip({{"titx.sss", index}, {"txbu.sss", "abc\r\ndef\r\nghi\r\n"}});
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QStringList lines;
+        QByteArray bundle;
+    };
+    const QByteArray stored = [&] {
+        QByteArray b;
+        b += zip.left(zip.indexOf("PK\x01\x02"));
+        return b;
+    }();
+    const Case cases[] = {
+        {"no directory", stored, {indexLine(kNote1, 1, 5), indexLine(kNote2, 6, 5), indexLine(kNote3, 11, 5)},
+         "abc\r\ndef\r\nghi\r\n"},
+        {"nothing of a ZIP", "garbage", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const TextArchive a = search::salvageTextArchive(c.bytes);
+        EXPECT_EQ(a.indexLines, c.lines) << c.what;
+        EXPECT_EQ(a.bundle, c.bundle) << c.what;
+    }
+
+    // Cut data: libzip's entries are deflated, so cut the bundle's stored bytes after its local header.
+    TextArchive source;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray text = QByteArray::number(i * 7919) + "\r\n";
+        source.indexLines.append(indexLine(QStringLiteral("5%1").arg(i, 17, 10, QLatin1Char('0')), source.bundle.size() + 1, text.size()));
+        source.bundle += text;
+    }
+    const QByteArray whole = platform::writeZip({{"titx.sss", source.indexText().toUtf8()}, {"txbu.sss", source.bundle}});
+    const qsizetype bundleHeader = whole.indexOf("PK\x03\x04", 4);
+    const TextArchive cut = search::salvageTextArchive(whole.left(bundleHeader + 30 + 8 + 20));
+    ASSERT_LT(cut.indexLines.size(), 40);
+    EXPECT_TRUE(search::TextMerge::isCanonical(cut));
+    EXPECT_TRUE(source.bundle.startsWith(cut.bundle));
+
+    // Cut anywhere: what comes out keeps the invariants and holds texts of the archive only. With a byte
+    // changed anywhere: it still keeps the invariants.
+    const QByteArray pieced = source.toZip();
+    for (qsizetype n = 0; n <= pieced.size(); n += 3) {
+        QByteArray changed = pieced;
+        if (n < changed.size())
+            changed[n] = char(changed[n] ^ 0x41);
+        const TextArchive cutAt = search::salvageTextArchive(pieced.left(n));
+        ASSERT_TRUE(cutAt.indexLines.isEmpty() || search::TextMerge::isCanonical(cutAt)) << n;
+        ASSERT_EQ(cutAt.indexLines, source.indexLines.first(cutAt.indexLines.size())) << n;
+        ASSERT_TRUE(source.bundle.startsWith(cutAt.bundle)) << n;
+        const TextArchive damaged = search::salvageTextArchive(changed);
+        ASSERT_TRUE(damaged.indexLines.isEmpty() || search::TextMerge::isCanonical(damaged)) << n;
+    }
+}
+
+TEST(MergePass, EveryArchiveWrittenOrDeletedGetsANewGeneration)
+{
+    BackupFolder folder;
+    const QString path = folder.archivePath(kLibA);
+    const quint64 before = search::archiveGeneration(path);
+    folder.writePending(kLibA, kNote1, "a");
+    runPass(folder);
+    const quint64 written = search::archiveGeneration(path);
+    EXPECT_GT(written, before);
+    folder.writePending(kLibA, kNote1, "");
+    runPass(folder);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_GT(search::archiveGeneration(path), written);
 }
 
 TEST(MergePass, ATextWrittenAfterThePassReadItStaysForTheNextPass)

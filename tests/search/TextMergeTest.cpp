@@ -3,6 +3,8 @@
 #include "SearchFixtures.h"
 
 #include "search/TextMerge.h"
+#include "search/DeflatePiece.h"
+#include "search/PiecedBundle.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -34,6 +36,19 @@ TextArchive merged(const TextArchive& start, const QList<Op>& ops, TextMerge::St
     for (const Op& op : ops)
         merge.merge(op.noteId, op.text);
     return merge.result();
+}
+
+// The archive's texts in pieces of `perPiece` notes each (so that small archives have several pieces).
+search::PiecedBundle piecesOf(const QList<QPair<QString, QByteArray>>& notes, int perPiece)
+{
+    search::PiecedBundle bundle;
+    search::PieceDeflater deflater(6);
+    for (qsizetype i = 0; i < notes.size(); i += perPiece) {
+        for (qsizetype k = i; k < qMin(notes.size(), i + perPiece); ++k)
+            deflater.add(notes.at(k).second);
+        bundle.pieces.push_back(deflater.finish());
+    }
+    return bundle;
 }
 
 } // namespace
@@ -138,5 +153,55 @@ TEST(TextMerge, EntryModelGivesExactlyTheLineByLineResult)
         const TextArchive b = merged(start, ops, TextMerge::Strategy::LineByLine);
         ASSERT_EQ(a.indexLines, b.indexLines) << "trial " << trial;
         ASSERT_EQ(a.bundle, b.bundle) << "trial " << trial;
+    }
+}
+
+TEST(TextMerge, MergingOverPiecesGivesTheSameArchiveAndKeepsUntouchedPieces)
+{
+    std::mt19937 random(20261216);
+    const QStringList ids = {kNote1, kNote2, kNote3, "444444444444444444", "555555555555555555", "666666666666666666",
+                             "777777777777777777"};
+    for (int trial = 0; trial < 500; ++trial) {
+        QList<QPair<QString, QByteArray>> notes;
+        for (const QString& id : ids)
+            if (random() % 3)
+                notes.append({id, QByteArray(int(random() % 50) + 2, char('a' + random() % 26)) + "\r\n"});
+        std::shuffle(notes.begin(), notes.end(), random);
+        const int perPiece = 1 + int(random() % 3);
+        const search::PiecedBundle pieces = piecesOf(notes, perPiece);
+        QList<Op> ops;
+        const int count = std::uniform_int_distribution<int>(0, 3)(random);
+        for (int i = 0; i < count; ++i)
+            ops.append({ids.at(int(random() % ids.size())),
+                        random() % 3 ? QByteArray(int(random() % 9), 'x') + "\r\n" : QByteArray()});
+
+        const TextArchive start = archiveOf(notes);
+        std::optional<TextMerge> merge = TextMerge::fromPieces(start.indexLines, pieces);
+        ASSERT_TRUE(merge);
+        if (!notes.isEmpty()) {
+            ASSERT_TRUE(merge->usesPieces());
+        }
+        for (const Op& op : ops)
+            merge->merge(op.noteId, op.text);
+        const std::optional<search::StoredTextArchive> stored = merge->stored();
+        ASSERT_TRUE(stored);
+        const TextArchive expected = merged(start, ops, TextMerge::Strategy::LineByLine);
+        ASSERT_EQ(stored->indexLines, expected.indexLines) << "trial " << trial;
+        ASSERT_EQ(stored->bundle.inflateAll(), std::optional<QByteArray>(expected.bundle)) << "trial " << trial;
+
+        // A piece none of whose notes changed is written as it was read.
+        for (size_t p = 0; p < pieces.pieces.size(); ++p) {
+            bool touched = false;
+            for (qsizetype k = qsizetype(p) * perPiece; k < qMin(notes.size(), qsizetype(p + 1) * perPiece); ++k)
+                for (const Op& op : ops)
+                    touched = touched || op.noteId == notes.at(k).first;
+            const bool last = p + 1 == pieces.pieces.size();
+            if (touched || last)
+                continue;
+            bool found = false;
+            for (const search::DeflatePiece& q : stored->bundle.pieces)
+                found = found || q.deflated() == pieces.pieces[p].deflated();
+            EXPECT_TRUE(found) << "trial " << trial << " piece " << p;
+        }
     }
 }

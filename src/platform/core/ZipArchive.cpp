@@ -2,7 +2,10 @@
 
 #include <zip.h>
 
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -80,26 +83,35 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
     if (!file)
         return damaged(QString::fromUtf8(zip_strerror(za)));
 
-    // Inflate no further than the directory says (and never past the cap): a lying size cannot make us
-    // hold more than that.
-    const bool sized = st.valid & ZIP_STAT_SIZE;
-    const qint64 limit = sized ? qint64(st.size) : budget;
-    data.clear();
-    data.reserve(qsizetype(qMin<qint64>(limit, 1 << 20)));
-    char buffer[64 * 1024];
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+    if (st.valid & ZIP_STAT_SIZE) {
+        // One read straight into a buffer of the declared size; one byte more must find the end (which is
+        // also where the CRC is checked). A lying size cannot make us hold more than it says.
+        data = QByteArray(qsizetype(st.size), Qt::Uninitialized);
+        const zip_int64_t n = zip_fread(file.get(), data.data(), st.size);
         if (n < 0)
             return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
-        if (n == 0)
-            break;
-        if (data.size() + n > limit)
-            return damaged(sized ? QStringLiteral("it is longer than the directory says")
-                                 : QStringLiteral("its size is implausible"));
-        data.append(buffer, qsizetype(n));
+        if (zip_uint64_t(n) != st.size)
+            return damaged(QStringLiteral("it is shorter than the directory says"));
+        char more;
+        const zip_int64_t past = zip_fread(file.get(), &more, 1);
+        if (past < 0)
+            return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+        if (past > 0)
+            return damaged(QStringLiteral("it is longer than the directory says"));
+    } else {
+        data.clear();
+        char buffer[64 * 1024];
+        for (;;) {
+            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+            if (n < 0)
+                return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+            if (n == 0)
+                break;
+            if (data.size() + n > budget)
+                return damaged(QStringLiteral("its size is implausible"));
+            data.append(buffer, qsizetype(n));
+        }
     }
-    if (sized && zip_uint64_t(data.size()) != st.size)
-        return damaged(QStringLiteral("it is shorter than the directory says"));
     budget -= data.size();
     return true;
 }
@@ -163,6 +175,93 @@ ZipReadResult readZipEntry(const QByteArray& archive, const QString& name)
 
 QByteArray writeZip(const QList<ZipEntry>& entries, QString* error)
 {
+    QList<ZipWriteEntry> write;
+    write.reserve(entries.size());
+    for (const ZipEntry& e : entries)
+        write.append(ZipWriteEntry{e.name, e.data, std::nullopt, kDeflateLevel, {}});
+    return writeZipEntries(write, error);
+}
+
+namespace {
+
+// A source that hands libzip deflate data as it is, with the sizes and CRC it declares.
+class DeflatedSource {
+public:
+    explicit DeflatedSource(const ZipDeflatedData& data) : m_data(data)
+    {
+        for (const QByteArrayView& p : data.pieces)
+            m_stored += p.size();
+    }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        return static_cast<DeflatedSource*>(state)->handle(data, len, cmd);
+    }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            m_piece = 0;
+            m_at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            zip_uint64_t done = 0;
+            char* out = static_cast<char*>(data);
+            while (done < len && m_piece < m_data.pieces.size()) {
+                const QByteArrayView& p = m_data.pieces.at(m_piece);
+                const zip_uint64_t n = qMin<zip_uint64_t>(len - done, zip_uint64_t(p.size() - m_at));
+                memcpy(out + done, p.data() + m_at, n);
+                done += n;
+                m_at += qsizetype(n);
+                if (m_at == p.size()) {
+                    ++m_piece;
+                    m_at = 0;
+                }
+            }
+            return zip_int64_t(done);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
+                        | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+            st->size = zip_uint64_t(m_data.size);
+            st->comp_size = zip_uint64_t(m_stored);
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->crc = m_data.crc;
+            st->mtime = m_mtime;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, len);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    const ZipDeflatedData& m_data;
+    qint64 m_stored = 0;
+    qsizetype m_piece = 0;
+    qsizetype m_at = 0;
+    time_t m_mtime = time(nullptr);
+    zip_error_t m_error{};
+};
+
+} // namespace
+
+QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
+{
     auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("The ZIP archive cannot be written: %1").arg(why);
@@ -176,6 +275,11 @@ QByteArray writeZip(const QList<ZipEntry>& entries, QString* error)
         empty[2] = 5;
         empty[3] = 6;
         return empty;
+    }
+    for (const ZipWriteEntry& entry : entries) {
+        const qint64 size = entry.deflated ? entry.deflated->size : entry.data.size();
+        if (size > kMaxInflated)
+            return fail(QStringLiteral("\"%1\" is too large").arg(entry.name));
     }
 
     zip_error_t zerr;
@@ -196,39 +300,46 @@ QByteArray writeZip(const QList<ZipEntry>& entries, QString* error)
         return fail(why);
     }
     zip_error_fini(&zerr);
+    auto abandon = [&](const QString& why) {
+        zip_discard(za);
+        zip_source_free(target);
+        return fail(why);
+    };
 
-    for (const ZipEntry& entry : entries) {
-        zip_source_t* data = zip_source_buffer(za, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
-        if (!data) {
-            const QString why = QString::fromUtf8(zip_strerror(za));
-            zip_discard(za);
-            zip_source_free(target);
-            return fail(why);
+    // Sources of deflated data read from these until the archive is closed.
+    std::vector<std::unique_ptr<DeflatedSource>> deflatedSources;
+    for (const ZipWriteEntry& entry : entries) {
+        zip_source_t* data = nullptr;
+        if (entry.deflated) {
+            deflatedSources.push_back(std::make_unique<DeflatedSource>(*entry.deflated));
+            data = zip_source_function(za, &DeflatedSource::callback, deflatedSources.back().get());
+        } else {
+            data = zip_source_buffer(za, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
         }
+        if (!data)
+            return abandon(QString::fromUtf8(zip_strerror(za)));
         const QByteArray name = entry.name.toUtf8();
         const zip_int64_t index = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             const QString why = QStringLiteral("\"%1\": %2").arg(entry.name, QString::fromUtf8(zip_strerror(za)));
             zip_source_free(data);
-            zip_discard(za);
-            zip_source_free(target);
-            return fail(why);
+            return abandon(why);
         }
-        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0) {
-            const QString why = QString::fromUtf8(zip_strerror(za));
-            zip_discard(za);
-            zip_source_free(target);
-            return fail(why);
+        if (!entry.deflated
+            && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(entry.level)) != 0)
+            return abandon(QString::fromUtf8(zip_strerror(za)));
+        if (entry.extra.id != 0) {
+            if (entry.extra.data.size() > 0xFFFF - 4)
+                return abandon(QStringLiteral("the extra field of \"%1\" is too long").arg(entry.name));
+            if (zip_file_extra_field_set(za, zip_uint64_t(index), entry.extra.id, ZIP_EXTRA_FIELD_NEW,
+                                         reinterpret_cast<const zip_uint8_t*>(entry.extra.data.constData()),
+                                         zip_uint16_t(entry.extra.data.size()), ZIP_FL_CENTRAL) != 0)
+                return abandon(QString::fromUtf8(zip_strerror(za)));
         }
     }
-    if (zip_close(za) != 0) {
-        const QString why = QString::fromUtf8(zip_strerror(za));
-        zip_discard(za);
-        zip_source_free(target);
-        return fail(why);
-    }
+    if (zip_close(za) != 0)
+        return abandon(QString::fromUtf8(zip_strerror(za)));
 
-    QByteArray out;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_source_open(target) != 0) {
@@ -236,11 +347,16 @@ QByteArray writeZip(const QList<ZipEntry>& entries, QString* error)
         zip_source_free(target);
         return fail(why);
     }
+    QByteArray out;
     if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-        out.reserve(qsizetype(st.size));
-    char buffer[64 * 1024];
+        out = QByteArray(qsizetype(st.size), Qt::Uninitialized);
+    else
+        out = QByteArray(64 * 1024, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const zip_int64_t n = zip_source_read(target, buffer, sizeof buffer);
+        if (filled == out.size())
+            out.resize(out.size() * 2);
+        const zip_int64_t n = zip_source_read(target, out.data() + filled, zip_uint64_t(out.size() - filled));
         if (n < 0) {
             const QString why = QString::fromUtf8(zip_error_strerror(zip_source_error(target)));
             zip_source_close(target);
@@ -249,13 +365,68 @@ QByteArray writeZip(const QList<ZipEntry>& entries, QString* error)
         }
         if (n == 0)
             break;
-        out.append(buffer, qsizetype(n));
+        filled += qsizetype(n);
     }
+    out.resize(filled);
     zip_source_close(target);
     zip_source_free(target);
     if (out.isEmpty())
         return fail(QStringLiteral("no data was produced"));
     return out;
+}
+
+ZipRawEntry readZipEntryRaw(const QByteArray& archive, const QString& name, quint16 extraId)
+{
+    ZipRawEntry raw;
+    auto fail = [&](ZipError error, const QString& message) {
+        raw = ZipRawEntry();
+        raw.error = error;
+        raw.message = message;
+        return raw;
+    };
+    ZipReadResult opened;
+    ArchivePtr za = openArchive(archive, opened);
+    if (!za)
+        return fail(opened.error, opened.message);
+    const zip_int64_t index = zip_name_locate(za.get(), name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        return fail(ZipError::NoSuchEntry, QStringLiteral("The ZIP archive has no entry \"%1\".").arg(name));
+    auto damaged = [&](const QString& why) {
+        return fail(ZipError::DamagedEntry,
+                    QStringLiteral("The entry \"%1\" of the ZIP archive is damaged: %2").arg(name, why));
+    };
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za.get(), zip_uint64_t(index), 0, &st) != 0)
+        return damaged(QString::fromUtf8(zip_strerror(za.get())));
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    if ((st.valid & needed) != needed)
+        return damaged(QStringLiteral("its directory entry is incomplete"));
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return damaged(QStringLiteral("it is encrypted"));
+    if (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)
+        return damaged(QStringLiteral("its compression method is not supported"));
+    if (st.size > zip_uint64_t(kMaxInflated) || st.comp_size > zip_uint64_t(archive.size()))
+        return damaged(QStringLiteral("its size is implausible"));
+
+    FilePtr file(zip_fopen_index(za.get(), zip_uint64_t(index), ZIP_FL_COMPRESSED));
+    if (!file)
+        return damaged(QString::fromUtf8(zip_strerror(za.get())));
+    raw.stored = QByteArray(qsizetype(st.comp_size), Qt::Uninitialized);
+    const zip_int64_t n = zip_fread(file.get(), raw.stored.data(), st.comp_size);
+    if (n < 0 || zip_uint64_t(n) != st.comp_size)
+        return damaged(QStringLiteral("its data is cut short"));
+    raw.method = st.comp_method;
+    raw.size = qint64(st.size);
+    raw.crc = st.crc;
+    if (extraId != 0) {
+        zip_uint16_t length = 0;
+        const zip_uint8_t* extra = zip_file_extra_field_get_by_id(za.get(), zip_uint64_t(index), extraId, 0,
+                                                                  &length, ZIP_FL_CENTRAL);
+        if (extra)
+            raw.extra = QByteArray(reinterpret_cast<const char*>(extra), length);
+    }
+    return raw;
 }
 
 } // namespace platform

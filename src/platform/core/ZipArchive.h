@@ -1,6 +1,7 @@
 #pragma once
 // In-memory ZIP archives over libzip: deflated entries, read and written as byte arrays.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -33,7 +34,46 @@ struct ZipReadResult {
 ZipReadResult readZip(const QByteArray& archive);
 // One entry by exact name (NoSuchEntry when missing).
 ZipReadResult readZipEntry(const QByteArray& archive, const QString& name);
-// A new archive with the entries in the given order, each deflated. Empty result only on failure.
+// A new archive with the entries in the given order, each deflated at kDeflateLevel. Empty result only on
+// failure.
 QByteArray writeZip(const QList<ZipEntry>& entries, QString* error = nullptr);
+
+// zlib's level 6: note pages come out as small as at 9 (within 0.1 %) and no slower (bench/search_archive_levels).
+inline constexpr int kDeflateLevel = 6;
+
+// Entry data that is a raw deflate stream already, in pieces written one after the other.
+struct ZipDeflatedData {
+    QList<QByteArrayView> pieces; // must outlive the write
+    qint64 size = 0;              // inflated
+    quint32 crc = 0;              // CRC-32 of the inflated data
+};
+
+struct ZipExtraField {
+    quint16 id = 0; // 0: none
+    QByteArray data;
+};
+
+struct ZipWriteEntry {
+    QString name;
+    QByteArray data;                         // deflated by the writer at `level`,
+    std::optional<ZipDeflatedData> deflated; // unless the data comes deflated already
+    int level = kDeflateLevel;
+    ZipExtraField extra;                     // kept in the central directory
+};
+QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error = nullptr);
+
+// One entry as stored: its deflate data (not inflated), sizes, CRC and one extra field of the central
+// directory. Only deflated and stored entries are read.
+struct ZipRawEntry {
+    ZipError error = ZipError::None;
+    QString message;
+    quint16 method = 0;  // 8: deflate, 0: stored
+    QByteArray stored;   // the entry's data as it stands in the archive
+    qint64 size = 0;     // inflated, as the directory declares
+    quint32 crc = 0;
+    QByteArray extra;    // the extra field asked for; empty when there is none
+    bool ok() const { return error == ZipError::None; }
+};
+ZipRawEntry readZipEntryRaw(const QByteArray& archive, const QString& name, quint16 extraId);
 
 } // namespace platform

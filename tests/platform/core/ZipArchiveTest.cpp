@@ -313,3 +313,61 @@ TEST(ZipArchive, HostileBytesNeverCrash)
         expectCoherent(readZip(bytes));
     }
 }
+
+namespace {
+
+QByteArray rawDeflate(const QByteArray& in, int flush)
+{
+    z_stream s{};
+    deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&s, uLong(in.size()))) + 16, '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    s.avail_in = uInt(in.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = uInt(out.size());
+    deflate(&s, flush);
+    out.resize(qsizetype(s.total_out));
+    deflateEnd(&s);
+    return out;
+}
+
+quint32 crcOf(const QByteArray& b) { return quint32(crc32(0, reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size()))); }
+
+} // namespace
+
+TEST(ZipArchive, DeflatedDataIsWrittenAsGivenAndReadBackRaw)
+{
+    const QByteArray page = samplePage();
+    // One deflate stream handed over in three parts.
+    const QByteArray stream = rawDeflate(page, Z_FINISH);
+    const QList<QByteArrayView> parts{QByteArrayView(stream).first(5), QByteArrayView(stream).sliced(5, 7),
+                                      QByteArrayView(stream).sliced(12)};
+    ZipWriteEntry plain{QStringLiteral("first"), "plain bytes", std::nullopt, 1, {}};
+    ZipWriteEntry deflated{QStringLiteral("second"), {}, ZipDeflatedData{parts, page.size(), crcOf(page)}, 6,
+                           ZipExtraField{0x5154, "table"}};
+    QString error;
+    const QByteArray zip = writeZipEntries({plain, deflated}, &error);
+    ASSERT_FALSE(zip.isEmpty()) << error.toStdString();
+
+    const ZipReadResult all = readZip(zip);
+    ASSERT_TRUE(all.ok()) << all.message.toStdString();
+    ASSERT_EQ(all.entries.size(), 2);
+    EXPECT_EQ(all.entries.at(0).data, "plain bytes");
+    EXPECT_EQ(all.entries.at(1).data, page);
+
+    const ZipRawEntry raw = readZipEntryRaw(zip, QStringLiteral("second"), 0x5154);
+    ASSERT_TRUE(raw.ok()) << raw.message.toStdString();
+    EXPECT_EQ(raw.method, 8);
+    EXPECT_EQ(raw.stored, stream);
+    EXPECT_EQ(raw.size, page.size());
+    EXPECT_EQ(raw.crc, crcOf(page));
+    EXPECT_EQ(raw.extra, "table");
+    EXPECT_TRUE(readZipEntryRaw(zip, QStringLiteral("first"), 0x5154).extra.isEmpty());
+    EXPECT_EQ(readZipEntryRaw(zip, QStringLiteral("third"), 0).error, ZipError::NoSuchEntry);
+    EXPECT_EQ(readZipEntryRaw("not a zip", QStringLiteral("first"), 0).error, ZipError::NotZip);
+
+    // Data whose declared CRC is wrong is written, and found damaged on reading.
+    deflated.deflated->crc ^= 1;
+    const QByteArray wrong = writeZipEntries({deflated});
+    EXPECT_EQ(readZip(wrong).error, ZipError::DamagedEntry);
+}

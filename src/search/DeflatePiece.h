@@ -1,0 +1,66 @@
+#pragma once
+// Pieces of one raw deflate stream compressed apart: each piece is the deflate data of some bytes, begun
+// with a fresh compressor and ended at a full flush (byte-aligned, no reference back into earlier pieces),
+// so that pieces written one after the other, followed by finalBlock(), are one standard deflate stream
+// of the bytes one after the other. Its CRC-32 is combined from the pieces' with crc32_combine.
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+#include <span>
+
+typedef struct z_stream_s z_stream;
+
+namespace search {
+
+struct DeflatePiece {
+    QByteArray buffer;     // holds the deflate data (shared with other pieces when read from a file)
+    qsizetype offset = 0;  // where in buffer
+    qsizetype length = 0;  // bytes of deflate data
+    qint64 size = 0;       // bytes it inflates to
+    quint32 crc = 0;       // CRC-32 of those bytes
+
+    QByteArrayView deflated() const { return QByteArrayView(buffer.constData() + offset, length); }
+};
+
+// Compresses pieces, one zlib stream reused: add() the bytes of a piece (in as many parts as they come),
+// then finish() it. Throws std::runtime_error when zlib fails.
+class PieceDeflater {
+public:
+    explicit PieceDeflater(int level);
+    ~PieceDeflater();
+    PieceDeflater(const PieceDeflater&) = delete;
+    PieceDeflater& operator=(const PieceDeflater&) = delete;
+
+    void add(QByteArrayView bytes);
+    qint64 pendingSize() const { return m_piece.size; }
+    DeflatePiece finish();
+
+    DeflatePiece compress(QByteArrayView bytes)
+    {
+        add(bytes);
+        return finish();
+    }
+
+private:
+    void run(int flush);
+
+    z_stream* m_stream;
+    DeflatePiece m_piece;
+    bool m_started = false;
+};
+
+// The bytes of a piece, inflated on their own; nullopt unless they come out whole, of the piece's size
+// and CRC, and the piece ends at a full flush.
+std::optional<QByteArray> inflatePiece(const DeflatePiece& piece);
+
+// Whether the deflate data ends the way a full flush ends it (an empty stored block).
+bool endsAtFlush(QByteArrayView deflated);
+
+// The empty last block that ends a stream of pieces.
+QByteArrayView finalBlock();
+
+// CRC-32 and size of the pieces one after the other.
+quint32 combinedCrc(std::span<const DeflatePiece> pieces);
+
+} // namespace search

@@ -1,0 +1,148 @@
+#include "search/PiecedBundle.h"
+
+#include <QtEndian>
+#include <zlib.h>
+
+namespace search {
+
+namespace {
+
+constexpr char kTableVersion = 1;
+constexpr qsizetype kRecordBytes = 16;
+constexpr qsizetype kMaxTableBytes = 0xFFFF - 256; // room left for other extra fields
+
+quint32 crcOf(QByteArrayView bytes)
+{
+    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
+}
+
+} // namespace
+
+qint64 PiecedBundle::size() const
+{
+    qint64 n = 0;
+    for (const DeflatePiece& p : pieces)
+        n += p.size;
+    return n;
+}
+
+quint32 PiecedBundle::crc() const
+{
+    return combinedCrc(pieces);
+}
+
+platform::ZipWriteEntry PiecedBundle::zipEntry(const QString& name) const
+{
+    platform::ZipWriteEntry entry;
+    entry.name = name;
+    platform::ZipDeflatedData data;
+    data.pieces.reserve(qsizetype(pieces.size()) + 1);
+    for (const DeflatePiece& p : pieces)
+        data.pieces.append(p.deflated());
+    data.pieces.append(finalBlock());
+    data.size = size();
+    data.crc = crc();
+    entry.deflated = std::move(data);
+
+    const qsizetype tableBytes = 1 + qsizetype(pieces.size()) * kRecordBytes;
+    if (tableBytes <= kMaxTableBytes) {
+        QByteArray table(tableBytes, Qt::Uninitialized);
+        table[0] = kTableVersion;
+        char* at = table.data() + 1;
+        for (const DeflatePiece& p : pieces) {
+            qToLittleEndian<quint32>(quint32(p.length), at);
+            qToLittleEndian<quint32>(quint32(p.size), at + 4);
+            qToLittleEndian<quint32>(p.crc, at + 8);
+            qToLittleEndian<quint32>(crcOf(p.deflated()), at + 12);
+            at += kRecordBytes;
+        }
+        entry.extra = {kExtraId, std::move(table)};
+    }
+    return entry;
+}
+
+std::optional<PiecedBundle> PiecedBundle::fromStored(const platform::ZipRawEntry& entry)
+{
+    const QByteArray& table = entry.extra;
+    if (!entry.ok() || entry.method != 8 || table.isEmpty() || table[0] != kTableVersion
+        || (table.size() - 1) % kRecordBytes != 0)
+        return std::nullopt;
+    const QByteArray& stored = entry.stored;
+    PiecedBundle bundle;
+    const qsizetype count = (table.size() - 1) / kRecordBytes;
+    bundle.pieces.reserve(size_t(count));
+    qsizetype offset = 0;
+    const char* at = table.constData() + 1;
+    for (qsizetype i = 0; i < count; ++i, at += kRecordBytes) {
+        DeflatePiece p;
+        p.buffer = stored;
+        p.offset = offset;
+        p.length = qsizetype(qFromLittleEndian<quint32>(at));
+        p.size = qFromLittleEndian<quint32>(at + 4);
+        p.crc = qFromLittleEndian<quint32>(at + 8);
+        if (p.size == 0 || p.length > stored.size() - offset)
+            return std::nullopt;
+        if (!endsAtFlush(p.deflated()) || crcOf(p.deflated()) != qFromLittleEndian<quint32>(at + 12))
+            return std::nullopt;
+        offset += p.length;
+        bundle.pieces.push_back(std::move(p));
+    }
+    if (QByteArrayView(stored).sliced(offset) != finalBlock())
+        return std::nullopt;
+    if (bundle.size() != entry.size || bundle.crc() != entry.crc)
+        return std::nullopt;
+    return bundle;
+}
+
+std::optional<QByteArray> PiecedBundle::inflateAll() const
+{
+    QByteArray all;
+    all.reserve(qsizetype(size()));
+    for (const DeflatePiece& p : pieces) {
+        const std::optional<QByteArray> texts = inflatePiece(p);
+        if (!texts)
+            return std::nullopt;
+        all += *texts;
+    }
+    return all;
+}
+
+PieceBuilder::PieceBuilder(int level, std::function<bool()> stop) : m_deflater(level), m_stop(std::move(stop)) {}
+
+void PieceBuilder::addText(QByteArrayView text)
+{
+    if (m_stopped || text.isEmpty())
+        return;
+    m_deflater.add(text);
+    if (m_deflater.pendingSize() >= PiecedBundle::kPieceBytes)
+        endPiece();
+}
+
+void PieceBuilder::keep(const DeflatePiece& piece)
+{
+    if (m_stopped)
+        return;
+    endPiece();
+    m_out.pieces.push_back(piece);
+}
+
+void PieceBuilder::endPiece()
+{
+    if (m_deflater.pendingSize() == 0)
+        return;
+    if (m_stop && m_stop()) {
+        m_stopped = true;
+        return;
+    }
+    m_out.pieces.push_back(m_deflater.finish());
+}
+
+std::optional<PiecedBundle> PieceBuilder::finish()
+{
+    endPiece();
+    if (m_stopped)
+        return std::nullopt;
+    return std::move(m_out);
+}
+
+} // namespace search

@@ -1,0 +1,58 @@
+#pragma once
+// A text archive's bundle entry as it is stored: note texts deflated in pieces of about kPieceBytes, each
+// piece holding whole texts (DeflatePiece), written one after the other and ended by the final block, so
+// that the entry is one standard deflate stream. The piece table (per piece: deflated length, inflated
+// size, CRC-32 of the texts, CRC-32 of the deflated bytes) stands in an extra field of the entry's
+// central directory record, which ZIP readers pass over. A merge keeps the deflated bytes of every piece
+// whose texts did not change.
+#include "platform/core/ZipArchive.h"
+#include "search/DeflatePiece.h"
+
+#include <QByteArray>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace search {
+
+class PiecedBundle {
+public:
+    static constexpr quint16 kExtraId = 0x5154;
+    // Texts are gathered into one piece until it holds at least this many bytes.
+    static constexpr qint64 kPieceBytes = 256 * 1024;
+
+    std::vector<DeflatePiece> pieces;
+
+    qint64 size() const;
+    quint32 crc() const;
+
+    // The entry to write; it refers to the pieces, which must outlive the write. The table is left out
+    // when it does not fit an extra field (the next merge then writes the bundle anew).
+    platform::ZipWriteEntry zipEntry(const QString& name) const;
+    // The pieces of a stored entry when its table describes the entry exactly (sizes, CRCs, the deflated
+    // bytes of every piece, the final block); nullopt otherwise, and for an entry with no table.
+    static std::optional<PiecedBundle> fromStored(const platform::ZipRawEntry& entry);
+    // All texts; nullopt when a piece does not inflate to what the table says.
+    std::optional<QByteArray> inflateAll() const;
+};
+
+// Builds a PiecedBundle from texts in order and pieces kept as they are. Compressing stops when `stop`
+// says so: finish() then gives nullopt.
+class PieceBuilder {
+public:
+    PieceBuilder(int level, std::function<bool()> stop = {});
+
+    void addText(QByteArrayView text);
+    void keep(const DeflatePiece& piece);
+    std::optional<PiecedBundle> finish();
+
+private:
+    void endPiece();
+
+    PieceDeflater m_deflater;
+    std::function<bool()> m_stop;
+    PiecedBundle m_out;
+    bool m_stopped = false;
+};
+
+} // namespace search

@@ -1,0 +1,143 @@
+// Text archives with their bundle in deflate pieces: read by any ZIP reader, merged by rewriting only the
+// pieces whose texts changed, and archives of other writers read and written anew.
+#include "SearchFixtures.h"
+
+#include "platform/core/ScrambledFile.h"
+#include "platform/core/ZipArchive.h"
+#include "search/MergePass.h"
+#include "search/StoredTextArchive.h"
+#include "search/TextMerge.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace search;
+using namespace searchtest;
+
+namespace {
+
+QString noteId(int i) { return QStringLiteral("6%1").arg(i, 17, 10, QLatin1Char('0')); }
+
+// A library of `notes` texts of `bytes` bytes each, different from note to note.
+TextArchive library(int notes, int bytes)
+{
+    TextArchive a;
+    for (int i = 0; i < notes; ++i) {
+        QByteArray t;
+        while (t.size() < bytes)
+            t += QStringLiteral("笔记 %1 第 %2 行 text\r\n").arg(i).arg(t.size()).toUtf8();
+        a.indexLines.append(indexLine(noteId(i), a.bundle.size() + 1, t.size()));
+        a.bundle += t;
+    }
+    return a;
+}
+
+std::vector<QByteArray> storedPieces(const QString& path)
+{
+    QByteArray zip;
+    EXPECT_EQ(platform::readScrambledFile(path, zip), platform::FileReadStatus::Ok);
+    const auto raw = platform::readZipEntryRaw(zip, QString::fromLatin1(TextArchive::kBundleEntry), PiecedBundle::kExtraId);
+    const auto bundle = PiecedBundle::fromStored(raw);
+    std::vector<QByteArray> out;
+    if (!bundle) {
+        ADD_FAILURE() << "no piece table in " << path.toStdString();
+        return out;
+    }
+    for (const DeflatePiece& p : bundle->pieces)
+        out.push_back(p.deflated().toByteArray());
+    return out;
+}
+
+QByteArray md5(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex(); }
+
+} // namespace
+
+TEST(StoredTextArchive, AMergeKeepsTheDeflatedBytesOfEveryPieceWhoseTextsDidNotChange)
+{
+    BackupFolder folder;
+    const TextArchive start = library(60, 30000); // 1.8 MB: 7 pieces
+    folder.writeArchive(kLibA, start);
+    const std::vector<QByteArray> before = storedPieces(folder.archivePath(kLibA));
+    ASSERT_EQ(before.size(), 7u);
+
+    folder.writePending(kLibA, noteId(20), "saved again"); // in the third piece
+    folder.writePending(kLibA, noteId(61), "a new note");  // appended, into the short last piece
+    ASSERT_EQ(MergePass(folder.dir(), {}).run().archivesWritten, 1);
+
+    TextMerge expected(start);
+    expected.merge(noteId(20), "saved again\r\n");
+    expected.merge(noteId(61), "a new note\r\n");
+    EXPECT_EQ(folder.readArchive(kLibA), expected.result());
+
+    const std::vector<QByteArray> after = storedPieces(folder.archivePath(kLibA));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        const bool rewritten = i == 2 || i == after.size() - 1;
+        EXPECT_EQ(after[i] == before[i], !rewritten) << "piece " << i;
+    }
+}
+
+TEST(StoredTextArchive, ArchivesWithoutAValidPieceTableAreReadAndWrittenAnewInPieces)
+{
+    const TextArchive start = library(30, 20000);
+    const QByteArray plainZip = platform::writeZip({{QString::fromLatin1(TextArchive::kIndexEntry), start.indexText().toUtf8()},
+                                                    {QString::fromLatin1(TextArchive::kBundleEntry), start.bundle}});
+    // Our own archive with one byte of a piece's deflated data changed: the table no longer holds.
+    QByteArray tampered = start.toZip();
+    const qsizetype bundleData = tampered.indexOf("txbu.sss") + 8 + 100;
+    tampered[bundleData] = char(tampered[bundleData] ^ 0x10);
+
+    const struct {
+        const char* what;
+        QByteArray zip;
+        bool readable;
+    } cases[] = {{"another writer's archive", plainZip, true}, {"a table that does not match", tampered, false}};
+    for (const auto& c : cases) {
+        BackupFolder folder;
+        ASSERT_TRUE(platform::writeScrambledFile(folder.archivePath(kLibA), c.zip));
+        const auto loaded = StoredTextArchive::load(folder.archivePath(kLibA));
+        EXPECT_FALSE(loaded.pieces.has_value()) << c.what;
+        folder.writePending(kLibA, noteId(3), "changed");
+        MergePass(folder.dir(), {}).run();
+        if (c.readable) {
+            TextMerge expected(start);
+            expected.merge(noteId(3), "changed\r\n");
+            EXPECT_EQ(folder.readArchive(kLibA), expected.result()) << c.what;
+        }
+        EXPECT_FALSE(storedPieces(folder.archivePath(kLibA)).empty()) << c.what;
+    }
+}
+
+// Python's zipfile, an independent reader, reads both entries of a merged archive and checks their CRC.
+TEST(StoredTextArchive, AStandardZipReaderReadsPiecedArchives)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed: the archives are not checked with an independent reader";
+
+    BackupFolder folder;
+    folder.writeArchive(kLibA, library(40, 25000));
+    folder.writePending(kLibA, noteId(7), "第七 saved again");
+    folder.writePending(kLibA, noteId(39), "");
+    folder.writePending(kLibA, noteId(90), "new");
+    ASSERT_EQ(MergePass(folder.dir(), {}).run().archivesWritten, 1);
+    const TextArchive merged = folder.readArchive(kLibA);
+
+    const char* script = R"(
+import sys, zipfile, io, hashlib
+data = bytes(b ^ int(sys.argv[2]) for b in open(sys.argv[1], 'rb').read())
+z = zipfile.ZipFile(io.BytesIO(data))
+assert z.testzip() is None
+for i in z.infolist():
+    print(i.filename, i.compress_type, hashlib.md5(z.read(i)).hexdigest())
+)";
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), folder.archivePath(kLibA),
+                     QString::number(platform::kScrambleKey)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray expected = "titx.sss 8 " + md5(merged.indexText().toUtf8()) + "\ntxbu.sss 8 " + md5(merged.bundle) + "\n";
+    EXPECT_EQ(p.readAllStandardOutput(), expected);
+}
