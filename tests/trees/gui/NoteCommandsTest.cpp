@@ -1,6 +1,7 @@
 // New notes, opening them in note windows, retitling and acting on open windows.
 #include "TreesMainWindow.h"
 
+#include "editor/ReadOnlySwitches.h"
 #include "storage/NoteArchive.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
@@ -97,12 +98,26 @@ TEST_F(NoteCommandsTest, OpeningTakesIconEditabilityAndReadOnlyState)
     EXPECT_FALSE(w->IsModified);
     EXPECT_TRUE(window->act("WB_OlRedO1")->isChecked());
     EXPECT_FALSE(w->windowIcon().isNull());
+}
 
-    EXPECT_FALSE(NoteOpener::editableText("0"));
-    EXPECT_FALSE(NoteOpener::editableText("False"));
-    EXPECT_TRUE(NoteOpener::editableText("True"));
-    EXPECT_TRUE(NoteOpener::editableText("7"));
-    EXPECT_TRUE(NoteOpener::editableText("what"));
+TEST_F(NoteCommandsTest, OpeningReadsTheNotesReadOnlySwitchAsTheEditorDoes)
+{
+    newLibrary();
+    struct Case {
+        const char* value;
+        bool editable;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"False", false}, Case{"false", false}, Case{"True", true},
+                          Case{"7", true}, Case{"what", true}, Case{"$0", false}, Case{"0x0", false},
+                          Case{"0x10", true}, Case{" 0 ", false}, Case{"", true}}) {
+        TreeNode* n = newNote(c.value);
+        storage::SettingValue(u'w', "EditIS", rec(n).ID, c.value);
+        NoteOpener::OpenNoteWindow(window->notes, n);
+        TTXT1* w = windowOf(rec(n).ID);
+        ASSERT_NE(w, nullptr) << c.value;
+        EXPECT_EQ(w->IsEditable, c.editable) << '"' << c.value << '"';
+        EXPECT_EQ(w->IsEditable, editor::ReadOnlySwitches::noteEditableSetting(rec(n).ID)) << c.value;
+    }
 }
 
 TEST_F(NoteCommandsTest, DamagedArchiveShowsAnErrorAndLeavesTheWindowPainting)
