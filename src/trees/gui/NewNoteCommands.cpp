@@ -5,6 +5,7 @@
 #include "storage/MainForm.h"
 #include "storage/gui/CreateNote.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/TitleText.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteOpener.h"
 
@@ -22,7 +23,8 @@ void NewNoteCommands::BJnewExecute(QObject*)
     if (placement != 0 && placement != 1)
         return;
     auto* action = storage::mainComponent<QAction>("BJnew");
-    platform::TreeNode* node = storage::CreateNote(placement, action ? action->text() : QString(), QString());
+    platform::TreeNode* node =
+        storage::CreateNote(placement, TitleText(action ? action->text() : QString()), QString());
     platform::VirtualTree* tree = TreeBJ();
     if (!node || !tree)
         return;
