@@ -22,6 +22,8 @@ void NewNoteCommands::BJnewExecute(QObject*)
     const int placement = platform::tag(storage::mainComponent<QObject>("BJ_NewGeng"));
     if (placement != 0 && placement != 1)
         return;
+    if (platform::VirtualTree* tree = TreeBJ())
+        tree->deselectHiddenNodes(); // a new note never lands under a hidden one
     auto* action = storage::mainComponent<QAction>("BJnew");
     platform::TreeNode* node =
         storage::CreateNote(placement, TitleText(action ? action->text() : QString()), QString());

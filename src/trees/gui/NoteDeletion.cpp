@@ -110,6 +110,8 @@ bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree)
     const QString question = storage::languageText(type == 1 ? storage::lang::KuAllBDel : storage::lang::BJDelSel);
     if (type == 1)
         store.selectAll(true);
+    else
+        tree->deselectHiddenNodes(); // the user deletes what the user sees
     if (store.selectedCount() == 0)
         return type == 1;
 

@@ -27,7 +27,14 @@ using platform::VirtualTree;
 
 namespace {
 
-bool canRead(VirtualTree* tree) { return tree && !tree->isEditing() && tree->store().selectedCount() > 0; }
+// A command acts on the selection the user sees: hidden nodes leave it first.
+bool canRead(VirtualTree* tree)
+{
+    if (!tree || tree->isEditing())
+        return false;
+    tree->deselectHiddenNodes();
+    return tree->store().selectedCount() > 0;
+}
 
 TTXT1* windowOf(const QString& noteId)
 {

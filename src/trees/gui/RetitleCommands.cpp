@@ -74,6 +74,7 @@ void RetitleCommands::BJ_ChongMMExecute(QObject*)
     VirtualTree* tree = TreeBJ();
     if (!tree)
         return;
+    tree->deselectHiddenNodes();
     if (TreeNode* first = tree->store().firstSelected())
         tree->editNode(first, 0);
 }
