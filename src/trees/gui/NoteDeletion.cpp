@@ -18,6 +18,7 @@
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteLocator.h"
+#include "trees/gui/TreeRollback.h"
 
 #include <optional>
 
@@ -42,41 +43,44 @@ void deleteNoteFiles(const QString& libraryId, const QString& noteId)
         storage::PendingTextFile::writeDeletionMarker(storage::pendingTextPath(libraryId, noteId));
 }
 
-void removeSelectedNotesAndSave(VirtualTree* notes)
-{
-    notes->store().deleteSelectedNodes();
-    storage::SaveLibraryTree(0, openLibraryId());
-}
-
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
-// time (the sorted keys keep each library's notes together), removed and the library saved.
+// time (the sorted keys keep each library's notes together), removed and the library saved. Windows,
+// archives and markers go only once every library is saved: a failed save (the library's tree comes back
+// as it was) or a failed switch ends the deletion with every note's page still there.
 void deleteBinNotes(const QStringList& keys)
 {
     VirtualTree* notes = TreeBJ();
     if (!notes)
         return;
-    QString previous;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
+    QList<std::pair<QString, QString>> doomed;
+    qsizetype i = 0;
+    while (i < keys.size()) {
         const QString libraryId = field(keys[i], 1);
-        const QString noteId = field(keys[i], 2);
-        const bool nextLibrary = libraryId != previous && !previous.isEmpty();
-        if (nextLibrary)
-            removeSelectedNotesAndSave(notes);
-        TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
-        if (i == 0 || nextLibrary)
-            notes->store().clearSelection();
-        const NoteNodeData* r = findRecord(node);
-        if (r && r->LX != 100) {
-            // Restored meanwhile through another entry: the note lives, only this entry goes.
-        } else {
+        bool first = true;
+        for (; i < keys.size() && field(keys[i], 1) == libraryId; ++i) {
+            const QString noteId = field(keys[i], 2);
+            TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
+            if (first)
+                notes->store().clearSelection();
+            first = false;
+            const NoteNodeData* r = findRecord(node);
+            if (r && r->LX != 100)
+                continue; // restored meanwhile through another entry: the note lives, only this entry goes
             if (node)
                 notes->store().setSelected(node, true);
-            deleteNoteFiles(libraryId, noteId);
+            doomed.append({libraryId, noteId});
         }
-        if (i == keys.size() - 1)
-            removeSelectedNotesAndSave(notes);
-        previous = libraryId;
+        TreeSnapshot before(notes->store());
+        notes->store().deleteSelectedNodes();
+        try {
+            storage::SaveLibraryTree(0, openLibraryId());
+        } catch (...) {
+            before.restore();
+            throw;
+        }
     }
+    for (const auto& [libraryId, noteId] : doomed)
+        deleteNoteFiles(libraryId, noteId);
 }
 
 } // namespace
