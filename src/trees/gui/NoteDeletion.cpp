@@ -9,17 +9,20 @@
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
+#include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/DeletionQuestion.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteIds.h"
+#include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteLocator.h"
 #include "trees/gui/TreeRollback.h"
 
+#include <functional>
 #include <optional>
 
 namespace trees {
@@ -44,15 +47,17 @@ void deleteNoteFiles(const QString& libraryId, const QString& noteId)
 }
 
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
-// time (the sorted keys keep each library's notes together), removed and the library saved. Windows,
-// archives and markers go only once every library is saved: a failed save (the library's tree comes back
-// as it was) or a failed switch ends the deletion with every note's page still there.
-void deleteBinNotes(const QStringList& keys)
+// time (the sorted keys keep each library's notes together), removed and the library saved; then the
+// entries leave the bin and it is saved. Windows, archives and markers go only once all of that is stored:
+// a failed switch or save ends the deletion with every note's page still there, the open library's tree
+// and (through the caller) the bin as they were.
+void deleteBinNotes(const QStringList& keys, const std::function<void()>& removeEntries)
 {
     VirtualTree* notes = TreeBJ();
     if (!notes)
         return;
     QList<std::pair<QString, QString>> doomed;
+    std::optional<TreeSnapshot> openLibraryBefore;
     qsizetype i = 0;
     while (i < keys.size()) {
         const QString libraryId = field(keys[i], 1);
@@ -70,14 +75,29 @@ void deleteBinNotes(const QStringList& keys)
                 notes->store().setSelected(node, true);
             doomed.append({libraryId, noteId});
         }
-        TreeSnapshot before(notes->store());
+        openLibraryBefore.emplace(notes->store());
         notes->store().deleteSelectedNodes();
         try {
             storage::SaveLibraryTree(0, openLibraryId());
         } catch (...) {
-            before.restore();
+            openLibraryBefore->restore();
             throw;
         }
+    }
+    try {
+        removeEntries();
+    } catch (const std::exception& fault) {
+        // The open library gets its hidden notes back, in memory and in its file.
+        QString message = QString::fromUtf8(fault.what());
+        if (openLibraryBefore) {
+            openLibraryBefore->restore();
+            try {
+                storage::SaveLibraryTree(0, openLibraryId());
+            } catch (const std::exception& again) {
+                message += u'\r' + QString::fromUtf8(again.what());
+            }
+        }
+        throw storage::FileError(message);
     }
     for (const auto& [libraryId, noteId] : doomed)
         deleteNoteFiles(libraryId, noteId);
@@ -137,12 +157,15 @@ bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree)
     }
     const QStringList sorted = SortedSelectionKeys(keys);
     if (tree == TreeHuiShouZhan()) {
-        deleteBinNotes(sorted);
+        deleteBinNotes(sorted, [&store] {
+            store.deleteSelectedNodes();
+            FixedTrees::SaveRecycleBin();
+        });
     } else {
         for (const QString& key : sorted)
             deleteNoteFiles(field(key, 1), field(key, 2));
+        store.deleteSelectedNodes();
     }
-    store.deleteSelectedNodes();
     if (!editor::programClosing())
         search::StartMThread();
     return true;

@@ -266,8 +266,7 @@ void RecycleBin::HuiDelClick(QObject*)
         return;
     TreeSnapshot binBefore(bin->store());
     try {
-        if (DeleteSelectedNotes(2, bin))
-            FixedTrees::SaveRecycleBin();
+        DeleteSelectedNotes(2, bin); // saves the bin before it deletes any note's files
     } catch (const std::exception& fault) {
         binBefore.restore();
         reportFailure(TreeText::BinDeleteFailed, fault);

@@ -97,8 +97,9 @@ TEST_F(FailedLibrarySwitchTest, EndsTheCommandThatAskedForIt)
         EXPECT_EQ(asked.last().kind, storage::DialogKind::Info) << c.name;
         EXPECT_FALSE(asked.last().text.isEmpty()) << c.name;
         EXPECT_EQ(int(editor::noteWindows().size()), windowsBefore) << c.name;
-        if (TTXT1* w = windowOf(d.readNote))
+        if (TTXT1* w = windowOf(d.readNote)) {
             EXPECT_EQ(w->windowTitle(), QString(prefixes[i]) + "read") << c.name;
+        }
         // The notes it could not find keep their pages, and the bin is as it was.
         EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(d.lostNote))) << c.name;
         EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(d.readNote))) << c.name;
