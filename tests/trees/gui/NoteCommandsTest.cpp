@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace qytest;
 using platform::TreeNode;
@@ -233,4 +234,21 @@ TEST_F(NoteCommandsTest, TypingATitleInTheTreeRetitlesAndSaves)
     platform::NodeStore reread;
     trees::LoadTreeFile(reread, storage::libraryTreePath(openLibrary()), true);
     EXPECT_EQ(cap(reread.topLevel(0)), QString::fromUtf8("打字"));
+}
+
+TEST_F(NoteCommandsTest, AClickOnEmptyTreeSpaceKeepsTheNoteForTheNextCommand)
+{
+    newLibrary();
+    TreeNode* a = newNote("a");
+    newNote("b");
+    saveLibrary();
+    QWidget* viewport = window->notes->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, window->notes->nodeRect(a).center());
+    const QPoint empty(viewport->width() / 2, viewport->height() - 3);
+    ASSERT_EQ(window->notes->nodeAt(empty), nullptr);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
+    EXPECT_TRUE(a->isSelected());
+    window->act("BJnew")->trigger();
+    ASSERT_EQ(a->childCount(), 1); // the new note lands under the kept node
+    EXPECT_EQ(cap(a->child(0)), QString::fromUtf8("新记"));
 }
