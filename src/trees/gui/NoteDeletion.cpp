@@ -54,8 +54,10 @@ void deleteNoteFiles(const QString& libraryId, const QString& noteId)
 void deleteBinNotes(const QStringList& keys, const std::function<void()>& removeEntries)
 {
     VirtualTree* notes = TreeBJ();
-    if (!notes)
+    if (!notes) {
+        removeEntries();
         return;
+    }
     QList<std::pair<QString, QString>> doomed;
     std::optional<TreeSnapshot> openLibraryBefore;
     qsizetype i = 0;
