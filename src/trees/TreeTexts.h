@@ -27,6 +27,13 @@ inline constexpr TreeTextKey ImportFailed{{storage::lang::kMsg, "ImportFailed"},
 // Notes moved to the bin whose open windows could not be saved stay open (+ the notes).
 inline constexpr TreeTextKey MovedUnsaved{{storage::lang::kMsg, "BinMoveUnsaved"},
                                           "以下笔记已移到回收站, 但它们的修改未能保存, 窗口仍然打开:"};
+// A recycle-bin command whose save failed left the trees as they were (+ the fault).
+inline constexpr TreeTextKey BinMoveFailed{{storage::lang::kMsg, "BinMoveFailed"},
+                                           "笔记未能移到回收站, 笔记树保持原样:"};
+inline constexpr TreeTextKey BinRestoreFailed{{storage::lang::kMsg, "BinRestoreFailed"},
+                                              "笔记未能从回收站恢复, 回收站保持原样:"};
+inline constexpr TreeTextKey BinDeleteFailed{{storage::lang::kMsg, "BinDeleteFailed"},
+                                             "回收站的删除未能完成, 回收站保持原样:"};
 } // namespace TreeText
 
 // The language file's text of the key, or the fallback when the file has none.

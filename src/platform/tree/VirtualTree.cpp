@@ -300,7 +300,22 @@ void VirtualTree::currentChanged(const QModelIndex& current, const QModelIndex& 
 
 void VirtualTree::selectAll()
 {
-    m_store->selectAll(true);
+    m_store->selectAll(false);
+}
+
+void VirtualTree::deselectHiddenNodes()
+{
+    for (TreeNode* n : m_store->selectedNodes())
+        if (!m_store->isEffectivelyVisible(n))
+            m_store->setSelected(n, false);
+}
+
+QItemSelectionModel::SelectionFlags VirtualTree::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (!index.isValid() && event
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        return QItemSelectionModel::NoUpdate;
+    return QTreeView::selectionCommand(index, event);
 }
 
 // --- nodes on screen ---

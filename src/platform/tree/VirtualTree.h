@@ -89,8 +89,11 @@ public:
     // onDragOver refused it.
     bool performDrop(VirtualTree* source, const QPoint& viewportPos);
 
-    // Selects every node, hidden ones included.
+    // Selects every node the user can see: hidden nodes and nodes under a hidden ancestor stay out.
     void selectAll() override;
+    // Takes hidden nodes (and nodes under a hidden ancestor) out of the selection, so that a command on
+    // the selection acts on what the user sees.
+    void deselectHiddenNodes();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -101,6 +104,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A click on empty space keeps the selection.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:

@@ -111,8 +111,9 @@ QString LibraryCatalogue(int mode, const QString& id, const QString& text)
     case 1:
         requireFileId(id, "library id");
         catalogue.addLibrary(id, text);
-        appendLibraryTab(text);
-        break;
+        CatalogueFile::save(path, catalogue);
+        appendLibraryTab(text); // only once the catalogue holds the library
+        return QString();
     case 2:
         catalogue.storeSlice(id, text);
         break;

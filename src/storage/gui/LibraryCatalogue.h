@@ -6,8 +6,8 @@
 
 namespace storage {
 
-// mode 1: adds library id with caption text (and a last tab of TabSetBiJiKU); creates the catalogue when
-//         there is none. Result "".
+// mode 1: adds library id with caption text, then, once the catalogue is written, a last tab of
+//         TabSetBiJiKU; creates the catalogue when there is none. Result "".
 // mode 2: stores text as the library's slice (empty text or unknown id: no change); always writes. "".
 // mode 10: removes the library items of PopupMenuKu (from the last down to index 2), empties KuOP's hint,
 //          shows page 0 of TabSetTL (its change handler runs even when page 0 was shown), clears the tabs

@@ -22,6 +22,7 @@ void DragCommands::TreeBJDragDrop(platform::VirtualTree* tree, platform::Virtual
 {
     if (!tree || source != tree)
         return;
+    tree->deselectHiddenNodes();
     platform::NodeStore& store = tree->store();
     const std::vector<platform::TreeNode*> nodes = store.selectedNodes(true);
     if (mode != DropMode::Nowhere && target) {

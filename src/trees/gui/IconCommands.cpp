@@ -37,7 +37,10 @@ void IconCommands::ICO1Click(QObject* sender)
 {
     auto* item = qobject_cast<QAction*>(sender);
     platform::VirtualTree* tree = TreeBJ();
-    if (!item || !tree || tree->isEditing() || tree->store().selectedCount() == 0)
+    if (!item || !tree || tree->isEditing())
+        return;
+    tree->deselectHiddenNodes();
+    if (tree->store().selectedCount() == 0)
         return;
     const int image = iconItemImage(item);
     if (image < 0)

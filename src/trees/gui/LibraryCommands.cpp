@@ -18,6 +18,7 @@
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteIds.h"
+#include "trees/TitleText.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/MainTrees.h"
 
@@ -26,12 +27,19 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <exception>
+
 namespace trees {
 
 namespace {
 
 // Set while the switch selects its own tab, so that the tab's change event does not switch again.
 bool g_selectingTab = false;
+
+// Set while code clicks a library item for a command: the switch's failure then goes back to that command
+// instead of being shown here.
+bool g_switchForCommand = false;
+std::exception_ptr g_switchFailure;
 
 QString actionCaption(const char* name)
 {
@@ -94,9 +102,10 @@ QString LibraryCommands::openLibraryTitle()
 void LibraryCommands::KuNewExecute(QObject*)
 {
     const QString id = storage::NewFileId(1);
-    const QString caption = actionCaption("KuNew");
-    storage::AddMenuItem(u'k', libraryMenu(), caption, id);
+    const QString caption = TitleText(actionCaption("KuNew"));
+    // The catalogue first: a menu item never shows a library that no catalogue holds.
     storage::LibraryCatalogue(1, id, caption);
+    storage::AddMenuItem(u'k', libraryMenu(), caption, id);
     const QList<QAction*> items = libraryMenuItems();
     if (!items.isEmpty())
         items.last()->trigger();
@@ -107,7 +116,30 @@ void LibraryCommands::KuCK(QObject* sender)
     auto* item = qobject_cast<QAction*>(sender);
     if (!item)
         return;
-    editor::runGuarded([item] { switchLibrary(item); });
+    if (!g_switchForCommand) {
+        editor::runGuarded([item] { switchLibrary(item); });
+        return;
+    }
+    try {
+        switchLibrary(item);
+    } catch (...) {
+        g_switchFailure = std::current_exception();
+    }
+}
+
+void LibraryCommands::clickLibraryItem(QAction* item)
+{
+    if (!item)
+        return;
+    const bool outer = g_switchForCommand;
+    g_switchForCommand = true;
+    g_switchFailure = nullptr;
+    item->trigger();
+    std::exception_ptr failure = g_switchFailure;
+    g_switchFailure = nullptr;
+    g_switchForCommand = outer;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void LibraryCommands::TabSetBiJiKUClick(QObject*)
@@ -135,7 +167,7 @@ void LibraryCommands::KuUpClick(QObject*)
     const QList<QAction*> after = libraryMenuItems();
     if (!after.isEmpty() && after.last()->isChecked())
         storage::SaveLibraryTree(1, openLibraryId());
-    platform::TreeNode* node = storage::CreateNote(1, actionCaption("BJnew"), QString());
+    platform::TreeNode* node = storage::CreateNote(1, TitleText(actionCaption("BJnew")), QString());
     if (!node)
         return;
     const NoteNodeData& r = nodeRecord(node);
@@ -176,8 +208,11 @@ void LibraryCommands::KuChMMClick(QObject*)
     int index = -1;
     QAction* item = openLibraryItem(&index);
     const QString title = item ? item->text() : QString();
-    const QString answer = storage::AskText(u's', storage::languageText(storage::lang::KuChMM), title);
-    if (answer == storage::kAskTextCancelled || answer.isEmpty())
+    const QString entry = storage::AskText(u's', storage::languageText(storage::lang::KuChMM), title);
+    if (entry == storage::kAskTextCancelled)
+        return;
+    const QString answer = TitleText(entry);
+    if (answer.isEmpty() || answer == title)
         return;
     storage::LibraryCatalogue(11, openLibraryId(), answer);
     if (item)

@@ -5,17 +5,23 @@
 #include <QPoint>
 #include <Qt>
 
+class QAction;
 class QObject;
 
 namespace trees {
 
 class LibraryCommands {
 public:
-    // A new library titled with KuNew's caption, opened at once; no tree file is written.
+    // A new library titled with KuNew's caption, opened at once; no tree file is written. Its menu item
+    // is added only after the catalogue holds it: a failed catalogue write adds nothing.
     static void KuNewExecute(QObject* sender);
     // Opens the library of a library menu item: radio mark, KuOP's hint, TreeBJ loaded from its file,
-    // its tab selected and the notes page shown. The replaced tree is not saved. Errors are shown.
+    // its tab selected and the notes page shown. The replaced tree is not saved. Errors are shown, unless
+    // the click came from clickLibraryItem.
     static void KuCK(QObject* sender);
+    // Clicks a library item for a command (as the locate does) and rethrows the switch's error, so that
+    // a failed switch ends the command that asked for it.
+    static void clickLibraryItem(QAction* item);
     // Opens the library of the selected tab.
     static void TabSetBiJiKUClick(QObject* sender);
     // Rebuilds the menu and tabs from the catalogue and opens the first library, or makes a first library

@@ -5,6 +5,7 @@
 #include "storage/MainForm.h"
 #include "storage/gui/CreateNote.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/TitleText.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteOpener.h"
 
@@ -21,8 +22,11 @@ void NewNoteCommands::BJnewExecute(QObject*)
     const int placement = platform::tag(storage::mainComponent<QObject>("BJ_NewGeng"));
     if (placement != 0 && placement != 1)
         return;
+    if (platform::VirtualTree* tree = TreeBJ())
+        tree->deselectHiddenNodes(); // a new note never lands under a hidden one
     auto* action = storage::mainComponent<QAction>("BJnew");
-    platform::TreeNode* node = storage::CreateNote(placement, action ? action->text() : QString(), QString());
+    platform::TreeNode* node =
+        storage::CreateNote(placement, TitleText(action ? action->text() : QString()), QString());
     platform::VirtualTree* tree = TreeBJ();
     if (!node || !tree)
         return;

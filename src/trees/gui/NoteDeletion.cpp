@@ -9,16 +9,20 @@
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
+#include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/DeletionQuestion.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteIds.h"
+#include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteLocator.h"
+#include "trees/gui/TreeRollback.h"
 
+#include <functional>
 #include <optional>
 
 namespace trees {
@@ -42,41 +46,63 @@ void deleteNoteFiles(const QString& libraryId, const QString& noteId)
         storage::PendingTextFile::writeDeletionMarker(storage::pendingTextPath(libraryId, noteId));
 }
 
-void removeSelectedNotesAndSave(VirtualTree* notes)
-{
-    notes->store().deleteSelectedNodes();
-    storage::SaveLibraryTree(0, openLibraryId());
-}
-
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
-// time (the sorted keys keep each library's notes together), removed and the library saved.
-void deleteBinNotes(const QStringList& keys)
+// time (the sorted keys keep each library's notes together), removed and the library saved; then the
+// entries leave the bin and it is saved. Windows, archives and markers go only once all of that is stored:
+// a failed switch or save ends the deletion with every note's page still there, the open library's tree
+// and (through the caller) the bin as they were.
+void deleteBinNotes(const QStringList& keys, const std::function<void()>& removeEntries)
 {
     VirtualTree* notes = TreeBJ();
-    if (!notes)
+    if (!notes) {
+        removeEntries();
         return;
-    QString previous;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
+    }
+    QList<std::pair<QString, QString>> doomed;
+    std::optional<TreeSnapshot> openLibraryBefore;
+    qsizetype i = 0;
+    while (i < keys.size()) {
         const QString libraryId = field(keys[i], 1);
-        const QString noteId = field(keys[i], 2);
-        const bool nextLibrary = libraryId != previous && !previous.isEmpty();
-        if (nextLibrary)
-            removeSelectedNotesAndSave(notes);
-        TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
-        if (i == 0 || nextLibrary)
-            notes->store().clearSelection();
-        const NoteNodeData* r = findRecord(node);
-        if (r && r->LX != 100) {
-            // Restored meanwhile through another entry: the note lives, only this entry goes.
-        } else {
+        bool first = true;
+        for (; i < keys.size() && field(keys[i], 1) == libraryId; ++i) {
+            const QString noteId = field(keys[i], 2);
+            TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
+            if (first)
+                notes->store().clearSelection();
+            first = false;
+            const NoteNodeData* r = findRecord(node);
+            if (r && r->LX != 100)
+                continue; // restored meanwhile through another entry: the note lives, only this entry goes
             if (node)
                 notes->store().setSelected(node, true);
-            deleteNoteFiles(libraryId, noteId);
+            doomed.append({libraryId, noteId});
         }
-        if (i == keys.size() - 1)
-            removeSelectedNotesAndSave(notes);
-        previous = libraryId;
+        openLibraryBefore.emplace(notes->store());
+        notes->store().deleteSelectedNodes();
+        try {
+            storage::SaveLibraryTree(0, openLibraryId());
+        } catch (...) {
+            openLibraryBefore->restore();
+            throw;
+        }
     }
+    try {
+        removeEntries();
+    } catch (const std::exception& fault) {
+        // The open library gets its hidden notes back, in memory and in its file.
+        QString message = QString::fromUtf8(fault.what());
+        if (openLibraryBefore) {
+            openLibraryBefore->restore();
+            try {
+                storage::SaveLibraryTree(0, openLibraryId());
+            } catch (const std::exception& again) {
+                message += u'\r' + QString::fromUtf8(again.what());
+            }
+        }
+        throw storage::FileError(message);
+    }
+    for (const auto& [libraryId, noteId] : doomed)
+        deleteNoteFiles(libraryId, noteId);
 }
 
 } // namespace
@@ -110,6 +136,8 @@ bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree)
     const QString question = storage::languageText(type == 1 ? storage::lang::KuAllBDel : storage::lang::BJDelSel);
     if (type == 1)
         store.selectAll(true);
+    else
+        tree->deselectHiddenNodes(); // the user deletes what the user sees
     if (store.selectedCount() == 0)
         return type == 1;
 
@@ -131,12 +159,15 @@ bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree)
     }
     const QStringList sorted = SortedSelectionKeys(keys);
     if (tree == TreeHuiShouZhan()) {
-        deleteBinNotes(sorted);
+        deleteBinNotes(sorted, [&store] {
+            store.deleteSelectedNodes();
+            FixedTrees::SaveRecycleBin();
+        });
     } else {
         for (const QString& key : sorted)
             deleteNoteFiles(field(key, 1), field(key, 2));
+        store.deleteSelectedNodes();
     }
-    store.deleteSelectedNodes();
     if (!editor::programClosing())
         search::StartMThread();
     return true;

@@ -10,6 +10,7 @@
 #include "trees/NodeIcon.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteIds.h"
+#include "trees/gui/LibraryCommands.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteOpener.h"
 
@@ -33,7 +34,7 @@ void switchToLibrary(const QString& libraryId)
         const QString id = storage::RecordField(storage::recordSeparator(), platform::hint(items[i]), 2,
                                                 QStringLiteral("NULL"));
         if (id == libraryId) {
-            items[i]->trigger();
+            LibraryCommands::clickLibraryItem(items[i]);
             return;
         }
     }

@@ -17,6 +17,7 @@ public:
     // note ids; with any other value nothing matches. Returns the first matching node of `tree` in tree
     // order (hidden and collapsed nodes included), or nullptr.
     // The walk handles no pending events between nodes, so nothing can change the tree while it runs.
+    // A library switch that fails throws its error: the caller's command ends there.
     static platform::TreeNode* LocateNote(int open, const QString& libraryId, platform::VirtualTree* tree,
                                           int match, const QString& noteId);
 

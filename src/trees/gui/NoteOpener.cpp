@@ -1,6 +1,7 @@
 #include "trees/gui/NoteOpener.h"
 
 #include "editor/NoteWindows.h"
+#include "editor/ReadOnlySwitches.h"
 #include "editor/TTXT1.h"
 #include "editor/TabSetAccess.h"
 #include "editor/document/BrowserDocument.h"
@@ -8,9 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/tree/VirtualTree.h"
 #include "storage/MainForm.h"
-#include "storage/SettingKeys.h"
 #include "storage/StorageError.h"
-#include "storage/SettingValue.h"
 #include "storage/gui/BusyCursor.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/NoteContent.h"
@@ -78,15 +77,6 @@ bool actionChecked(const char* name)
 
 } // namespace
 
-bool NoteOpener::editableText(const QString& text)
-{
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool number = false;
-    const qlonglong value = text.toLongLong(&number);
-    return number ? value != 0 : true;
-}
-
 void NoteOpener::OpenNoteWindow(VirtualTree*, TreeNode* node)
 {
     const NoteNodeData* found = findRecord(node);
@@ -110,9 +100,7 @@ void NoteOpener::OpenNoteWindow(VirtualTree*, TreeNode* node)
         window->setNodeData(record);
         window->setWindowTitle(record.Cap);
         window->setWindowIcon(mainImages().value(noteWindowImage(record)));
-        window->IsEditable = editableText(storage::SettingValue(u'r', QString::fromLatin1(storage::settings::kEditIS),
-                                                                record.ID,
-                                                                QString::fromLatin1(storage::settings::kNoteEditableDefault)));
+        window->IsEditable = editor::ReadOnlySwitches::noteEditableSetting(record.ID);
         editor::SetDesignMode(window->Browser, !actionChecked("WBOlRed") && window->IsEditable);
         window->syncReadOnlyAction();
         window->bindFormActivate();

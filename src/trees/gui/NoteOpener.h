@@ -21,9 +21,6 @@ public:
 
     static void TreeBJMouseUp(platform::VirtualTree* tree, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                               const QPoint& pos);
-
-    // The [EditIS] rule: "0" or "False" is false, a non-zero number or "True" true, any other text true.
-    static bool editableText(const QString& text);
 };
 
 inline void OpenNoteWindow(platform::VirtualTree* tree, platform::TreeNode* node)

@@ -5,6 +5,7 @@
 #include "editor/TTXT1.h"
 #include "platform/tree/VirtualTree.h"
 #include "storage/RecordField.h"
+#include "storage/StorageError.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
@@ -15,6 +16,7 @@
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteDeletion.h"
 #include "trees/gui/NoteLocator.h"
+#include "trees/gui/TreeRollback.h"
 
 #include <QSet>
 
@@ -27,7 +29,14 @@ using platform::VirtualTree;
 
 namespace {
 
-bool canRead(VirtualTree* tree) { return tree && !tree->isEditing() && tree->store().selectedCount() > 0; }
+// A command acts on the selection the user sees: hidden nodes leave it first.
+bool canRead(VirtualTree* tree)
+{
+    if (!tree || tree->isEditing())
+        return false;
+    tree->deselectHiddenNodes();
+    return tree->store().selectedCount() > 0;
+}
 
 TTXT1* windowOf(const QString& noteId)
 {
@@ -56,18 +65,9 @@ bool closeForMove(const QString& noteId, const QString& title, QStringList& unsa
     return true;
 }
 
-bool restoreNode(TreeNode* node, const QString& libraryId, NodeStore& store, QSet<QString>& restored)
-{
-    NoteNodeData& r = nodeRecord(node);
-    r.XID = libraryId;
-    r.LX = 1;
-    store.setVisible(node, true);
-    restored.insert(noteIdOf(r.ID));
-    return true;
-}
-
-// Restores the note of one bin entry; false when its note is not in its library.
-bool restoreEntry(TreeNode* entry, QSet<QString>& restored)
+// Restores the note of one bin entry; false when its note is not in its library. The states it changes
+// go to the journal first; a failed save throws with the note's node as it was.
+bool restoreEntry(TreeNode* entry, NodeStateJournal& journal, QSet<QString>& restored)
 {
     const NoteNodeData e = nodeRecord(entry);
     const QString libraryId = libraryIdOf(e.XID);
@@ -85,12 +85,25 @@ bool restoreEntry(TreeNode* entry, QSet<QString>& restored)
         if (ar && (ar->LX == 100 || !a->isVisible()))
             chain.prepend(a);
     }
-    for (TreeNode* n : chain)
-        restoreNode(n, libraryId, store, restored);
+    QStringList ids;
+    for (TreeNode* n : chain) {
+        journal.remember(n);
+        NoteNodeData& r = nodeRecord(n);
+        r.XID = libraryId;
+        r.LX = 1;
+        store.setVisible(n, true);
+        ids << noteIdOf(r.ID);
+    }
     storage::SaveLibraryTree(1, openLibraryId());
-    for (TreeNode* n : chain)
-        NoteWindowOp(3, nodeRecord(n).ID, QStringLiteral("1"));
+    for (const QString& id : ids)
+        restored.insert(id);
     return true;
+}
+
+// The fault of a failed save, after the trees were put back.
+[[noreturn]] void reportFailure(const TreeTextKey& text, const std::exception& fault, const QStringList& more = {})
+{
+    throw storage::FileError(treeMessage(text, QStringList{QString::fromUtf8(fault.what())} + more));
 }
 
 bool hasAncestorIn(const TreeNode* node, const QSet<const TreeNode*>& set)
@@ -133,26 +146,57 @@ TreeNode* RecycleBin::CopyToRecycleBin(TreeNode* node)
 void RecycleBin::BJdelReClick(QObject*)
 {
     VirtualTree* notes = TreeBJ();
-    if (!canRead(notes) || !TreeHuiShouZhan())
+    VirtualTree* bin = TreeHuiShouZhan();
+    if (!canRead(notes) || !bin)
         return;
     NodeStore& store = notes->store();
-    QStringList unsaved;
+    NodeStateJournal journal(store);
+    std::vector<TreeNode*> moved;
+    std::vector<TreeNode*> entries;
     for (TreeNode* root : store.selectedNodes(true)) {
-        std::vector<TreeNode*> branch{root};
+        moved.push_back(root);
         for (TreeNode* d : store.nodes(root))
-            branch.push_back(d);
-        for (TreeNode* n : branch) {
-            NoteNodeData& r = nodeRecord(n);
-            closeForMove(r.ID, r.Cap, unsaved);
-            r.LX = 100;
-            CopyToRecycleBin(n);
-            store.setVisible(n, false);
-        }
+            moved.push_back(d);
     }
+    for (TreeNode* n : moved) {
+        journal.remember(n);
+        nodeRecord(n).LX = 100;
+        entries.push_back(CopyToRecycleBin(n));
+        store.setVisible(n, false);
+    }
+    // On a failed save the trees go back as they were: the new entries leave the bin (children
+    // first) and the notes are shown again with their kind.
+    auto undo = [&] {
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+            bin->store().deleteNode(*e);
+        journal.undo();
+    };
     // The bin first: a note hidden in its library is never left without its bin entry on disk.
-    FixedTrees::SaveRecycleBin();
-    storage::SaveLibraryTree(1, openLibraryId());
+    try {
+        FixedTrees::SaveRecycleBin();
+    } catch (const std::exception& fault) {
+        undo();
+        reportFailure(TreeText::BinMoveFailed, fault);
+    }
+    try {
+        storage::SaveLibraryTree(1, openLibraryId());
+    } catch (const std::exception& fault) {
+        undo();
+        QStringList more;
+        try {
+            FixedTrees::SaveRecycleBin(); // the bin's file without the entries again
+        } catch (const std::exception& binFault) {
+            more << QString::fromUtf8(binFault.what());
+        }
+        reportFailure(TreeText::BinMoveFailed, fault, more);
+    }
     notes->viewport()->update();
+    // The windows close once the move is stored; a modified one is saved first.
+    QStringList unsaved;
+    for (TreeNode* n : moved) {
+        const NoteNodeData& r = nodeRecord(n);
+        closeForMove(r.ID, r.Cap, unsaved);
+    }
     if (!unsaved.isEmpty())
         storage::ShowInfo(treeMessage(TreeText::MovedUnsaved, unsaved));
 }
@@ -160,52 +204,73 @@ void RecycleBin::BJdelReClick(QObject*)
 void RecycleBin::HuiFu1Click(QObject*)
 {
     VirtualTree* bin = TreeHuiShouZhan();
-    if (!canRead(bin))
+    VirtualTree* notes = TreeBJ();
+    if (!canRead(bin) || !notes)
         return;
     NodeStore& store = bin->store();
-    for (TreeNode* e : store.selectedNodes(true)) {
-        TreeNode* top = e;
-        while (top->parent())
-            top = top->parent();
-        store.setSelected(top, true);
-    }
+    TreeSnapshot binBefore(store);
+    NodeStateJournal journal(notes->store());
     QSet<QString> restored;
-    QList<TreeNode*> notFound;
-    for (TreeNode* top : store.selectedNodes(true)) {
-        std::vector<TreeNode*> branch{top};
-        for (TreeNode* d : store.nodes(top))
-            branch.push_back(d);
-        for (TreeNode* e : branch)
-            if (!restoreEntry(e, restored))
-                notFound.append(e);
+    try {
+        for (TreeNode* e : store.selectedNodes(true)) {
+            TreeNode* top = e;
+            while (top->parent())
+                top = top->parent();
+            store.setSelected(top, true);
+        }
+        QList<TreeNode*> notFound;
+        for (TreeNode* top : store.selectedNodes(true)) {
+            std::vector<TreeNode*> branch{top};
+            for (TreeNode* d : store.nodes(top))
+                branch.push_back(d);
+            for (TreeNode* e : branch)
+                if (!restoreEntry(e, journal, restored))
+                    notFound.append(e);
+        }
+        // Entries whose note was not found stay in the bin, at its top level.
+        QSet<const TreeNode*> kept(notFound.begin(), notFound.end());
+        for (TreeNode* e : notFound) {
+            if (hasAncestorIn(e, kept))
+                continue;
+            store.setSelected(e, false);
+            if (e->parent())
+                store.moveNode(e, nullptr, AttachMode::AsLastChild);
+        }
+        store.deleteSelectedNodes();
+        // Every other entry of a restored note leaves the bin too; entries below it move up in its place.
+        std::vector<TreeNode*> leftovers;
+        for (TreeNode* e : store.nodes())
+            if (restored.contains(noteIdOf(nodeRecord(e).ID)))
+                leftovers.push_back(e);
+        for (TreeNode* e : leftovers) {
+            while (TreeNode* child = e->firstChild())
+                store.moveNode(child, e, AttachMode::Before);
+            store.deleteNode(e);
+        }
+        FixedTrees::SaveRecycleBin();
+    } catch (const std::exception& fault) {
+        // The bin as it was; the open library's notes as they were in memory. Libraries saved
+        // before the fault keep their notes shown, whose entries stay in the bin.
+        journal.undo();
+        binBefore.restore();
+        reportFailure(TreeText::BinRestoreFailed, fault);
     }
-    // Entries whose note was not found stay in the bin, at its top level.
-    QSet<const TreeNode*> kept(notFound.begin(), notFound.end());
-    for (TreeNode* e : notFound) {
-        if (hasAncestorIn(e, kept))
-            continue;
-        store.setSelected(e, false);
-        if (e->parent())
-            store.moveNode(e, nullptr, AttachMode::AsLastChild);
-    }
-    store.deleteSelectedNodes();
-    // Every other entry of a restored note leaves the bin too; entries below it move up in its place.
-    std::vector<TreeNode*> leftovers;
-    for (TreeNode* e : store.nodes())
-        if (restored.contains(noteIdOf(nodeRecord(e).ID)))
-            leftovers.push_back(e);
-    for (TreeNode* e : leftovers) {
-        while (TreeNode* child = e->firstChild())
-            store.moveNode(child, e, AttachMode::Before);
-        store.deleteNode(e);
-    }
-    FixedTrees::SaveRecycleBin();
+    for (const QString& id : restored)
+        NoteWindowOp(3, id, QStringLiteral("1"));
 }
 
 void RecycleBin::HuiDelClick(QObject*)
 {
-    if (DeleteSelectedNotes(2, TreeHuiShouZhan()))
-        FixedTrees::SaveRecycleBin();
+    VirtualTree* bin = TreeHuiShouZhan();
+    if (!bin)
+        return;
+    TreeSnapshot binBefore(bin->store());
+    try {
+        DeleteSelectedNotes(2, bin); // saves the bin before it deletes any note's files
+    } catch (const std::exception& fault) {
+        binBefore.restore();
+        reportFailure(TreeText::BinDeleteFailed, fault);
+    }
 }
 
 } // namespace trees

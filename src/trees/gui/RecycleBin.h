@@ -19,7 +19,9 @@ public:
     // ancestors of a restored note come back with it, and every bin entry of a restored note leaves the
     // bin. An entry whose note is no longer in its library changes no tree and stays in the bin.
     static void HuiFu1Click(QObject* sender);
-    // Deletes the notes of the selected entries for good (after the question), then saves the bin.
+    // Deletes the notes of the selected entries for good (after the question); the bin is saved before any
+    // note's files go. Each of the three commands, when a save fails, leaves the trees in memory as they
+    // were before it and tells the user.
     static void HuiDelClick(QObject* sender);
 
     // The bin entry of a note node of TreeBJ whose LX the caller has set: under its parent's entry when

@@ -12,6 +12,7 @@
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteIds.h"
+#include "trees/TitleText.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteLocator.h"
@@ -44,17 +45,19 @@ void RetitleCommands::TreeBJNewText(VirtualTree* tree, TreeNode* node, int colum
     if (!tree || !node || column > 0)
         return;
     NoteNodeData& r = nodeRecord(node);
-    if (r.Cap == text)
+    const bool loading = tree->store().isLoading();
+    const QString title = loading ? text : TitleText(text); // a load takes the saved title as it is
+    if (r.Cap == title)
         return;
-    r.Cap = text;
+    r.Cap = title;
     tree->store().notifyChanged(node);
-    if (tree->store().isLoading())
+    if (loading)
         return; // a load never saves and touches no window
     const QString name = tree->objectName();
     if (name == u"TreeBJ") {
         for (TTXT1* w : editor::noteWindows()) {
             if (w->ID == r.ID) {
-                retitleWindow(w, text);
+                retitleWindow(w, title);
                 break;
             }
         }
@@ -71,6 +74,7 @@ void RetitleCommands::BJ_ChongMMExecute(QObject*)
     VirtualTree* tree = TreeBJ();
     if (!tree)
         return;
+    tree->deselectHiddenNodes();
     if (TreeNode* first = tree->store().firstSelected())
         tree->editNode(first, 0);
 }
@@ -80,12 +84,13 @@ void RetitleCommands::BJChgMM2DQExecute(QObject*)
     QPointer<TTXT1> window = editor::activeNoteWindow();
     if (!window)
         return;
-    QString proposal = editor::StripLineBreaks(editor::SelectionRangeOp(window->Browser, 1).value_or(QString()));
+    QString proposal =
+        TitleText(editor::StripLineBreaks(editor::SelectionRangeOp(window->Browser, 1).value_or(QString())));
     const bool fromSelection = !proposal.isEmpty();
     if (!fromSelection)
         proposal = window->Cap;
-    const QString answer =
-        editor::StripLineBreaks(storage::AskText(u's', storage::languageText(storage::lang::BJChMM), proposal));
+    const QString answer = TitleText(
+        editor::StripLineBreaks(storage::AskText(u's', storage::languageText(storage::lang::BJChMM), proposal)));
     if (answer == storage::kAskTextCancelled)
         return;
     QString title = answer;

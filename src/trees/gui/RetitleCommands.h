@@ -14,7 +14,8 @@ namespace trees {
 
 class RetitleCommands {
 public:
-    // The new-text event of TreeBJ, TreeBQ and TreeShouCang. An unchanged text changes nothing. In TreeBJ
+    // The new-text event of TreeBJ, TreeBQ and TreeShouCang. An edited text loses its control characters
+    // (TitleText) before it is compared and stored; an unchanged text changes nothing. In TreeBJ
     // the note's open window takes the title and the library is saved; TreeBQ and TreeShouCang save their
     // own file. While the tree loads only the node's Cap changes.
     static void TreeBJNewText(platform::VirtualTree* tree, platform::TreeNode* node, int column, const QString& text);

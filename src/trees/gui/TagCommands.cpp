@@ -46,7 +46,14 @@ TreeNode* addCopy(VirtualTree* target, TreeNode* note, const QString& id)
 
 QString copyId(const QString& noteId) { return noteId + u'-' + storage::NewFileId(0); }
 
-bool canRead(VirtualTree* tree) { return tree && !tree->isEditing() && tree->store().selectedCount() > 0; }
+// A command acts on the selection the user sees: hidden nodes leave it first.
+bool canRead(VirtualTree* tree)
+{
+    if (!tree || tree->isEditing())
+        return false;
+    tree->deselectHiddenNodes();
+    return tree->store().selectedCount() > 0;
+}
 
 // An entry for every selected note (without those under a selected ancestor) and its descendants.
 template <class MakeEntry>
@@ -72,6 +79,7 @@ void editFirstSelected(VirtualTree* tree)
 {
     if (!tree)
         return;
+    tree->deselectHiddenNodes();
     if (TreeNode* first = tree->store().firstSelected())
         tree->editNode(first, 0);
 }

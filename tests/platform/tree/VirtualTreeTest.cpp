@@ -174,12 +174,61 @@ TEST_F(VirtualTreeTest, RightClickSelectsToo)
     EXPECT_FALSE(a->isSelected());
 }
 
-TEST_F(VirtualTreeTest, SelectAllTakesHiddenNodes)
+TEST_F(VirtualTreeTest, SelectAllTakesOnlyWhatTheUserSees)
 {
+    TreeNode* d = add(s(), c, "D"); // under a hidden parent
     s().setVisible(b, false);
-    tree.selectAll();
-    EXPECT_EQ(s().selectedCount(), 4);
-    EXPECT_TRUE(b->isSelected());
+    s().setVisible(c, false);
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(s().selectedCount(), 2);
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_TRUE(e->isSelected());
+    for (TreeNode* hidden : {b, c, d})
+        EXPECT_FALSE(hidden->isSelected()) << name(hidden);
+}
+
+TEST_F(VirtualTreeTest, HiddenNodesLeaveTheSelection)
+{
+    TreeNode* d = add(s(), c, "D");
+    for (TreeNode* n : {a, b, c, d, e})
+        s().setSelected(n, true);
+    s().setVisible(b, false);
+    s().setVisible(c, false);
+    tree.deselectHiddenNodes();
+    std::vector<std::string> selected;
+    for (TreeNode* n : s().selectedNodes())
+        selected.push_back(name(n));
+    EXPECT_EQ(selected, (std::vector<std::string>{"A", "E"}));
+}
+
+TEST_F(VirtualTreeTest, AClickOnEmptySpaceKeepsTheSelection)
+{
+    const QPoint empty(tree.viewport()->width() / 2, tree.viewport()->height() - 5);
+    ASSERT_EQ(tree.nodeAt(empty), nullptr);
+    struct Click {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        bool twice;
+    };
+    for (const Click& click : {Click{Qt::LeftButton, {}, false}, Click{Qt::RightButton, {}, false},
+                               Click{Qt::MiddleButton, {}, false}, Click{Qt::LeftButton, {}, true},
+                               Click{Qt::LeftButton, Qt::ControlModifier, false}}) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, centre(e));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, centre(a));
+        ASSERT_EQ(s().selectedCount(), 2);
+        if (click.twice)
+            QTest::mouseDClick(tree.viewport(), click.button, click.modifiers, empty);
+        else
+            QTest::mouseClick(tree.viewport(), click.button, click.modifiers, empty);
+        EXPECT_EQ(s().selectedCount(), 2) << int(click.button) << click.twice;
+        EXPECT_TRUE(a->isSelected() && e->isSelected()) << int(click.button);
+        EXPECT_EQ(tree.selectionModel()->selectedRows().size(), 2) << int(click.button);
+        EXPECT_EQ(s().focusedNode(), a);
+    }
+    // A click on a row still selects it alone.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, centre(e));
+    EXPECT_EQ(s().selectedCount(), 1);
 }
 
 TEST_F(VirtualTreeTest, InPlaceEditingReportsAChangedText)

@@ -173,3 +173,18 @@ TEST_F(LibraryCommandsTest, LibraryWhoseTreeFailedToLoadIsNeverSavedOver)
     EXPECT_THROW(storage::SaveLibraryTree(1, a), storage::FileError);
     EXPECT_EQ(readAll(storage::libraryTreePath(a)), damaged);
 }
+
+TEST_F(LibraryCommandsTest, NewLibraryWhoseCatalogueCannotBeWrittenAddsNoItem)
+{
+    const QString a = newLibraryWithNote("a");
+    // A folder where the catalogue should be: the catalogue cannot take the new library.
+    ASSERT_TRUE(QFile::remove(paths().catalogueFile));
+    ASSERT_TRUE(QDir().mkpath(paths().catalogueFile));
+    window->act("KuNew")->trigger();
+    ASSERT_EQ(asked.size(), 1); // the user is told
+    EXPECT_EQ(asked[0].kind, storage::DialogKind::Info);
+    EXPECT_EQ(libraryItems().size(), 1);
+    EXPECT_EQ(window->libraryTabs->count(), 1);
+    EXPECT_EQ(openLibrary(), a);
+    EXPECT_EQ(topTitles(window->notes), QStringList{"a"});
+}

@@ -1,6 +1,7 @@
 // New notes, opening them in note windows, retitling and acting on open windows.
 #include "TreesMainWindow.h"
 
+#include "editor/ReadOnlySwitches.h"
 #include "storage/NoteArchive.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
@@ -13,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace qytest;
 using platform::TreeNode;
@@ -97,12 +99,26 @@ TEST_F(NoteCommandsTest, OpeningTakesIconEditabilityAndReadOnlyState)
     EXPECT_FALSE(w->IsModified);
     EXPECT_TRUE(window->act("WB_OlRedO1")->isChecked());
     EXPECT_FALSE(w->windowIcon().isNull());
+}
 
-    EXPECT_FALSE(NoteOpener::editableText("0"));
-    EXPECT_FALSE(NoteOpener::editableText("False"));
-    EXPECT_TRUE(NoteOpener::editableText("True"));
-    EXPECT_TRUE(NoteOpener::editableText("7"));
-    EXPECT_TRUE(NoteOpener::editableText("what"));
+TEST_F(NoteCommandsTest, OpeningReadsTheNotesReadOnlySwitchAsTheEditorDoes)
+{
+    newLibrary();
+    struct Case {
+        const char* value;
+        bool editable;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"False", false}, Case{"false", false}, Case{"True", true},
+                          Case{"7", true}, Case{"what", true}, Case{"$0", false}, Case{"0x0", false},
+                          Case{"0x10", true}, Case{" 0 ", false}, Case{"", true}}) {
+        TreeNode* n = newNote(c.value);
+        storage::SettingValue(u'w', "EditIS", rec(n).ID, c.value);
+        NoteOpener::OpenNoteWindow(window->notes, n);
+        TTXT1* w = windowOf(rec(n).ID);
+        ASSERT_NE(w, nullptr) << c.value;
+        EXPECT_EQ(w->IsEditable, c.editable) << '"' << c.value << '"';
+        EXPECT_EQ(w->IsEditable, editor::ReadOnlySwitches::noteEditableSetting(rec(n).ID)) << c.value;
+    }
 }
 
 TEST_F(NoteCommandsTest, DamagedArchiveShowsAnErrorAndLeavesTheWindowPainting)
@@ -218,4 +234,21 @@ TEST_F(NoteCommandsTest, TypingATitleInTheTreeRetitlesAndSaves)
     platform::NodeStore reread;
     trees::LoadTreeFile(reread, storage::libraryTreePath(openLibrary()), true);
     EXPECT_EQ(cap(reread.topLevel(0)), QString::fromUtf8("打字"));
+}
+
+TEST_F(NoteCommandsTest, AClickOnEmptyTreeSpaceKeepsTheNoteForTheNextCommand)
+{
+    newLibrary();
+    TreeNode* a = newNote("a");
+    newNote("b");
+    saveLibrary();
+    QWidget* viewport = window->notes->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, window->notes->nodeRect(a).center());
+    const QPoint empty(viewport->width() / 2, viewport->height() - 3);
+    ASSERT_EQ(window->notes->nodeAt(empty), nullptr);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
+    EXPECT_TRUE(a->isSelected());
+    window->act("BJnew")->trigger();
+    ASSERT_EQ(a->childCount(), 1); // the new note lands under the kept node
+    EXPECT_EQ(cap(a->child(0)), QString::fromUtf8("新记"));
 }
