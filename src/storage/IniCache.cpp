@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <cerrno>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace storage {
@@ -40,9 +41,27 @@ std::optional<Stamp> stampOf(const QString& path)
                  qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
+// A file changed again within the time stamps' granularity can keep its stamp; a model read from a file
+// that changed this shortly before the read is used once only. The model of an own write is known.
+constexpr qint64 kStampWindowNs = 2'000'000'000;
+
+qint64 nowNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 struct Entry {
     Stamp stamp;
     platform::IniFile ini;
+    bool ownWrite = false;
+    qint64 readAtNs = 0;
+
+    bool holds(const Stamp& now) const
+    {
+        return stamp == now && (ownWrite || !stamp.exists || stamp.mtimeNs + kStampWindowNs <= readAtNs);
+    }
 };
 
 QMutex& cacheMutex()
@@ -65,7 +84,7 @@ platform::IniFile cachedIni(const QString& path)
     const std::optional<Stamp> stamp = stampOf(path);
     if (stamp) {
         const auto it = cache().constFind(path);
-        if (it != cache().cend() && it->stamp == *stamp)
+        if (it != cache().cend() && it->holds(*stamp))
             return it->ini;
     }
     platform::IniFile ini;
@@ -76,7 +95,7 @@ platform::IniFile cachedIni(const QString& path)
     }
     // The stamp from before the read: a change while reading is seen at the next access.
     if (stamp)
-        cache().insert(path, Entry{*stamp, ini});
+        cache().insert(path, Entry{*stamp, ini, false, nowNs()});
     return ini;
 }
 
@@ -90,7 +109,7 @@ void saveCachedIni(const QString& path, const platform::IniFile& ini)
     }
     const std::optional<Stamp> stamp = stampOf(path);
     if (stamp && stamp->exists)
-        cache().insert(path, Entry{*stamp, ini});
+        cache().insert(path, Entry{*stamp, ini, true, nowNs()});
     else
         cache().remove(path);
 }
