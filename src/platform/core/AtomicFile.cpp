@@ -124,10 +124,24 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const QByteAr
     return true;
 }
 
+// A target that is a symbolic link is written where the link points, so the link stays.
+QString followLinks(const QString& path)
+{
+    QString target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        target = QFileInfo(target).symLinkTarget();
+    }
+    return target;
+}
+
 } // namespace
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error, Durability durability)
+bool writeFileAtomic(const QString& link, const QByteArray& bytes, QString* error, Durability durability)
 {
+    const QString path = followLinks(link);
     for (int attempt = 0;; ++attempt) {
         const QString temp = randomTempPath(path);
         const int fd = openTemp(QFile::encodeName(temp), true);

@@ -13,11 +13,12 @@ namespace platform {
 // still be in the page cache until syncFiles() is called on it (batches make many files durable once).
 enum class Durability { Synced, Deferred };
 
+// A path that is a symbolic link is written where the link points (the link stays).
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                      Durability durability = Durability::Synced);
 
 // The same sequence through a temporary name the caller fixes (in the target's folder). A file left
-// under that name by an earlier write is replaced.
+// under that name by an earlier write is replaced; a link at path is replaced, not followed.
 bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByteArray& bytes,
                         QString* error = nullptr, Durability durability = Durability::Synced);
 

@@ -194,3 +194,24 @@ TEST(AtomicFile, DeferredWritesBecomeDurableThroughSyncFiles)
     EXPECT_FALSE(syncFiles({paths[0], dir.filePath(QStringLiteral("gone"))}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << error.toStdString();
 }
+
+TEST(AtomicFile, ALinkIsWrittenWhereItPointsAndStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString target = dir.filePath(QStringLiteral("real/settings"));
+    const QString link = dir.filePath(QStringLiteral("settings"));
+    ASSERT_TRUE(writeFileAtomic(target, QByteArray("old")));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(writeFileAtomic(link, QByteArray("new")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readRaw(target), QByteArray("new"));
+    EXPECT_EQ(entries(dir.filePath(QStringLiteral("real"))), QStringList({QStringLiteral("settings")}));
+
+    // A link into a folder that does not exist cannot be written through.
+    const QString dangling = dir.filePath(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("missing/x")), dangling));
+    EXPECT_FALSE(writeFileAtomic(dangling, QByteArray("x")));
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+}
