@@ -91,7 +91,7 @@ platform::IniFile cachedIni(const QString& path)
     QString error;
     if (!platform::IniFile::load(path, ini, &error)) {
         cache().remove(path);
-        throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, error));
+        throw FileError(error);
     }
     // The stamp from before the read: a change while reading is seen at the next access.
     if (stamp)
@@ -105,7 +105,7 @@ void saveCachedIni(const QString& path, const platform::IniFile& ini)
     QString error;
     if (!ini.save(path, &error)) {
         cache().remove(path);
-        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
+        throw FileError(error);
     }
     const std::optional<Stamp> stamp = stampOf(path);
     if (stamp && stamp->exists)
