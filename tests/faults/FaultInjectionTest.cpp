@@ -152,12 +152,11 @@ TEST_P(FaultInjection, EveryFailedCallIsAFailedSaveThatKeepsTheOldFile)
                 const bool merged = kind() == "merge" && file == "pending" && state == "missing";
                 EXPECT_TRUE(state == "old" || state == "new" || merged) << file.toStdString() << " is " << state.toStdString();
             }
-            // A file that still reads old is the old file, byte for byte.
-            for (const auto& [file, bytes] : before) {
-                auto it = after.find(file);
-                if (it != after.end() && it->second != bytes)
-                    continue;
-                EXPECT_TRUE(it != after.end()) << file.toStdString() << " is gone";
+            for (const auto& [file, bytes] : before)
+                EXPECT_TRUE(after.count(file)) << file.toStdString() << " is gone";
+            // A save of one file that failed before its rename leaves the folder byte for byte as it was.
+            if (now.size() == 1 && !afterRename(call)) {
+                EXPECT_TRUE(after == before) << "the folder changed";
             }
 
             if (kind() == "merge") {
