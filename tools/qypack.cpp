@@ -1,21 +1,24 @@
 // qypack: makes and checks update packages for the updater (see docs/publishing.md).
 //   qypack keygen PRIVATE.pem PUBLIC.pem
-//   qypack build [--password TEXT] [--bzip2 | --store] [--key PRIVATE.pem] FOLDER PACKAGE
+//   qypack build [--version TEXT] [--password TEXT] [--bzip2 | --store] [--key PRIVATE.pem] FOLDER PACKAGE
 //   qypack sign --key PRIVATE.pem PACKAGE
 //   qypack verify --pubkey PUBLIC.pem [--password TEXT] PACKAGE
 // A package holds the files of FOLDER with their paths relative to it, AES-256 encrypted with the archive
-// password (the updater's default unless given) and deflated (or bzip2-compressed, or stored).
+// password (the updater's default unless given) and deflated (or bzip2-compressed, or stored), and names
+// its version in the member "QYSystem/PackageVersion.txt" (from --version, or the folder's own file).
 #include "platform/net/Ed25519.h"
 #include "platform/net/PackageMemberName.h"
 #include "platform/net/PackageWriter.h"
 #include "platform/net/UpdatePackage.h"
 #include "updater/UpdaterNames.h"
+#include "updater/VersionRule.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -28,7 +31,7 @@ int usage()
     std::fprintf(stderr,
                  "usage:\n"
                  "  qypack keygen PRIVATE.pem PUBLIC.pem\n"
-                 "  qypack build [--password TEXT] [--bzip2 | --store] [--key PRIVATE.pem] FOLDER PACKAGE\n"
+                 "  qypack build [--version TEXT] [--password TEXT] [--bzip2 | --store] [--key PRIVATE.pem] FOLDER PACKAGE\n"
                  "  qypack sign --key PRIVATE.pem PACKAGE\n"
                  "  qypack verify --pubkey PUBLIC.pem [--password TEXT] PACKAGE\n");
     return 2;
@@ -62,6 +65,7 @@ struct Options {
     QString password = updater::kDefaultArchivePassword;
     QString key;
     QString pubkey;
+    QString version;
     platform::PackageCompression compression = platform::PackageCompression::Deflate;
     QStringList positional;
     bool ok = true;
@@ -85,6 +89,8 @@ Options parse(const QStringList& args)
             o.key = value();
         else if (a == u"--pubkey")
             o.pubkey = value();
+        else if (a == u"--version")
+            o.version = value();
         else if (a == u"--bzip2")
             o.compression = platform::PackageCompression::Bzip2;
         else if (a == u"--store")
@@ -98,8 +104,10 @@ Options parse(const QStringList& args)
 }
 
 // The members for every file and folder below root, in name order. Links are refused.
-bool collect(const QString& root, QList<platform::PackageSource>& out, QString& error)
+bool collect(const QString& folder, QList<platform::PackageSource>& out, QString& error)
 {
+    // Absolute, so that member names are relative to the folder itself, however it was named.
+    const QString root = QFileInfo(folder).absoluteFilePath();
     QDir base(root);
     QStringList paths;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -163,6 +171,44 @@ int sign(const QString& keyFile, const QString& package)
     return 0;
 }
 
+// The first line of a version text, blanks trimmed.
+QString versionLine(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    return text.left(text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")))).trimmed();
+}
+
+// Makes sure the package names its version: the folder's own version file, or one made from --version.
+bool addVersion(const Options& o, const QString& folder, QList<platform::PackageSource>& members, QString& error)
+{
+    const QString own = QDir(folder).filePath(platform::UpdatePackage::kVersionMember);
+    QString text = o.version.trimmed();
+    if (QFileInfo::exists(own)) {
+        QByteArray bytes;
+        if (!readFile(own, bytes)) {
+            error = QStringLiteral("cannot read %1").arg(own);
+            return false;
+        }
+        if (!text.isEmpty() && versionLine(bytes) != text) {
+            error = QStringLiteral("%1 names version \"%2\", not \"%3\"").arg(own, versionLine(bytes), text);
+            return false;
+        }
+        text = versionLine(bytes);
+    } else if (!text.isEmpty()) {
+        members.append({platform::UpdatePackage::kVersionMember, text.toUtf8() + "\n"});
+    } else {
+        error = QStringLiteral("a package must name its version: give --version or put it in %1")
+                    .arg(platform::UpdatePackage::kVersionMember);
+        return false;
+    }
+    if (!updater::versionNumber(text)) {
+        error = QStringLiteral("\"%1\" is no version number (points and letters v removed, a whole number must remain)")
+                    .arg(text);
+        return false;
+    }
+    return true;
+}
+
 int build(const Options& o)
 {
     if (o.positional.size() != 2)
@@ -173,7 +219,7 @@ int build(const Options& o)
         return fail(QStringLiteral("%1 is no folder").arg(folder));
     QList<platform::PackageSource> members;
     QString error;
-    if (!collect(folder, members, error))
+    if (!collect(folder, members, error) || !addVersion(o, folder, members, error))
         return fail(error);
     if (!platform::writePackage(package, members, o.password.toUtf8(), o.compression, &error))
         return fail(error);
@@ -193,6 +239,13 @@ int verify(const Options& o)
         for (const platform::PackageMember& m : package.members())
             std::printf("%s%s %llo %lld\n", qPrintable(m.path), m.directory ? "/" : "",
                         static_cast<unsigned long long>(m.mode), static_cast<long long>(m.size));
+        const std::optional<QString> version = package.versionText();
+        if (!version)
+            return fail(QStringLiteral("the package names no version (%1 is missing)").arg(platform::UpdatePackage::kVersionMember));
+        const std::optional<qint32> number = updater::versionNumber(*version);
+        if (!number)
+            return fail(QStringLiteral("the package's version \"%1\" is no version number").arg(*version));
+        std::printf("version %s (%d)\n", qPrintable(*version), int(*number));
         std::printf("signature and password good\n");
         return 0;
     } catch (const platform::PackageError& e) {

@@ -1,6 +1,7 @@
 // The updater and launcher. One instance per user logon; it shows nothing until a step needs its window,
 // and it always ends with exit code 0.
 #include "platform/core/FileHelpers.h"
+#include "platform/desktop/ChineseDesktop.h"
 #include "platform/ipc/NamedLock.h"
 #include "updater/TOrvaneSoftUp.h"
 #include "updater/UpdaterContext.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         return 0; // another updater runs: its arguments win, ours are dropped
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::setUpChineseDesktop();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

@@ -41,6 +41,7 @@ void AboutZVExecute(TZI2020Main& w)
     box.Image1->setPixmap(w.ImageList1->pixmap(4).scaled(64, 64));
     box.Image2->setPixmap(w.ImageList1->pixmap(14).scaled(64, 64));
     box.LabelCaptain->setText(ui.LabelTI->text() + QStringLiteral("\n\nQuillory"));
+    box.fitToTexts();
     QRect frameRect(QPoint(0, 0), box.size());
     frameRect.moveCenter(w.geometry().center());
     box.move(frameRect.topLeft());

@@ -53,9 +53,7 @@ TZI2020Main::TZI2020Main(QWidget* parent)
 
     // 1. The components of the form description.
     m_ui->setupUi(this);
-    QFont formFont;
-    formFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
-                          QStringLiteral("Noto Sans CJK SC")});
+    QFont formFont(QStringLiteral("宋体")); // the program maps the family to an installed Song font
     formFont.setPixelSize(13);
     setFont(formFont);
     createCodeComponents();

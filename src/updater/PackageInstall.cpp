@@ -1,21 +1,26 @@
 #include "PackageInstall.h"
 
+#include "ProgramLaunch.h"
 #include "UpdaterSettings.h"
 #include "UpdaterSteps.h"
 #include "UpdaterView.h"
+#include "VersionRule.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/LaunchTimeCode.h"
-#include "platform/ipc/Process.h"
 #include "platform/net/StagedInstall.h"
 #include "platform/net/UpdatePackage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace updater {
 
 namespace {
+
+using platform::PackageError;
 
 QString folderOf(const QString& programPath)
 {
@@ -30,21 +35,63 @@ bool isRootReleaseNotes(const platform::PackageMember& m)
     return !m.directory && m.path.compare(platform::UpdatePackage::kReleaseNotes, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-bool PackageInstall::checkPackage(const QString& packagePath, QString* why) const
+[[noreturn]] void wrongVersion(const QString& why)
 {
-    try {
-        platform::UpdatePackage::open(packagePath, publisherKey(m_context), archivePassword(m_context));
-        return true;
-    } catch (const platform::PackageError& e) {
-        if (why)
-            *why = e.message();
-        return false;
-    }
+    throw PackageError(PackageError::Kind::WrongVersion, why);
 }
 
-QString PackageInstall::setAside(const QString& packagePath)
+// The package must name its version, and that version must be the one demanded.
+void checkVersion(const platform::UpdatePackage& package, const VersionDemand& demand)
+{
+    const std::optional<QString> text = package.versionText();
+    if (!text)
+        wrongVersion(QStringLiteral("The package names no version (\"%1\" is missing).")
+                         .arg(platform::UpdatePackage::kVersionMember));
+    const std::optional<qint32> number = versionNumber(*text);
+    if (!number)
+        wrongVersion(QStringLiteral("The package's version \"%1\" is no version number.").arg(shortText(*text)));
+    if (demand.equals && *number != *demand.equals)
+        wrongVersion(QStringLiteral("The package is version %1 (%2), not the announced %3.")
+                         .arg(*text).arg(*number).arg(*demand.equals));
+    if (*number <= demand.newerThan)
+        wrongVersion(QStringLiteral("The package's version %1 (%2) is not newer than the installed %3.")
+                         .arg(*text).arg(*number).arg(demand.newerThan));
+}
+
+} // namespace
+
+struct PackageInstall::Prepared {
+    std::optional<platform::UpdatePackage> package; // open until the step returns
+    std::unique_ptr<platform::StagedInstall> staging;
+    QString notesFile;
+    bool notesWritten = false;
+
+    ~Prepared()
+    {
+        if (notesWritten)
+            removeFile(notesFile);
+    }
+};
+
+PackageInstall::~PackageInstall() = default;
+
+void PackageInstall::PreparedDelete::operator()(Prepared* p) const
+{
+    delete p;
+}
+
+qint32 PackageInstall::installedPackageVersion(const QString& baseFolder)
+{
+    QByteArray bytes;
+    const QString record = QDir(baseFolder).filePath(platform::UpdatePackage::kVersionMember);
+    if (platform::readWholeFile(record, bytes) != platform::ReadStatus::Ok
+        || bytes.size() > platform::UpdatePackage::kMaxVersionBytes)
+        return 0;
+    const QString text = QString::fromUtf8(bytes).section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0);
+    return versionNumber(text.trimmed()).value_or(0);
+}
+
+QString PackageInstall::setAside(const QString& packagePath, const QString& reason)
 {
     const QString aside = packagePath + kRejectedSuffix;
     const QString sig = packagePath + platform::UpdatePackage::kSignatureSuffix;
@@ -55,62 +102,57 @@ QString PackageInstall::setAside(const QString& packagePath)
         removeFile(sig + kRejectedSuffix);
         QFile::rename(sig, sig + kRejectedSuffix);
     }
+    platform::writeFileAtomic(aside + kReasonSuffix, reason.toUtf8() + '\n');
     return aside;
 }
 
-void PackageInstall::ExtractPackage(const QString& programPath, const QString& packagePath)
+PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, const QString& packagePath,
+                                                    const VersionDemand& demand)
 {
     const QString base = folderOf(programPath);
     if (!QFileInfo(base).isDir() || !platform::fileExists(packagePath))
-        return;
+        return nullptr;
 
-    // The package stays open until this step returns: a close asked for meanwhile waits for it.
-    std::optional<platform::UpdatePackage> package;
-    try {
-        package.emplace(platform::UpdatePackage::open(packagePath, publisherKey(m_context), archivePassword(m_context)));
-    } catch (const platform::PackageError& e) {
-        if (e.packageAtFault())
-            setAside(packagePath);
-        throw;
-    }
+    PreparedPtr prepared(new Prepared);
+    prepared->package.emplace(
+        platform::UpdatePackage::open(packagePath, publisherKey(m_context), archivePassword(m_context)));
+    const platform::UpdatePackage& package = *prepared->package;
+    checkVersion(package, demand);
 
-    const QString notesFile = QDir(base).filePath(platform::UpdatePackage::kReleaseNotes);
-    bool notesWritten = false;
+    prepared->notesFile = QDir(base).filePath(platform::UpdatePackage::kReleaseNotes);
     const auto progress = [this](const QString& name, int percent) { KZipFileProgress(name, percent); };
     if (m_context.commandLine.isInstallForm()) {
         m_view.fillDownloadBar();
         m_view.showWindow();
         // The release notes are shown while the members are written; failing to show them stops nothing.
-        if (const auto notes = package->releaseNotes()) {
+        if (const auto notes = package.releaseNotes()) {
             try {
-                const QString staged = notesFile + QStringLiteral(".part");
-                package->extractMember(*notes, staged, progress);
-                notesWritten = platform::moveReplace(staged, notesFile);
-                if (!notesWritten)
+                const QString staged = prepared->notesFile + QStringLiteral(".part");
+                package.extractMember(*notes, staged, progress);
+                prepared->notesWritten = platform::moveReplace(staged, prepared->notesFile);
+                if (!prepared->notesWritten)
                     removeFile(staged);
-            } catch (const platform::PackageError&) {
+            } catch (const PackageError&) {
             }
         }
         m_view.setExtractProgress(0);
-        m_view.showReleaseNotes(notesFile);
+        m_view.showReleaseNotes(prepared->notesFile);
     }
 
-    try {
-        platform::StagedInstall staging(base);
-        package->extractAll(staging, progress, isRootReleaseNotes);
-        staging.commit();
-    } catch (const platform::PackageError& e) {
-        if (notesWritten)
-            removeFile(notesFile);
-        if (e.packageAtFault())
-            setAside(packagePath);
-        throw;
-    }
+    prepared->staging = std::make_unique<platform::StagedInstall>(base);
+    package.extractAll(*prepared->staging, progress, isRootReleaseNotes);
+    prepared->staging->checkTargets();
+    return prepared;
+}
 
+void PackageInstall::finish(Prepared& prepared)
+{
+    prepared.staging->commit();
     m_view.setExtractProgress(100);
-    if (notesWritten) {
+    if (prepared.notesWritten) {
         m_view.waitForPage(m_context.timings.pageWaitMs);
-        removeFile(notesFile);
+        removeFile(prepared.notesFile);
+        prepared.notesWritten = false;
     }
     m_view.setCaption(languageText(m_context, kDoneKey));
     m_view.pump();
@@ -121,17 +163,32 @@ void PackageInstall::ExtractPackage(const QString& programPath, const QString& p
     m_view.beep();
 }
 
+void PackageInstall::ExtractPackage(const QString& programPath, const QString& packagePath, const VersionDemand& demand)
+{
+    if (const auto prepared = prepare(programPath, packagePath, demand))
+        finish(*prepared);
+}
+
 void PackageInstall::InstallAndLaunch(const QString& programPath, const QString& packagePath)
 {
     m_steps.pause(m_context.timings.installPauseMs);
-    ExtractPackage(programPath, packagePath);
+    try {
+        VersionDemand demand;
+        demand.newerThan = installedPackageVersion(folderOf(programPath));
+        ExtractPackage(programPath, packagePath, demand);
+    } catch (const PackageError& e) {
+        // Whatever went wrong, this package is not tried again at every start: the note-book starts as usual.
+        setAside(packagePath, e.message());
+        ShellOpenFile(programPath, platform::LaunchTimeCode());
+        throw;
+    }
     ShellOpenFile(programPath, platform::LaunchTimeCode());
 }
 
 bool PackageInstall::ShellOpenFile(const QString& file, const QString& parameters) const
 {
     m_view.setBusyCursor(true);
-    const bool started = platform::startProgram(file, {parameters});
+    const bool started = launchProgram(file, {parameters});
     m_view.setBusyCursor(false);
     return started;
 }

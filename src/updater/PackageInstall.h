@@ -1,42 +1,70 @@
 #pragma once
 // Installing an update package into the note-book's folder, and starting the note-book.
-// A package is installed only when its signature verifies with the publisher's key the updater holds,
-// and only as a whole: members are written into a staging folder and moved into place when every one
-// came out whole. A package that cannot be opened or checked is renamed aside ("<name>.rejected") so the
-// next start is not blocked by it.
+// A package is installed only when its signature verifies with the publisher's key the updater holds, and
+// when the version it names is the one it must be; and only as a whole: every member is first written into
+// a staging folder inside the note-book's folder, and moved into place only when all came out whole and fit
+// the installed folder. Preparing and committing are two steps, so that the running note-book is closed
+// only for a package that is ready to go in.
 #include "UpdaterContext.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace updater {
 
 class UpdaterSteps;
 class UpdaterView;
 
+// The version a package must name.
+struct VersionDemand {
+    std::optional<qint32> equals; // the version the version file announced, when there is one
+    qint32 newerThan = 0;         // the installed version
+};
+
 class PackageInstall {
 public:
     PackageInstall(const UpdaterContext& context, UpdaterView& view, const UpdaterSteps& steps)
         : m_context(context), m_view(view), m_steps(steps) {}
+    ~PackageInstall();
 
-    // True when the package (with "<package>.sig") passes the check; why tells the reason otherwise.
-    bool checkPackage(const QString& packagePath, QString* why = nullptr) const;
+    // A package written whole into its staging folder, open until it is dropped (which removes the staging).
+    struct Prepared;
+    struct PreparedDelete {
+        void operator()(Prepared* p) const;
+    };
+    using PreparedPtr = std::unique_ptr<Prepared, PreparedDelete>;
 
-    // Installs the package into the folder of programPath; nothing happens when that folder or the package
-    // is missing. In the install-and-launch form the window shows the release notes meanwhile.
-    // Throws platform::PackageError (the package is renamed aside first when it is at fault).
-    void ExtractPackage(const QString& programPath, const QString& packagePath);
+    // Opens and checks the package and writes it whole into the staging folder; nothing is installed yet.
+    // nullptr when the folder of programPath or the package is missing. In the install-and-launch form the
+    // window shows the release notes meanwhile. Throws platform::PackageError.
+    PreparedPtr prepare(const QString& programPath, const QString& packagePath,
+                             const VersionDemand& demand);
+    // Moves the prepared files into place, then the caption "UpDon", the pauses and the beep.
+    // Throws platform::PackageError after putting back what it moved.
+    void finish(Prepared& prepared);
 
-    // The install-and-launch form: pause, install, then start the note-book with the launch code.
+    // prepare and finish in one.
+    void ExtractPackage(const QString& programPath, const QString& packagePath, const VersionDemand& demand);
+
+    // The install-and-launch form: pause, install, then start the note-book with the launch code. A package
+    // that fails to install is set aside with its reason, and the note-book is started all the same; the
+    // error is then thrown for the error box.
     void InstallAndLaunch(const QString& programPath, const QString& packagePath);
 
-    // Starts file with parameters as its one argument (no shell), in the updater's current folder.
+    // Starts file with parameters as its one argument (no shell, nothing inherited but the standard
+    // streams), in the updater's current folder; a bare file name means the file in that folder.
     bool ShellOpenFile(const QString& file, const QString& parameters) const;
 
     // The archive's per-member progress: pump once, ProgressBar2 = percent.
     void KZipFileProgress(const QString& fileName, int percent) const;
 
-    // Moves a refused package and its signature aside; returns the new package name ("" when it failed).
-    static QString setAside(const QString& packagePath);
+    // Moves a refused package and its signature aside ("<name>.rejected", "<name>.sig.rejected") and writes
+    // the reason beside them ("<name>.rejected.txt"); returns the new package name ("" when it failed).
+    static QString setAside(const QString& packagePath, const QString& reason);
+
+    // The version the folder's installed package record names; 0 without a readable record.
+    static qint32 installedPackageVersion(const QString& baseFolder);
 
 private:
     const UpdaterContext& m_context;

@@ -77,15 +77,6 @@ void TOrvaneSoftUp::buildComponents()
         Image1->setPixmap(QPixmap::fromImage(updater::decodeJpeg(banner.readAll())));
     Image1->installEventFilter(this);
 
-    WebBrowser1 = new QWebEngineView(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setPage(new UpdaterPage(WebBrowser1));
-    // Release notes are UTF-8 text files, which declare no encoding of their own.
-    WebBrowser1->settings()->setDefaultTextEncoding(QStringLiteral("utf-8"));
-    WebBrowser1->setGeometry(0, 80, 500, 276);
-    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { m_pageLoading = true; });
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] { m_pageLoading = false; });
-
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(25, 372, 448, 31);
@@ -106,6 +97,22 @@ void TOrvaneSoftUp::buildComponents()
     ButtonColse->setCursor(Qt::PointingHandCursor);
     ButtonColse->setVisible(false);
     connect(ButtonColse, &QPushButton::clicked, this, &TOrvaneSoftUp::ButtonColseClick);
+}
+
+void TOrvaneSoftUp::ensureBrowser()
+{
+    // The browser engine starts with its first view: only a window that is shown gets one.
+    if (WebBrowser1)
+        return;
+    WebBrowser1 = new QWebEngineView(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setPage(new UpdaterPage(WebBrowser1));
+    // Release notes are UTF-8 text files, which declare no encoding of their own.
+    WebBrowser1->settings()->setDefaultTextEncoding(QStringLiteral("utf-8"));
+    WebBrowser1->setGeometry(0, 80, 500, 276);
+    WebBrowser1->show();
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { m_pageLoading = true; });
+    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] { m_pageLoading = false; });
 }
 
 void TOrvaneSoftUp::ButtonColseClick()
@@ -153,6 +160,7 @@ void TOrvaneSoftUp::closeWindow()
 
 void TOrvaneSoftUp::showWindow()
 {
+    ensureBrowser();
     if (!isVisible()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -203,6 +211,7 @@ void TOrvaneSoftUp::setExtractProgress(int percent)
 
 void TOrvaneSoftUp::showPage(const QUrl& address)
 {
+    ensureBrowser();
     const QString scheme = address.scheme().toLower();
     m_pageLoading = true;
     WebBrowser1->setUrl(scheme == u"http" || scheme == u"https" ? address : QUrl(QStringLiteral("about:blank")));
@@ -210,12 +219,15 @@ void TOrvaneSoftUp::showPage(const QUrl& address)
 
 void TOrvaneSoftUp::showReleaseNotes(const QString& file)
 {
+    ensureBrowser();
     m_pageLoading = true;
     WebBrowser1->setUrl(QUrl::fromLocalFile(file));
 }
 
 void TOrvaneSoftUp::waitForPage(int timeoutMs)
 {
+    if (!WebBrowser1)
+        return;
     const QDeadlineTimer deadline(timeoutMs);
     while (m_pageLoading && !deadline.hasExpired()) {
         QEventLoop loop;

@@ -32,7 +32,7 @@ public:
     updater::UpdaterController& controller() { return *m_controller; }
 
     QLabel* Image1 = nullptr;
-    QWebEngineView* WebBrowser1 = nullptr;
+    QWebEngineView* WebBrowser1 = nullptr; // made when the window is first shown
     QProgressBar* ProgressBar1 = nullptr;
     QProgressBar* ProgressBar2 = nullptr;
     QPushButton* ButtonColse = nullptr;
@@ -67,6 +67,7 @@ protected:
 
 private:
     void buildComponents();
+    void ensureBrowser();
     void Image1MouseDown(QMouseEvent* event);
 
     std::unique_ptr<updater::UpdaterController> m_controller;

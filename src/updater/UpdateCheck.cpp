@@ -8,25 +8,27 @@
 #include "VersionRule.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/ProfileIni.h"
+#include "platform/net/Ed25519.h"
 #include "platform/net/UpdatePackage.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 namespace updater {
 
-namespace {
-
-// The signature's address: the package's address with ".sig" appended to its path.
 QString signatureUrl(const QString& packageUrl)
 {
-    QUrl url(packageUrl);
-    if (!url.isValid() || url.path().isEmpty())
-        return packageUrl + platform::UpdatePackage::kSignatureSuffix;
-    url.setPath(url.path() + platform::UpdatePackage::kSignatureSuffix);
-    return url.toString();
+    // Taken from the text as given: a round trip through QUrl would decode "%20" and the like.
+    qsizetype end = packageUrl.size();
+    for (const QChar c : {u'?', u'#'}) {
+        const qsizetype at = packageUrl.indexOf(c);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    QString url = packageUrl;
+    url.insert(end, platform::UpdatePackage::kSignatureSuffix);
+    return url;
 }
-
-} // namespace
 
 VersionFile VersionFile::read(const QString& path, const QString& defaultPage)
 {
@@ -47,7 +49,7 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
     }
     const QString versionFile = m_context.inWorkDir(kVersionFile);
     removeFile(versionFile);
-    m_steps.DownloadToFile(address, work, kVersionFile, kTextDownloadLimit);
+    m_steps.DownloadToFile(address, work, kVersionFile, Transfer::Text);
     if (!platform::fileExists(versionFile)) {
         m_end();
         return;
@@ -55,7 +57,8 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
     m_view.resetDownloadBar();
     const VersionFile version = VersionFile::read(versionFile, homePage(m_context));
     const qint32 newest = newestVersionNumber(version.newest); // throws: the version file stays
-    if (newest <= installedVersionNumber(installedText)) {
+    const qint32 installed = installedVersionNumber(installedText);
+    if (newest <= installed) {
         removeFile(versionFile);
         m_end();
         return;
@@ -65,37 +68,70 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
     m_view.showWindow();
     m_view.showPage(QUrl(version.messagePage));
 
+    // The package must name the version the version file announced, which is newer than the installed one.
+    VersionDemand demand;
+    demand.equals = newest;
+    demand.newerThan = installed;
     const QString package = m_context.inWorkDir(kPackageFile);
-    const QString signature = package + platform::UpdatePackage::kSignatureSuffix;
+    const QString signatureName = kPackageFile + platform::UpdatePackage::kSignatureSuffix;
+    const QString signature = m_context.inWorkDir(signatureName);
+    QStringList refused;
     for (const QString& url : version.packageUrls) {
         if (url.isEmpty())
             continue;
+        if (m_steps.cancelled())
+            break;
         // A package left by an earlier run never counts as this download.
         removeFile(package);
         removeFile(signature);
-        m_steps.DownloadToFile(url, work, kPackageFile, kPackageDownloadLimit);
+        // The small signature first: an address without one is not worth fetching a package from.
+        const QString sigUrl = signatureUrl(url);
+        const QString why = m_steps.DownloadToFile(sigUrl, work, signatureName, Transfer::Signature);
         removeFile(versionFile);
-        if (!platform::fileExists(package))
-            continue;
-        m_steps.DownloadToFile(signatureUrl(url), work, kPackageFile + platform::UpdatePackage::kSignatureSuffix,
-                               kSignatureDownloadLimit);
-        if (!m_install.checkPackage(package)) {
-            removeFile(package);
+        if (!platform::fileExists(signature) || QFileInfo(signature).size() != platform::kEd25519SignatureSize) {
+            if (!m_steps.cancelled())
+                refused << QStringLiteral("%1: no signature at %2 (%3).")
+                               .arg(url, sigUrl, why.isEmpty() ? QStringLiteral("not 64 bytes") : why);
             removeFile(signature);
             continue;
         }
-        // Only now, with a sound package at hand, is the running note-book closed.
-        NoteBookCloser(m_steps, [this] { m_view.pump(); }).close(windowClass, programPath, m_context.timings.closeWaitMs);
-        m_view.pump();
-        m_steps.pause(m_context.timings.installPauseMs);
-        m_view.pump();
-        m_install.ExtractPackage(programPath, package);
+        m_steps.DownloadToFile(url, work, kPackageFile, Transfer::File);
+        if (!platform::fileExists(package)) {
+            removeFile(signature);
+            continue;
+        }
+        PackageInstall::PreparedPtr prepared;
+        try {
+            prepared = m_install.prepare(programPath, package, demand);
+        } catch (const platform::PackageError& e) {
+            PackageInstall::setAside(package, e.message());
+            refused << QStringLiteral("%1: %2").arg(url, e.message());
+            continue;
+        }
+        if (prepared) {
+            // Only now, with the package written whole beside the installed files, is the note-book closed.
+            NoteBookCloser(m_steps, [this] { m_view.pump(); }).close(windowClass, programPath, m_context.timings.closeWaitMs);
+            m_view.pump();
+            m_steps.pause(m_context.timings.installPauseMs);
+            m_view.pump();
+            try {
+                m_install.finish(*prepared);
+            } catch (const platform::PackageError& e) {
+                prepared.reset();
+                PackageInstall::setAside(package, e.message());
+                throw;
+            }
+            prepared.reset();
+        }
         removeFile(package);
         removeFile(signature);
         m_end();
         return;
     }
     // No address gave a sound package: the window stays open on the message page until the user closes it.
+    if (!refused.isEmpty() && !m_steps.cancelled())
+        m_view.errorBox(m_view.applicationTitle(),
+                        QStringLiteral("No update package could be installed.\n%1").arg(refused.join(u'\n')));
 }
 
 } // namespace updater

@@ -1,16 +1,22 @@
 #pragma once
 // The update-check form: fetch the version file, compare versions, and when the server's is newer show the
-// window, fetch the first package that passes the check, close the note-book, install, and end.
+// window, fetch the first package that passes the check and names the announced version, write it whole
+// beside the installed files, close the note-book, move it into place, and end. Packages refused on the
+// way are set aside with their reasons, which an error box tells when no package could be installed.
 #include "UpdaterContext.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace updater {
 
 class PackageInstall;
 class UpdaterSteps;
 class UpdaterView;
+
+// The address of a package's signature: its address with ".sig" added to the path, in the text as given.
+QString signatureUrl(const QString& packageUrl);
 
 // The values of section "Ver" of "UPVer.ini", read once right after its download.
 struct VersionFile {

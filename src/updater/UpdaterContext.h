@@ -15,6 +15,12 @@ struct UpdaterTimings {
     int closeWaitMs = 10000;    // how long the note-book may take to close before it is ended
     int pageWaitMs = 2000;      // how long release notes may take to show before their file goes
     int downloadStallSeconds = 60;
+    // Overall deadlines of the transfers: the version file and the notice, a signature, and files of any
+    // size (packages, plain downloads), whose allowance grows by their length at the minimum rate.
+    int textDeadlineMs = 60000;
+    int signatureDeadlineMs = 30000;
+    int fileDeadlineMs = 120000;
+    qint64 fileMinBytesPerSecond = 16 * 1024;
 };
 
 struct UpdaterContext {

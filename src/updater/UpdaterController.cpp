@@ -20,6 +20,7 @@ UpdaterController::UpdaterController(UpdaterContext context, UpdaterView& view, 
       m_install(m_context, m_view, m_steps),
       m_check(m_context, m_view, m_steps, m_install, [this] { end(); })
 {
+    m_steps.setCancelCheck([this] { return m_closeRequested || m_ended; });
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer1.setSingleShot(true);
     m_timer1.setInterval(m_context.timings.firstTickMs);
@@ -69,7 +70,7 @@ void UpdaterController::runGuarded(const std::function<void()>& step)
         if (!m_view.windowShown())
             m_closeRequested = true;
     }
-    if (m_closeRequested)
+    if (m_closeRequested || m_endAfterStep)
         end();
 }
 
@@ -103,7 +104,7 @@ void UpdaterController::fetchNotice(bool& handled)
         return;
     const QString file = m_context.inWorkDir(kNoticeFile);
     removeFile(file);
-    m_steps.DownloadToFile(m_context.commandLine.arg(2), work, kNoticeFile, kTextDownloadLimit);
+    m_steps.DownloadToFile(m_context.commandLine.arg(2), work, kNoticeFile, Transfer::Text);
     QByteArray bytes;
     if (!platform::fileExists(file) || platform::readWholeFile(file, bytes) != platform::ReadStatus::Ok)
         return;
@@ -120,7 +121,7 @@ void UpdaterController::plainDownload()
     const QString target = m_context.commandLine.arg(3);
     const qsizetype slash = target.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : target.left(slash));
-    m_steps.DownloadToFile(m_context.commandLine.arg(2), folder, target.mid(slash + 1));
+    m_steps.DownloadToFile(m_context.commandLine.arg(2), folder, target.mid(slash + 1), Transfer::File);
     end();
 }
 
@@ -133,8 +134,9 @@ void UpdaterController::Timer1Timer()
     runGuarded([this] {
         const UpdaterCommandLine& args = m_context.commandLine;
         if (args.isInstallForm()) {
+            // Ends after the launch, also when the installation failed (the note-book was started all the same).
+            m_endAfterStep = true;
             m_install.InstallAndLaunch(args.arg(3), args.arg(4));
-            end();
         } else {
             m_check.CheckForUpdate(args.arg(2), args.arg(3), args.arg(4));
         }

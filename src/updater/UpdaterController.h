@@ -1,8 +1,8 @@
 #pragma once
 // One run of the updater: the forms of its command line carried out on its window. FormCreate runs while
 // the window is made (the notice fetch and the plain download end there); the first tick of Timer1 runs
-// the install-and-launch form or the update check. A close asked for while a step runs takes effect when
-// the step has returned. An error that escapes a step is shown in an error box; when the window is hidden
+// the install-and-launch form or the update check. A close asked for while a step runs ends a running
+// download at once (and keeps any other from starting); the close takes effect when the step has returned. An error that escapes a step is shown in an error box; when the window is hidden
 // at that moment the run ends, so that no hidden updater keeps its lock.
 #include "PackageInstall.h"
 #include "UpdateCheck.h"
@@ -50,6 +50,7 @@ private:
     QTimer m_timer1;
     bool m_busy = false;
     bool m_closeRequested = false;
+    bool m_endAfterStep = false; // the running step ends the run whatever its outcome
     bool m_ended = false;
 };
 

@@ -23,6 +23,7 @@ inline const QString kPackageFile = QStringLiteral("ZVUP.PKQ");
 inline const QString kSettingsFile = QStringLiteral("Language/VeskSystem/SetWindows.SEK");
 inline const QString kPublicKeyFile = QStringLiteral("QYSystem/OrvaneSoftUp.pub");
 inline const QString kRejectedSuffix = QStringLiteral(".rejected");
+inline const QString kReasonSuffix = QStringLiteral(".txt"); // after kRejectedSuffix: why it was set aside
 
 // The note-book's program file name, compared without letter case.
 inline const QString kNoteBookFileName = QStringLiteral("quillory");

@@ -1,15 +1,13 @@
 #include "UpdaterSettings.h"
 
+#include "ProfileWriter.h"
+
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/ProfileIni.h"
 #include "platform/core/Text.h"
 
 namespace updater {
-
-namespace {
-
-} // namespace
 
 QString UpdaterSettingValue(const UpdaterContext& context, QChar operation, const QString& section,
                             const QString& key, const QString& value)
@@ -20,9 +18,18 @@ QString UpdaterSettingValue(const UpdaterContext& context, QChar operation, cons
         if (!platform::fileExists(file))
             return {};
     }
-    if (operation != u'r')
+    switch (operation.unicode()) {
+    case u'r':
+        return platform::trimBlanks(platform::profileString(file, section, key));
+    case u'w':
+        writeProfileString(file, section, key, value);
         return {};
-    return platform::trimBlanks(platform::profileString(file, section, key));
+    case u'd':
+        deleteProfileKey(file, section, key);
+        return {};
+    default:
+        return {};
+    }
 }
 
 QString languageText(const UpdaterContext& context, const QString& key)

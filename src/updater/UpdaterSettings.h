@@ -8,9 +8,10 @@
 
 namespace updater {
 
-// 'r' reads key of section: from the language file when value is "L" ("" when that file is missing),
-// else from the settings file. Leading and trailing blanks and control characters are removed.
-// The updater writes no settings: the other operations give "" and change nothing.
+// The file is the language file when value is "L" ("" and nothing else when that file is missing), else the
+// settings file. 'r' reads key of section, leading and trailing blanks and control characters removed;
+// 'w' writes value under key, 'd' deletes key (both give ""); any other operation does nothing.
+// Throws SettingsError when 'w' or 'd' cannot write, or is asked for a text that would not read back.
 QString UpdaterSettingValue(const UpdaterContext& context, QChar operation, const QString& section,
                             const QString& key, const QString& value);
 

@@ -20,17 +20,33 @@ bool UpdaterSteps::EnsureDirectory(const QString& path) const
     return !path.isEmpty() && QDir().mkdir(path);
 }
 
-void UpdaterSteps::DownloadToFile(const QString& address, const QString& folder, const QString& fileName,
-                                  qint64 limit) const
+QString UpdaterSteps::DownloadToFile(const QString& address, const QString& folder, const QString& fileName,
+                                     Transfer kind) const
 {
     m_view.pump();
     platform::DownloadProgress callbacks;
     callbacks.progress = [this](qint64 received, qint64 total) { WebCopy1CopyProgress(0, received, total); };
     callbacks.pump = [this] { m_view.pump(); };
+    callbacks.cancelled = [this] { return cancelled(); };
+    const UpdaterTimings& t = m_context.timings;
     platform::DownloadOptions options;
-    options.maxBytes = limit;
-    options.stallSeconds = m_context.timings.downloadStallSeconds;
-    platform::downloadFile(address, folder, fileName, callbacks, options);
+    options.stallSeconds = t.downloadStallSeconds;
+    switch (kind) {
+    case Transfer::Text:
+        options.maxBytes = kTextDownloadLimit;
+        options.deadlineMs = t.textDeadlineMs;
+        break;
+    case Transfer::Signature:
+        options.maxBytes = kSignatureDownloadLimit;
+        options.deadlineMs = t.signatureDeadlineMs;
+        break;
+    case Transfer::File:
+        options.maxBytes = kPackageDownloadLimit;
+        options.deadlineMs = t.fileDeadlineMs;
+        options.minBytesPerSecond = t.fileMinBytesPerSecond;
+        break;
+    }
+    return platform::downloadFile(address, folder, fileName, callbacks, options).error;
 }
 
 void UpdaterSteps::WebCopy1CopyProgress(int, qint64 received, qint64 total) const

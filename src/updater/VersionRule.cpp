@@ -4,6 +4,13 @@
 
 namespace updater {
 
+QString shortText(const QString& text, int maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    return text.left(maxChars) + QChar(0x2026);
+}
+
 QString stripVersionText(const QString& text)
 {
     QString out;
@@ -51,7 +58,7 @@ qint32 newestVersionNumber(const QString& text)
 {
     const auto n = versionNumber(text);
     if (!n)
-        throw VersionError(QStringLiteral("'%1' is not a valid integer value.").arg(stripVersionText(text)));
+        throw VersionError(QStringLiteral("'%1' is not a valid integer value.").arg(shortText(stripVersionText(text))));
     return *n;
 }
 

@@ -7,6 +7,9 @@
 
 namespace updater {
 
+// A text cut to a readable length for a message (an ellipsis marks the cut).
+QString shortText(const QString& text, int maxChars = 40);
+
 // The text with every ".", "v" and "V" removed.
 QString stripVersionText(const QString& text);
 // The number of a version text; nullopt when the rest is no decimal number of 32 bits.
@@ -14,7 +17,8 @@ std::optional<qint32> versionNumber(const QString& text);
 // The installed version: 0 when it is no number.
 qint32 installedVersionNumber(const QString& text);
 
-// The newest version must be a number; otherwise this error reads "'<rest>' is not a valid integer value.".
+// The newest version must be a number; otherwise this error reads "'<rest>' is not a valid integer value."
+// (a long rest cut to a readable length).
 class VersionError : public std::runtime_error {
 public:
     explicit VersionError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}

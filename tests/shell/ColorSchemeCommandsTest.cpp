@@ -74,11 +74,16 @@ TEST_F(Schemes, APresetBecomesTheCurrentScheme)
     EXPECT_EQ(shell::controlColor(ui.TreeSS), grey.readInteger("SetColor", "List1S", -1));
     EXPECT_EQ(bytes("QYSystem/Skinlist/SetJMColor.See"), bytes("QYSystem/Skinlist/Huise1.see"));
 
-    // The green preset has no tool colour: the present one stays.
-    const int tool = window->Colors.tool;
-    ui.JMFN1->trigger();
-    EXPECT_EQ(window->Colors.tool, tool);
-    EXPECT_EQ(current().readInteger("SetColor", "Tool1S", -1), tool);
+    // Each preset colours the tool panel too.
+    for (QAction* preset : {ui.JMFN1, ui.JMFN2, ui.JMFN3, ui.JMFN4}) {
+        SCOPED_TRACE(platform::hint(preset).toStdString());
+        preset->trigger();
+        const platform::IniFile scheme = platform::IniFile::fromBytes(bytes("QYSystem/Skinlist/" + platform::hint(preset)));
+        const int tool = scheme.readInteger("SetColor", "Tool1S", -1);
+        EXPECT_EQ(window->Colors.tool, tool);
+        EXPECT_EQ(shell::controlColor(ui.PanelTxtToolT1), tool);
+        EXPECT_EQ(current().readInteger("SetColor", "Tool1S", -1), tool);
+    }
 }
 
 TEST_F(Schemes, AListPictureReplacesTheListColourAndBack)

@@ -107,15 +107,11 @@ TEST(ShippedSchemes, AreByteExactSchemeFiles)
         const platform::IniFile ini = platform::IniFile::fromBytes(bytes);
         EXPECT_EQ(ini.sectionNames(), QStringList{"SetColor"});
         EXPECT_EQ(ini.toBytes(), bytes);
-        for (const char* key : {"ZhuTiS", "BianKS", "ColorTitLS", "AnNiuSel1S", "AnNiuUnSel1S", "List1S", "ListFont1S"})
+        // Every preset brings all its colours, the tool colour included.
+        for (const char* key :
+             {"ZhuTiS", "BianKS", "ColorTitLS", "AnNiuSel1S", "AnNiuUnSel1S", "List1S", "ListFont1S", "Tool1S"})
             EXPECT_NE(ini.readInteger("SetColor", key, -1), -1) << key;
     }
-    // The green preset has no tool colour of its own: loading it keeps the present one.
-    shell::ColorSlots colors;
-    colors.tool = 4242;
-    ASSERT_EQ(shell::readColorScheme(skin + "CuiLv1.see", colors), shell::SchemeRead::Ok);
-    EXPECT_EQ(colors.tool, 4242);
-    EXPECT_NE(colors.main, shell::ColorSlots{}.main);
 }
 
 } // namespace

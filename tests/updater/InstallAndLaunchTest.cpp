@@ -37,7 +37,8 @@ protected:
     QList<platform::PackageSource> goodMembers() const
     {
         return {packageFile("quillory.new", "the new program", 0100755), packageFile("xx.txt", "What is new: 新功能"),
-                packageFile("QYSystem/Skinlist/New.see", "scheme"), packageFile("Upgrade/OrvaneSoftUp", "staged", 0100755)};
+                packageFile("QYSystem/Skinlist/New.see", "scheme"), packageFile("Upgrade/OrvaneSoftUp", "staged", 0100755),
+                qytest::versionMember("1.3.0")};
     }
 };
 
@@ -73,6 +74,8 @@ TEST_F(InstallAndLaunchTest, InstallsAPackageShowingItsNotesThenLaunches)
     EXPECT_LT(view.events.indexOf("show"), view.events.indexOf("notes"));
     EXPECT_LT(view.events.indexOf("beep"), view.events.indexOf("end"));
     EXPECT_TRUE(launchedWithTheCode());
+    // The installed folder now records the version it holds.
+    EXPECT_EQ(qytest::readAll(inProg("QYSystem/PackageVersion.txt")), "1.3.0\n");
     // Nothing of the staging is left in the note-book's folder.
     for (const QString& name : QDir(prog()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_FALSE(name.startsWith(".OrvaneSoftUp")) << name.toStdString();
@@ -81,7 +84,7 @@ TEST_F(InstallAndLaunchTest, InstallsAPackageShowingItsNotesThenLaunches)
 TEST_F(InstallAndLaunchTest, EmptyDoneTextEmptiesTheCaption)
 {
     writeLanguage(QStringLiteral("升级程序"), QStringLiteral("关闭"), QString());
-    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("a.txt", "a")}, kPassword));
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("a.txt", "a"), qytest::versionMember("2")}, kPassword));
     run(args());
     EXPECT_TRUE(view.shown);
     EXPECT_EQ(view.caption, QString());
@@ -91,70 +94,105 @@ TEST_F(InstallAndLaunchTest, EmptyDoneTextEmptiesTheCaption)
 TEST_F(InstallAndLaunchTest, AnUnrelatedNotesFileStaysWhenThePackageHasNone)
 {
     qytest::writeAll(inProg("xx.txt"), "the user's own file");
-    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("a.txt", "a")}, kPassword));
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("a.txt", "a"), qytest::versionMember("2")}, kPassword));
     run(args());
     EXPECT_EQ(qytest::readAll(inProg("a.txt")), "a");
     EXPECT_EQ(qytest::readAll(inProg("xx.txt")), "the user's own file");
 }
 
-TEST_F(InstallAndLaunchTest, RefusedPackagesAreSetAsideAndChangeNothing)
+// Whatever makes a package fail, the note-book starts as usual, and the package is set aside with its
+// reason, so the next start is a normal one.
+TEST_F(InstallAndLaunchTest, FailedPackagesAreSetAsideWithTheirReasonAndTheNoteBookStarts)
 {
     struct Case {
         const char* what;
+        const char* reason; // part of the reason given
         std::function<void()> make;
     };
+    const auto withMembers = [&](QList<platform::PackageSource> extra, bool keepVersion = true) {
+        auto m = goodMembers();
+        if (!keepVersion)
+            m.removeLast();
+        m.append(extra);
+        ASSERT_TRUE(qytest::makePackage(package(), m, kPassword));
+    };
     const QList<Case> cases = {
-        {"bad signature",
+        {"bad signature", "signature",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
              QByteArray b = qytest::readAll(package());
              b[40] = char(b[40] ^ 0x20);
              qytest::writeAll(package(), b);
          }},
-        {"signed by someone else",
+        {"signed by someone else", "signature",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword, platform::PackageCompression::Deflate,
                                              qytest::otherPublisherKey().privatePem));
          }},
-        {"no signature",
+        {"no signature", "signature",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword, platform::PackageCompression::Deflate, {}));
          }},
-        {"wrong password", [&] { ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), "not the password")); }},
-        {"member escaping the folder",
-         [&] {
-             auto m = goodMembers();
-             m.insert(0, packageFile("../outside.txt", "escaped"));
-             ASSERT_TRUE(qytest::makePackage(package(), m, kPassword));
-         }},
-        {"not a package",
+        {"wrong password", "password", [&] { ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), "not the password")); }},
+        {"member escaping the folder", "escapes", [&] { withMembers({packageFile("../outside.txt", "escaped")}); }},
+        {"not a package", "not an update package",
          [&] {
              QDir().mkpath(inProg("Upgrade"));
              qytest::writeAll(package(), "garbage");
              qytest::resign(package());
          }},
+        {"names no version", "names no version", [&] { withMembers({}, false); }},
+        {"not newer than the installed version", "not newer",
+         [&] {
+             qytest::writeAll(inProg("QYSystem/PackageVersion.txt"), "1.4.0\n");
+             withMembers({});
+         }},
+        {"a file and a folder of one name", "a file and a folder",
+         [&] { withMembers({packageFile("QYSystem/Skinlist/New.see/inner.txt", "x")}); }},
+        {"a file over an installed folder", "is a folder",
+         [&] {
+             QDir().mkpath(inProg("QYSystem/Skinlist/New.see"));
+             withMembers({});
+         }},
     };
-    const auto before = installedFiles(prog());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view = RecordingView();
         QFile::remove(fakeLog());
         QDir(inProg("Upgrade")).removeRecursively();
+        QFile::remove(inProg("QYSystem/PackageVersion.txt"));
+        QDir(inProg("QYSystem/Skinlist")).removeRecursively();
         c.make();
+        const auto before = installedFiles(prog());
         run(args());
         ASSERT_EQ(view.errors.size(), 1);
-        EXPECT_TRUE(view.endedFlag); // hidden after the box: the run ends
-        EXPECT_FALSE(view.shown);
+        EXPECT_TRUE(view.errors[0].contains(c.reason, Qt::CaseInsensitive)) << view.errors[0].toStdString();
+        EXPECT_TRUE(view.endedFlag);
         EXPECT_EQ(installedFiles(prog()), before);
         EXPECT_FALSE(QFile::exists(prog() + "/../outside.txt"));
-        // Renamed aside, so the next start launches the note-book.
+        EXPECT_FALSE(QFile::exists(inProg("xx.txt")));
+        // Set aside with its reason, and the note-book started all the same.
         EXPECT_FALSE(QFile::exists(package()));
         EXPECT_TRUE(QFile::exists(package() + ".rejected"));
-        EXPECT_TRUE(launchedWith(500).isEmpty());
+        EXPECT_EQ(QString::fromUtf8(qytest::readAll(package() + ".rejected.txt")).trimmed(), view.errors[0]);
+        EXPECT_TRUE(launchedWithTheCode());
+        // The next start is a normal one.
         view = RecordingView();
+        QFile::remove(fakeLog());
         run(args());
+        EXPECT_TRUE(view.errors.isEmpty());
         EXPECT_TRUE(launchedWithTheCode());
     }
+}
+
+// A bare program name means the program in the current folder, never one found through PATH.
+TEST_F(InstallAndLaunchTest, BareProgramNameIsTheOneInTheCurrentFolder)
+{
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(prog()));
+    run({kLanguageArg, "1", "quillory", package()});
+    QDir::setCurrent(old);
+    EXPECT_TRUE(launchedWithTheCode());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "UpdaterFixture.h"
 #include "platform/ipc/WindowRegistry.h"
 #include "updater_support/FakeNoteBookLog.h"
+#include "updater/UpdaterController.h"
 #include "updater_support/PackageFixture.h"
 
 #include <QDir>
@@ -106,16 +107,22 @@ TEST_F(UpdateCheckTest, NewerPackageIsFetchedCheckedThenTheNoteBookClosedAndItIn
               QByteArray("close") + '\0');
     ASSERT_TRUE(finished(noteBookProcess));
     EXPECT_EQ(noteBookProcess->exitStatus(), QProcess::NormalExit);
-    // The first package request went to VerPH2, and its signature was fetched beside it.
+    // The first package request went to VerPH2, its signature fetched first.
     EXPECT_EQ(server.hits("/p2"), 1);
     EXPECT_EQ(server.hits("/p2.sig"), 1);
+    QStringList paths;
+    for (const auto& r : server.requests())
+        paths << r.path;
+    EXPECT_LT(paths.indexOf("/p2.sig"), paths.indexOf("/p2"));
+    EXPECT_TRUE(view.errors.isEmpty());
 }
 
-TEST_F(UpdateCheckTest, NoSoundPackageLeavesTheNoteBookRunning)
+TEST_F(UpdateCheckTest, NoSoundPackageLeavesTheNoteBookRunningAndSaysWhy)
 {
     QProcess* noteBookProcess = startNoteBook();
-    // 404; a broken-off body; a package whose signature is not the publisher's; one with the wrong password.
-    server.setRoute("/p1", HttpRoute::withStatus(404));
+    // No signature (its package is never fetched); a broken-off body; a package whose signature is not the
+    // publisher's; one with the wrong password.
+    server.setRoute("/p1", HttpRoute::ok(QByteArray(100000, 'j')));
     servePackage("/p2", members());
     server.setRoute("/p2", HttpRoute::breakOff(QByteArray(50000, 0x50)));
     servePackage("/p3", members());
@@ -125,22 +132,107 @@ TEST_F(UpdateCheckTest, NoSoundPackageLeavesTheNoteBookRunning)
                      versionFile("1.3.0", {server.url("/p1"), server.url("/p2"), server.url("/p3"), server.url("/p4")}));
     // A sound package left by an earlier run must not count as this run's download.
     QDir().mkpath(inProg("Upgrade"));
-    ASSERT_TRUE(qytest::makePackage(work("ZVUP.PKQ"), members(), kPassword));
+    ASSERT_TRUE(qytest::makePackage(work("ZVUP.PKQ"), members() << qytest::versionMember("1.3.0"), kPassword));
     const auto before = installedFiles(prog());
 
     run(args());
     EXPECT_TRUE(view.shown);
     EXPECT_FALSE(view.endedFlag); // the window stays open on the message page
-    EXPECT_TRUE(view.errors.isEmpty());
     EXPECT_EQ(installedFiles(prog()), before);
     EXPECT_FALSE(QFile::exists(work("ZVUP.PKQ")));
     EXPECT_FALSE(QFile::exists(work("ZVUP.PKQ.sig")));
     EXPECT_FALSE(QFile::exists(work("UPVer.ini")));
-    for (const char* p : {"/p1", "/p2", "/p3", "/p4"})
+    EXPECT_EQ(server.hits("/p1.sig"), 1);
+    EXPECT_EQ(server.hits("/p1"), 0);
+    for (const char* p : {"/p2", "/p3", "/p4"})
         EXPECT_EQ(server.hits(p), 1) << p;
+    // One box says why each address gave nothing to install; the last refused package is set aside with its reason.
+    ASSERT_EQ(view.errors.size(), 1);
+    const QString box = view.errors[0];
+    EXPECT_TRUE(box.contains(server.url("/p1.sig"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(server.url("/p3") + ": The package signature is not valid")) << box.toStdString();
+    EXPECT_TRUE(box.contains(server.url("/p4") + ": The archive password is wrong")) << box.toStdString();
+    EXPECT_TRUE(QFile::exists(work("ZVUP.PKQ.rejected")));
+    EXPECT_TRUE(qytest::readAll(work("ZVUP.PKQ.rejected.txt")).startsWith("The archive password is wrong"));
     EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "copydata").isEmpty());
     EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "close").isEmpty());
     EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
+}
+
+// A signed package replayed behind a newer version file is refused: the package names its own version.
+TEST_F(UpdateCheckTest, ReplayedOlderPackageIsRefused)
+{
+    struct Case {
+        const char* what;
+        QString packageVersion; // null: the package names none
+        const char* reason;
+    } cases[] = {
+        {"older package", "1.2.0", "not the announced"},
+        {"package naming no version", QString(), "names no version"},
+        {"version that is no number", "next", "no version number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = RecordingView();
+        QFile::remove(fakeLog());
+        QProcess* noteBookProcess = startNoteBook();
+        servePackage("/old", members(), kPassword, c.packageVersion);
+        serveVersionFile("/UPVer.ini", versionFile("999", {server.url("/old")}));
+        const auto before = installedFiles(prog());
+        run(args());
+        EXPECT_EQ(installedFiles(prog()), before);
+        ASSERT_EQ(view.errors.size(), 1);
+        EXPECT_TRUE(view.errors[0].contains(c.reason)) << view.errors[0].toStdString();
+        EXPECT_FALSE(view.endedFlag);
+        EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "close").isEmpty());
+        EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
+        noteBookProcess->kill();
+        noteBookProcess->waitForFinished();
+    }
+}
+
+// The signature's address is the package's address as given, ".sig" added to its path.
+TEST_F(UpdateCheckTest, PercentEncodedPackageAddressIsAccepted)
+{
+    servePackage("/my%20pkg.pkq", members());
+    serveVersionFile("/UPVer.ini", versionFile("1.3.0", {server.url("/my%20pkg.pkq")}));
+    run(args());
+    EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("\n").toStdString();
+    EXPECT_TRUE(installed());
+    EXPECT_EQ(server.hits("/my%20pkg.pkq.sig"), 1);
+}
+
+// A trickling server is ended by each transfer's deadline: the check ends or goes on as if nothing had arrived.
+TEST_F(UpdateCheckTest, TricklingServerIsEndedByTheDeadline)
+{
+    QProcess* noteBookProcess = startNoteBook();
+    server.setRoute("/UPVer.ini", HttpRoute::slow("[Ver]\r\nVer=9\r\n" + QByteArray(5000, ';'), 3, 100));
+    updater::UpdaterContext c = context(args());
+    c.timings.textDeadlineMs = 500;
+    updater::UpdaterController controller(c, view);
+    controller.FormCreate();
+    controller.Timer1Timer();
+    EXPECT_TRUE(view.endedFlag);
+    EXPECT_FALSE(view.shown);
+    EXPECT_TRUE(QDir(inProg("Upgrade")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // The package trickles: its deadline ends it, nothing is installed and the note-book keeps running.
+    view = RecordingView();
+    servePackage("/p1", members());
+    QByteArray body = qytest::readAll(inProg("../served_p1"));
+    server.setRoute("/p1", HttpRoute::slow(body, 3, 100));
+    serveVersionFile("/UPVer.ini", versionFile("1.3.0", {server.url("/p1")}));
+    c.timings.textDeadlineMs = 60000;
+    c.timings.fileDeadlineMs = 500;
+    c.timings.fileMinBytesPerSecond = 1 << 20;
+    updater::UpdaterController second(c, view);
+    second.FormCreate();
+    second.Timer1Timer();
+    EXPECT_FALSE(installed());
+    EXPECT_TRUE(view.shown);
+    EXPECT_FALSE(QFile::exists(work("ZVUP.PKQ")));
+    EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
+    EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "close").isEmpty());
 }
 
 TEST_F(UpdateCheckTest, NoPackageAddressKeepsTheVersionFileAndTheWindowOpen)
@@ -169,28 +261,67 @@ TEST_F(UpdateCheckTest, MissingWindowMeansNoNoticeAndNoTermination)
     EXPECT_EQ(other->state(), QProcess::Running);
 }
 
-TEST_F(UpdateCheckTest, PackageThatFailsWhileExtractingIsSetAsideAndReported)
+// A signed package that fails while it is written, or does not fit the installed folder, is found before the
+// note-book is closed: it keeps running, nothing is installed, and the package is set aside with its reason.
+TEST_F(UpdateCheckTest, DamagedSignedPackageLeavesTheNoteBookRunning)
 {
-    // Signed as it is, password good, but a member's encrypted bytes were changed before signing.
-    const QString file = inProg("../damaged.pkq");
-    ASSERT_TRUE(qytest::makePackage(file, {packageFile("quillory.data", "version 1.3.0"), packageFile("b.bin", QByteArray(20000, 'z'))},
-                                    kPassword, platform::PackageCompression::Store, {}));
-    QByteArray b = qytest::readAll(file);
-    const qsizetype at = b.indexOf("b.bin") + 300;
-    b[at] = char(b[at] ^ 0x55);
-    qytest::writeAll(file, b);
-    qytest::resign(file);
-    server.setRoute("/p1", HttpRoute::ok(qytest::readAll(file)));
-    server.setRoute("/p1.sig", HttpRoute::ok(qytest::readAll(file + ".sig")));
-    serveVersionFile("/UPVer.ini", versionFile("1.3.0", {server.url("/p1")}));
-    const auto before = installedFiles(prog());
-    run(args());
-    ASSERT_EQ(view.errors.size(), 1);
-    EXPECT_TRUE(view.shown);
-    EXPECT_FALSE(view.endedFlag);
-    EXPECT_EQ(installedFiles(prog()), before);
-    EXPECT_FALSE(QFile::exists(work("ZVUP.PKQ")));
-    EXPECT_TRUE(QFile::exists(work("ZVUP.PKQ.rejected")));
+    struct Case {
+        const char* what;
+        const char* reason;
+        std::function<void(const QString& file)> make;
+    };
+    const QByteArray big(20000, 'z');
+    const QList<Case> cases = {
+        {"member bytes changed before signing", "damaged",
+         [&](const QString& file) {
+             ASSERT_TRUE(qytest::makePackage(file, members() << packageFile("b.bin", big) << qytest::versionMember("1.3.0"),
+                                             kPassword, platform::PackageCompression::Store, {}));
+             QByteArray b = qytest::readAll(file);
+             const qsizetype at = b.indexOf("b.bin") + 300;
+             b[at] = char(b[at] ^ 0x55);
+             qytest::writeAll(file, b);
+         }},
+        {"member larger than it says", "larger than it says",
+         [&](const QString& file) {
+             ASSERT_TRUE(qytest::makePackage(file, members() << packageFile("b.bin", big) << qytest::versionMember("1.3.0"),
+                                             kPassword, platform::PackageCompression::Store, {}));
+             // 20000 in the local and the central header becomes 10000.
+             ASSERT_TRUE(qytest::patchBytes(file, QByteArray("\x20\x4e\x00\x00", 4), QByteArray("\x10\x27\x00\x00", 4)));
+         }},
+        {"file over an installed folder", "is a folder",
+         [&](const QString& file) {
+             ASSERT_TRUE(qytest::makePackage(file, members() << packageFile("QYSystem/Language", "a file")
+                                                             << qytest::versionMember("1.3.0"),
+                                             kPassword, platform::PackageCompression::Deflate, {}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = RecordingView();
+        QFile::remove(fakeLog());
+        QDir(inProg("Upgrade")).removeRecursively();
+        QProcess* noteBookProcess = startNoteBook();
+        const QString file = inProg("../damaged.pkq");
+        c.make(file);
+        qytest::resign(file);
+        server.setRoute("/p1", HttpRoute::ok(qytest::readAll(file)));
+        server.setRoute("/p1.sig", HttpRoute::ok(qytest::readAll(file + ".sig")));
+        serveVersionFile("/UPVer.ini", versionFile("1.3.0", {server.url("/p1")}));
+        const auto before = installedFiles(prog());
+        run(args());
+        ASSERT_EQ(view.errors.size(), 1);
+        EXPECT_TRUE(view.errors[0].contains(c.reason)) << view.errors[0].toStdString();
+        EXPECT_TRUE(view.shown);
+        EXPECT_FALSE(view.endedFlag);
+        EXPECT_EQ(installedFiles(prog()), before);
+        EXPECT_FALSE(QFile::exists(work("ZVUP.PKQ")));
+        EXPECT_TRUE(QFile::exists(work("ZVUP.PKQ.rejected")));
+        EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "copydata").isEmpty());
+        EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "close").isEmpty());
+        EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
+        noteBookProcess->kill();
+        noteBookProcess->waitForFinished();
+    }
 }
 
 } // namespace

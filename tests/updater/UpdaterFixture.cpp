@@ -91,10 +91,13 @@ QProcess* UpdaterFixture::startNoteBook(const QString& program, bool ignoreClose
 }
 
 void UpdaterFixture::servePackage(const QString& path, const QList<platform::PackageSource>& members,
-                                  const QByteArray& password)
+                                  const QByteArray& password, const QString& version)
 {
     const QString file = m_dir.filePath("served" + QString(path).replace('/', '_'));
-    ASSERT_TRUE(qytest::makePackage(file, members, password));
+    QList<platform::PackageSource> all = members;
+    if (!version.isNull())
+        all.append(qytest::versionMember(version));
+    ASSERT_TRUE(qytest::makePackage(file, all, password));
     server.setRoute(path, qytest::HttpRoute::ok(qytest::readAll(file)));
     server.setRoute(path + ".sig", qytest::HttpRoute::ok(qytest::readAll(file + ".sig")));
 }

@@ -34,9 +34,10 @@ protected:
 
     // Starts the fake note-book from noteBook() (or program) and waits until its window listens.
     QProcess* startNoteBook(const QString& program = {}, bool ignoreClose = false);
-    // A signed package in the server's routes at path, with path + ".sig" beside it.
+    // A signed package in the server's routes at path, with path + ".sig" beside it, naming version
+    // (none when it is null).
     void servePackage(const QString& path, const QList<platform::PackageSource>& members,
-                      const QByteArray& password = kPassword);
+                      const QByteArray& password = kPassword, const QString& version = QStringLiteral("1.3.0"));
     void serveVersionFile(const QString& path, const QByteArray& ini) { server.setRoute(path, qytest::HttpRoute::ok(ini)); }
 
     // Writes the language file (UTF-16 with its mark) with the given "UP" texts.

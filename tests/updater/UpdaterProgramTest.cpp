@@ -8,7 +8,10 @@
 #include "updater_support/PackageFixture.h"
 #include "updater_support/TestHttpServer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -93,7 +96,8 @@ TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceTouchingNothing)
 
 TEST_F(UpdaterProgramTest, InstallsThePackageAndLaunchesTheNoteBookWithTheCode)
 {
-    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added"), packageFile("xx.txt", "notes")},
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added"), packageFile("xx.txt", "notes"),
+                                                qytest::versionMember("1.3.0")},
                                     kPassword, platform::PackageCompression::Bzip2));
     ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
     EXPECT_EQ(exitCode, 0);
@@ -108,26 +112,58 @@ TEST_F(UpdaterProgramTest, InstallsThePackageAndLaunchesTheNoteBookWithTheCode)
     EXPECT_TRUE(QFile::exists(package()));
 }
 
-TEST_F(UpdaterProgramTest, PackageWithABadSignatureIsReportedSetAsideAndNotInstalled)
+TEST_F(UpdaterProgramTest, PackageWithABadSignatureIsReportedSetAsideAndTheNoteBookStarted)
 {
-    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added")}, kPassword,
-                                    platform::PackageCompression::Deflate, qytest::otherPublisherKey().privatePem));
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added"), qytest::versionMember("1.3.0")},
+                                    kPassword, platform::PackageCompression::Deflate, qytest::otherPublisherKey().privatePem));
     ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(boxLines().size(), 1);
     EXPECT_TRUE(boxLines()[0].startsWith(QStringLiteral("quillory 升级程序\t"))) << boxLines()[0].toStdString();
     EXPECT_FALSE(QFile::exists(folder.file("QYSystem/added.txt")));
     EXPECT_TRUE(QFile::exists(package() + ".rejected"));
-    EXPECT_FALSE(qytest::waitForFakeRecord(fakeLog(), "argv", 1000));
-    // The next start is not blocked by it.
-    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
     EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
+    // The next start is a normal one.
+    QFile::remove(fakeLog());
+    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
+    EXPECT_EQ(boxLines().size(), 1);
+    EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
+}
+
+// The browser engine's helper processes end with the updater, also when it started the note-book.
+TEST_F(UpdaterProgramTest, BrowserHelpersEndWithTheUpdater)
+{
+    const QByteArray mark = "QYTEST_RUN=" + QByteArray::number(QCoreApplication::applicationPid()) + "-" + QByteArray::number(QRandomGenerator::global()->generate64());
+    env.insert("QYTEST_RUN", QString::fromLatin1(mark.mid(11)));
+    env.insert("FAKE_NOTEBOOK_TIMEOUT_MS", "20000");
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("xx.txt", "notes"), qytest::versionMember("1.3.0")}, kPassword));
+    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
+    ASSERT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
+    // Processes other than the note-book that carry this run's mark in their environment.
+    const auto helpers = [&] {
+        QStringList found;
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile environ("/proc/" + pid + "/environ");
+            if (!pid.toLongLong() || !environ.open(QIODevice::ReadOnly))
+                continue;
+            if (!environ.readAll().split('\0').contains(mark))
+                continue;
+            const QString exe = QFileInfo("/proc/" + pid + "/exe").symLinkTarget();
+            if (!exe.endsWith("/quillory"))
+                found << pid + " " + exe;
+        }
+        return found;
+    };
+    QDeadlineTimer deadline(8000);
+    while (!helpers().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_TRUE(helpers().isEmpty()) << helpers().join("\n").toStdString();
 }
 
 TEST_F(UpdaterProgramTest, UpdateCheckClosesTheRunningNoteBookAndInstalls)
 {
     const QString served = folder.file("../served.pkq");
-    ASSERT_TRUE(qytest::makePackage(served, {packageFile("QYSystem/v2.txt", "two")}, kPassword));
+    ASSERT_TRUE(qytest::makePackage(served, {packageFile("QYSystem/v2.txt", "two"), qytest::versionMember("2.0.1")}, kPassword));
     server.setRoute("/pkg", HttpRoute::ok(qytest::readAll(served)));
     server.setRoute("/pkg.sig", HttpRoute::ok(qytest::readAll(served + ".sig")));
     server.setRoute("/UPVer.ini", HttpRoute::ok("[Ver]\r\nVer=2.0.1\r\nVerMsg=" + server.url("/news").toUtf8()
@@ -177,23 +213,24 @@ TEST_F(UpdaterProgramTest, NoticeFetchReachesTheNoteBook)
     noteBookProcess.waitForFinished();
 }
 
-// A close request while a download runs does not stop it: the step completes, then the program ends.
-TEST_F(UpdaterProgramTest, CloseDuringAStepTakesEffectWhenTheStepHasReturned)
+// A close request while a download runs ends the transfer at once, leaves no partial file, and the program ends.
+TEST_F(UpdaterProgramTest, CloseRequestEndsARunningDownloadAtOnce)
 {
-    // Newer, but no package address: without the close the window would stay open for good.
+    // Newer, but trickling: the whole version file would take several minutes.
     const QByteArray ini = "[Ver]\r\nVer=9.9.9\r\nVerMsg=about:blank\r\n" + QByteArray(6000, ';') + "\r\n";
-    server.setRoute("/UPVer.ini", HttpRoute::slow(ini, 300, 60));
+    server.setRoute("/UPVer.ini", HttpRoute::slow(ini, 3, 100));
     qytest::ProgramRun run(updater(), {"QYSystem/Language/CN.LNN", server.url("/UPVer.ini"), noteBook(), "1.0", "TZI2020Main"},
                            folder.path(), env);
     QDeadlineTimer deadline(15000);
     while (server.hits("/UPVer.ini") == 0 && !deadline.hasExpired())
         QThread::msleep(20);
     ASSERT_EQ(server.hits("/UPVer.ini"), 1);
+    QThread::msleep(300);
     EXPECT_TRUE(platform::sendCloseRequest("TOrvaneSoftUp"));
-    ASSERT_TRUE(run.waitForExit(30000));
+    // A bound far below the transfer's own length, not a measure of speed.
+    ASSERT_TRUE(run.waitForExit(3000));
     EXPECT_EQ(run.exitCode(), 0);
-    // The check ran through: the version file arrived whole and stays, as with no package address.
-    EXPECT_EQ(qytest::readAll(folder.file("Upgrade/UPVer.ini")), ini);
+    EXPECT_TRUE(QDir(folder.file("Upgrade")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

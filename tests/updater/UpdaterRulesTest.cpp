@@ -3,6 +3,8 @@
 #include "updater/JpegImage.h"
 #include "updater/NoticeText.h"
 #include "updater/UpdaterCommandLine.h"
+#include "updater/ProfileWriter.h"
+#include "updater/UpdateCheck.h"
 #include "updater/UpdaterSettings.h"
 #include "updater/VersionRule.h"
 #include "updater_support/PackageFixture.h"
@@ -67,6 +69,26 @@ TEST(VersionRule, NewestMustBeANumber)
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         }
     }
+    // A huge value is cut to a readable length.
+    try {
+        newestVersionNumber(QString(900 * 1024, u'9'));
+        ADD_FAILURE() << "accepted";
+    } catch (const VersionError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'%1\u2026' is not a valid integer value.").arg(QString(40, u'9')));
+    }
+}
+
+TEST(SignatureUrl, AddsTheSuffixToThePathAsWritten)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {"https://x.org/p/a.pkq", "https://x.org/p/a.pkq.sig"},
+        {"https://x.org/my%20pkg.pkq", "https://x.org/my%20pkg.pkq.sig"},
+        {"https://x.org/a%2Fb.pkq?token=1%202", "https://x.org/a%2Fb.pkq.sig?token=1%202"},
+        {"http://x.org/a.pkq#part", "http://x.org/a.pkq.sig#part"},
+        {"http://127.0.0.1:8080/包.pkq", "http://127.0.0.1:8080/包.pkq.sig"},
+    };
+    for (const auto& [package, signature] : cases)
+        EXPECT_EQ(signatureUrl(package), signature) << package.toStdString();
 }
 
 TEST(NoticeText, LinesEachEndWithCrLf)
@@ -174,6 +196,67 @@ TEST_F(LanguageTextTest, SettingsHaveTheirDefaults)
     qytest::writeAll(ctx.settingsFile(), "[UP]\r\nArchivePassword=other\r\nHomePage=https://example.org/news\r\n");
     EXPECT_EQ(archivePassword(ctx), QByteArray("other"));
     EXPECT_EQ(homePage(ctx), QStringLiteral("https://example.org/news"));
+}
+
+// The settings operations 'w' and 'd': every other line of the file stays byte for byte, the encoding is
+// kept, and what would not read back as written is refused before the file is touched.
+TEST_F(LanguageTextTest, SettingsAreWrittenAndDeletedInPlace)
+{
+    QDir().mkpath(dir.filePath("Language/VeskSystem"));
+    const QString file = ctx.settingsFile();
+    const auto value = [&](const QString& section, const QString& key) {
+        return UpdaterSettingValue(ctx, u'r', section, key, {});
+    };
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QChar op;
+        QString section, key, value;
+        QByteArray after;
+    } cases[] = {
+        {"new file", {}, u'w', "UP", "HomePage", "https://a.org/", "[UP]\r\nHomePage=https://a.org/\r\n"},
+        {"replace in place", "; note\r\n[UP]\r\nhomepage = old\r\nOther=1\r\n", u'w', "up", "HomePage", "new",
+         "; note\r\n[UP]\r\nHomePage=new\r\nOther=1\r\n"},
+        {"add to a section", "[UP]\nA=1\n\n[X]\nB=2\n", u'w', "UP", "C", "3", "[UP]\nA=1\nC=3\r\n\n[X]\nB=2\n"},
+        {"add a section after a last line without end", "[X]\nB=2", u'w', "UP", "C", "中文",
+         "[X]\nB=2\r\n[UP]\r\nC=\xe4\xb8\xad\xe6\x96\x87\r\n"},
+        {"other bytes stay", "[X]\r\nGB=\xc4\xe3\r\n[UP]\r\nA=1\r\n", u'w', "UP", "A", "2",
+         "[X]\r\nGB=\xc4\xe3\r\n[UP]\r\nA=2\r\n"},
+        {"delete", "[UP]\r\nA=1\r\nB=2\r\n", u'd', "UP", "A", {}, "[UP]\r\nB=2\r\n"},
+        {"delete a missing key", "[UP]\r\nB=2", u'd', "UP", "A", {}, "[UP]\r\nB=2"},
+        {"other operation", "[UP]\r\nB=2", u'x', "UP", "B", "3", "[UP]\r\nB=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        if (!c.before.isNull())
+            qytest::writeAll(file, c.before);
+        EXPECT_EQ(UpdaterSettingValue(ctx, c.op, c.section, c.key, c.value), QString());
+        EXPECT_EQ(qytest::readAll(file), c.after);
+        if (c.op == u'w')
+            EXPECT_EQ(value(c.section, c.key), c.value);
+    }
+    // A UTF-16 file stays UTF-16.
+    qytest::writeAll(file, platform::toUtf16LeWithBom("[UP]\r\nA=1\r\n"));
+    UpdaterSettingValue(ctx, u'w', "UP", "B", "二");
+    EXPECT_EQ(qytest::readAll(file), platform::toUtf16LeWithBom("[UP]\r\nA=1\r\nB=二\r\n"));
+
+    // Texts that would change other settings are refused and the file stays as it was.
+    const QByteArray kept = "[UP]\r\nA=1\r\n";
+    qytest::writeAll(file, kept);
+    const QList<QStringList> refused = {
+        {"UP", "A", "x\r\n[SET]\r\nB=2"}, {"UP", "A=B", "1"}, {"UP", ";A", "1"}, {"UP", "[A", "1"},
+        {"U]P", "A", "1"}, {"UP", "", "1"}, {"", "A", "1"}, {"UP", "A\nB", "1"},
+    };
+    for (const QStringList& r : refused) {
+        SCOPED_TRACE(r.join('|').toStdString());
+        EXPECT_THROW(UpdaterSettingValue(ctx, u'w', r[0], r[1], r[2]), SettingsError);
+        EXPECT_EQ(qytest::readAll(file), kept);
+    }
+    // The language file is written only where it exists.
+    QFile::remove(ctx.languageFile());
+    EXPECT_EQ(UpdaterSettingValue(ctx, u'w', "UP", "Cap", "L"), QString());
+    EXPECT_FALSE(QFile::exists(ctx.languageFile()));
 }
 
 TEST(JpegImage, DecodesTheBannerAndRefusesOtherBytes)

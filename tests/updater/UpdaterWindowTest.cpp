@@ -36,6 +36,8 @@ TEST_F(UpdaterWindowTest, ComponentsSitWhereTheyBelong)
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(window.isVisible()); // nothing is shown at start
     EXPECT_EQ(window.windowTitle(), QStringLiteral("升级程序"));
+    EXPECT_EQ(window.WebBrowser1, nullptr); // the browser engine starts only for a window that is shown
+    window.showWindow();
     struct Place {
         QWidget* widget;
         const char* name;
@@ -58,6 +60,20 @@ TEST_F(UpdaterWindowTest, ComponentsSitWhereTheyBelong)
     EXPECT_TRUE(window.ButtonColse->isHidden());
     EXPECT_EQ(window.ProgressBar1->maximum(), 100);
     EXPECT_EQ(window.ProgressBar2->maximum(), 100);
+    window.controller().FormClose();
+}
+
+// A start that only launches the note-book never shows the window, so it never starts the browser engine.
+TEST_F(UpdaterWindowTest, LaunchWithoutAPackageMakesNoBrowser)
+{
+    qputenv("FAKE_NOTEBOOK_TIMEOUT_MS", "3000");
+    TOrvaneSoftUp window(windowContext({kLanguageArg, "1", noteBook(), inProg("Upgrade/QY20.pkq")}));
+    QSignalSpy ended(&window, &TOrvaneSoftUp::ended);
+    window.controller().Timer1Timer();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 5000));
+    EXPECT_EQ(window.WebBrowser1, nullptr);
+    EXPECT_TRUE(window.findChildren<QWebEngineView*>().isEmpty());
 }
 
 TEST_F(UpdaterWindowTest, ShowsTheReleaseNotesWhileInstallingThenEnds)
@@ -65,15 +81,16 @@ TEST_F(UpdaterWindowTest, ShowsTheReleaseNotesWhileInstallingThenEnds)
     qputenv("FAKE_NOTEBOOK_TIMEOUT_MS", "3000");
     const QString package = inProg("Upgrade/QY20.pkq");
     ASSERT_TRUE(qytest::makePackage(package, {qytest::packageFile("xx.txt", "Release notes: 修复"),
-                                              qytest::packageFile("big.bin", QByteArray(3 << 20, 'b'))},
+                                              qytest::packageFile("big.bin", QByteArray(3 << 20, 'b')),
+                                              qytest::versionMember("1.3.0")},
                                     kPassword));
     updater::UpdaterContext c = windowContext({kLanguageArg, "1", noteBook(), package});
     c.timings.pageWaitMs = 5000;
     TOrvaneSoftUp window(c);
     QSignalSpy ended(&window, &TOrvaneSoftUp::ended);
-    QString shownUrl;
-    QObject::connect(window.WebBrowser1, &QWebEngineView::urlChanged, [&](const QUrl& u) { shownUrl = u.toString(); });
     window.controller().Timer1Timer();
+    ASSERT_NE(window.WebBrowser1, nullptr);
+    const QString shownUrl = window.WebBrowser1->url().toString();
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("升级完成"));
     EXPECT_EQ(window.ProgressBar2->value(), 100);

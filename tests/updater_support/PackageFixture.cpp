@@ -1,5 +1,7 @@
 #include "PackageFixture.h"
 
+#include "platform/net/UpdatePackage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,11 @@ platform::PackageSource packageFile(const QString& name, const QByteArray& data,
     s.data = data;
     s.unixMode = mode;
     return s;
+}
+
+platform::PackageSource versionMember(const QString& version)
+{
+    return packageFile(platform::UpdatePackage::kVersionMember, version.toUtf8() + "\n");
 }
 
 bool makePackage(const QString& path, const QList<platform::PackageSource>& members, const QByteArray& password,

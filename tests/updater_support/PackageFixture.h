@@ -12,6 +12,8 @@ const platform::Ed25519KeyPair& testPublisherKey();
 const platform::Ed25519KeyPair& otherPublisherKey(); // a second key, for "signed by someone else"
 
 platform::PackageSource packageFile(const QString& name, const QByteArray& data, quint32 mode = 0100644);
+// The member that names a package's version.
+platform::PackageSource versionMember(const QString& version);
 
 // Writes the package and, when signWith is not empty, its "<path>.sig". False (with a gtest failure) on error.
 bool makePackage(const QString& path, const QList<platform::PackageSource>& members, const QByteArray& password,

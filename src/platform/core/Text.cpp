@@ -1,5 +1,6 @@
 #include "platform/core/Text.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <limits>
@@ -13,7 +14,14 @@ QByteArray toAnsi(const QString& text)
 
 QString fromAnsi(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder gb18030("GB18030", QStringConverter::Flag::Stateless);
+    if (!gb18030.isValid())
+        throw std::runtime_error("the GB18030 text codec is not available");
+    return gb18030.decode(bytes);
 }
 
 QString fromUtf16Le(const QByteArray& bytes)

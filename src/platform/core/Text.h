@@ -6,7 +6,10 @@
 
 namespace platform {
 
-// The system's "ANSI code page". On this platform it is UTF-8, so conversion is lossless.
+// The system's "ANSI code page" of a Chinese desktop. Bytes that are valid UTF-8 are read as UTF-8,
+// any others as GB18030 (the superset of the GBK code page). Text is written as UTF-8, so a round trip
+// through toAnsi and fromAnsi is lossless. fromAnsi throws std::runtime_error where Qt has no GB18030
+// codec (a Qt built without ICU) and the bytes are not UTF-8.
 QByteArray toAnsi(const QString& text);
 QString fromAnsi(const QByteArray& bytes);
 

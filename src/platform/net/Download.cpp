@@ -1,6 +1,7 @@
 #include "Download.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSaveFile>
 
 #include <curl/curl.h>
@@ -103,6 +104,11 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
     raw = curl_slist_append(raw, "Pragma: no-cache");
     std::unique_ptr<curl_slist, SlistFree> headers(raw);
 
+    if (callbacks.cancelled && callbacks.cancelled()) {
+        result.cancelled = true;
+        result.error = QStringLiteral("the transfer was cancelled");
+        return result;
+    }
     Transfer t;
     t.easy = easy.get();
     t.out = &out;
@@ -127,6 +133,17 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
 
+    // The allowance grows with the length the server announced, or with what it sent when it announced none.
+    const auto allowanceMs = [&]() -> qint64 {
+        if (options.minBytesPerSecond <= 0)
+            return options.deadlineMs;
+        curl_off_t announced = -1;
+        curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        const qint64 length = qMin(qMax(qint64(announced), t.received), options.maxBytes);
+        return options.deadlineMs + length * 1000 / options.minBytesPerSecond;
+    };
+    QElapsedTimer clock;
+    clock.start();
     curl_multi_add_handle(multi.get(), e);
     int running = 1;
     while (running) {
@@ -137,6 +154,14 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
         curl_multi_poll(multi.get(), nullptr, 0, int(kPollMs), nullptr);
         if (callbacks.pump)
             callbacks.pump();
+        if (callbacks.cancelled && callbacks.cancelled()) {
+            result.cancelled = true;
+            break;
+        }
+        if (clock.elapsed() > allowanceMs()) {
+            result.timedOut = true;
+            break;
+        }
     }
     CURLcode code = CURLE_FAILED_INIT;
     int left = 0;
@@ -149,6 +174,12 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
 
     result.curlCode = int(code);
     result.bytes = t.received;
+    if (result.cancelled || result.timedOut) {
+        out.cancelWriting();
+        result.error = result.cancelled ? QStringLiteral("the transfer was cancelled")
+                                        : QStringLiteral("the transfer took longer than %1 s").arg(clock.elapsed() / 1000);
+        return result;
+    }
     if (code == CURLE_OK && isSuccess(result.httpStatus)) {
         if (out.commit()) {
             result.arrived = true;

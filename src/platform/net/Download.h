@@ -3,6 +3,8 @@
 // between which the caller's pump runs, so a GUI stays responsive. The body goes to a temporary file in the
 // target folder that is renamed over the target only when the whole transfer arrived with a 2xx status;
 // anything else leaves the target as it was. Only http and https are spoken, also after redirects.
+// Every transfer has an overall deadline: a base allowance plus the time the announced (or received)
+// length takes at a minimum rate, so a server that trickles cannot hold a transfer open for ever.
 #include <QString>
 #include <functional>
 
@@ -12,6 +14,8 @@ struct DownloadOptions {
     QString userAgent = QStringLiteral("WebCopy");
     long connectTimeoutSeconds = 30;
     long stallSeconds = 60;              // abort when under 1 byte/s for this long
+    qint64 deadlineMs = 120000;          // overall allowance of a transfer, whatever its length
+    qint64 minBytesPerSecond = 0;        // when > 0 the allowance grows by length / this rate
     qint64 maxBytes = qint64(1) << 30;   // bodies larger than this are refused
     long maxRedirects = 5;
 };
@@ -21,6 +25,8 @@ struct DownloadProgress {
     std::function<void(qint64 received, qint64 total)> progress;
     // Runs between transfer steps (at least every 50 ms), e.g. to let a window handle its messages.
     std::function<void()> pump;
+    // Asked between transfer steps; true ends the transfer at once (the target stays as it was).
+    std::function<bool()> cancelled;
 };
 
 struct DownloadResult {
@@ -28,6 +34,8 @@ struct DownloadResult {
     long httpStatus = 0;  // final status after redirects, 0 when none was received
     int curlCode = 0;     // CURLcode of the transfer
     qint64 bytes = 0;     // body bytes received
+    bool timedOut = false;  // ended by its deadline
+    bool cancelled = false; // ended because the caller asked
     QString error;        // why it did not arrive; empty when it did
 };
 

@@ -14,6 +14,7 @@ public:
         WrongPassword, // the members do not open with the archive password
         UnsafeMember,  // a member name escapes the folder, is a duplicate or a link, or its kind is refused
         DamagedMember, // a member does not decrypt, decompress or check whole
+        WrongVersion,  // the package names no version, or not the one it must have
         WriteFailed,   // the installed folder could not be written (the package itself is sound)
     };
 

@@ -114,6 +114,30 @@ void StagedInstall::makeTargetFolders(const QString& relativeFolder)
     }
 }
 
+void StagedInstall::checkTargets() const
+{
+    const auto clash = [](const QString& what) {
+        throw PackageError(Kind::UnsafeMember, QStringLiteral("The package does not fit the installed folder: %1.").arg(what));
+    };
+    for (const Entry& e : m_entries) {
+        QString path = m_base;
+        const QStringList parts = e.path.split(u'/');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            path += u'/' + parts[i];
+            const bool last = i + 1 == parts.size();
+            if (!pathExists(path))
+                break;
+            const bool folder = isRealDirectory(path);
+            if (!last && !folder)
+                clash(QStringLiteral("\"%1\" is a file, not a folder").arg(path));
+            if (last && e.directory && !folder)
+                clash(QStringLiteral("\"%1\" is a file, not a folder").arg(path));
+            if (last && !e.directory && folder)
+                clash(QStringLiteral("\"%1\" is a folder, not a file").arg(path));
+        }
+    }
+}
+
 void StagedInstall::commit()
 {
     try {

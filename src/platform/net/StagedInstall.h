@@ -25,6 +25,10 @@ public:
     void addFile(const QString& relativePath);                  // the staged file is complete
     void addDirectory(const QString& relativePath, int mode);  // a folder to create (mode for new folders)
 
+    // Checks, before anything is moved, that every staged file and folder can take its place: no file
+    // over a folder, no folder over a file, no file below a file. Throws PackageError(UnsafeMember).
+    void checkTargets() const;
+
     // Moves everything into place. Throws PackageError(WriteFailed) after undoing what it did.
     void commit();
 

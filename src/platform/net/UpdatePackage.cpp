@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ int modeFor(zip_uint8_t opsys, zip_uint32_t attributes, bool directory)
     if (attributes & kDosReadOnly)
         mode &= ~0222;
     mode |= directory ? 0700 : 0400; // the owner can always read what is installed (and enter folders)
-    return mode;
+    return mode & ~0022;             // only the owner may write what is installed
 }
 
 } // namespace
@@ -179,6 +180,20 @@ UpdatePackage UpdatePackage::open(const QString& path, const QByteArray& publicK
         m.mode = modeFor(opsys, attributes, directory);
         impl->members.append(m);
     }
+    // A name that is a file in the package cannot also be a folder of another member.
+    QSet<QString> fileKeys;
+    for (const PackageMember& m : impl->members) {
+        if (!m.directory)
+            fileKeys.insert(memberNameKey(m.path));
+    }
+    for (const PackageMember& m : impl->members) {
+        for (qsizetype slash = m.path.indexOf(u'/'); slash > 0; slash = m.path.indexOf(u'/', slash + 1)) {
+            if (fileKeys.contains(memberNameKey(m.path.left(slash))))
+                throw PackageError(Kind::UnsafeMember,
+                                   QStringLiteral("The package is refused: \"%1\" is a file and a folder in it.")
+                                       .arg(m.path.left(slash)));
+        }
+    }
     // Opening a member checks the password against the member's verifier.
     if (firstEncrypted >= 0) {
         std::unique_ptr<zip_file_t, ZipFileClose> f(
@@ -191,6 +206,50 @@ UpdatePackage UpdatePackage::open(const QString& path, const QByteArray& publicK
         }
     }
     return UpdatePackage(std::move(impl));
+}
+
+QByteArray UpdatePackage::readMember(const PackageMember& member, qint64 limit) const
+{
+    if (member.directory || member.size > limit)
+        throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is too large.").arg(member.path));
+    zip_t* z = d->zip.get();
+    std::unique_ptr<zip_file_t, ZipFileClose> in(
+        zip_fopen_index_encrypted(z, zip_uint64_t(member.index), 0, d->password.constData()));
+    if (!in)
+        throw PackageError(Kind::DamagedMember,
+                           QStringLiteral("The member \"%1\" cannot be read: %2.").arg(member.path, zipMessage(z)));
+    QByteArray bytes(member.size + 1, Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), bytes.data() + done, zip_uint64_t(bytes.size() - done));
+        if (n < 0)
+            throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is damaged: %2.")
+                                                        .arg(member.path, QString::fromUtf8(zip_file_strerror(in.get()))));
+        if (n == 0)
+            break;
+        done += n;
+        if (done > member.size)
+            throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is larger than it says.").arg(member.path));
+    }
+    if (done != member.size)
+        throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is incomplete.").arg(member.path));
+    bytes.truncate(done);
+    return bytes;
+}
+
+std::optional<QString> UpdatePackage::versionText() const
+{
+    for (const PackageMember& m : d->members) {
+        if (m.directory || memberNameKey(m.path) != memberNameKey(kVersionMember))
+            continue;
+        const QByteArray bytes = readMember(m, kMaxVersionBytes);
+        QString text = QString::fromUtf8(bytes);
+        const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+        if (end >= 0)
+            text.truncate(end);
+        return text.trimmed();
+    }
+    return std::nullopt;
 }
 
 void UpdatePackage::extractMember(const PackageMember& member, const QString& target,

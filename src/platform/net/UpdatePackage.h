@@ -2,8 +2,9 @@
 // Update packages: a ZIP archive whose file members are AES-256 encrypted with the archive password and
 // stored, deflated or bzip2-compressed, with a detached Ed25519 signature over the whole file.
 // Opening a package checks, before anything is written anywhere: the signature, the archive's consistency,
-// every member name (relative, below the target folder, no duplicates), the member kinds (files and folders,
-// no links), the encryption of every file member and the password. The package bytes are read once into
+// every member name (relative, below the target folder, no duplicates, no name that is a file and a folder),
+// the member kinds (files and folders, no links), the encryption of every file member and the password.
+// Installed modes keep the owner's write bit only: nothing is installed writable by others. The package bytes are read once into
 // memory, so the bytes that were verified are the bytes that are extracted.
 #include "PackageError.h"
 
@@ -33,6 +34,10 @@ class UpdatePackage {
 public:
     inline static const QString kSignatureSuffix = QStringLiteral(".sig");
     inline static const QString kReleaseNotes = QStringLiteral("xx.txt");
+    // The member that names the package's version (one line of text); installed like every member, so the
+    // installed folder records the version it holds.
+    inline static const QString kVersionMember = QStringLiteral("QYSystem/PackageVersion.txt");
+    static constexpr qint64 kMaxVersionBytes = 256;
     static constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
 
     // Opens and checks the package at path with its signature file (path + ".sig" when empty). Throws PackageError.
@@ -46,6 +51,11 @@ public:
     const QList<PackageMember>& members() const;
     // The root member named "xx.txt" (letter case ignored), if any.
     std::optional<PackageMember> releaseNotes() const;
+    // The version text of the member kVersionMember (first line, blanks trimmed); nullopt without that member.
+    // Throws PackageError(DamagedMember) when it does not read whole.
+    std::optional<QString> versionText() const;
+    // The content of a small file member, read whole into memory. Throws PackageError.
+    QByteArray readMember(const PackageMember& member, qint64 limit) const;
 
     // Decrypts and decompresses one file member into a new file at target (written whole and synced,
     // mode applied). Throws PackageError: DamagedMember for the package, WriteFailed for the target.

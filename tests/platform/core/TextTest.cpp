@@ -4,11 +4,35 @@
 
 using namespace platform;
 
-TEST(Text, AnsiIsLosslessUtf8)
+TEST(Text, AnsiIsWrittenAsLosslessUtf8)
 {
     const QString text = QStringLiteral("笔记 Notes ✓ \U0001F600");
     EXPECT_EQ(toAnsi(text), text.toUtf8());
     EXPECT_EQ(fromAnsi(toAnsi(text)), text);
+}
+
+// Text from a Chinese desktop: valid UTF-8 is UTF-8, anything else is GB18030 (GBK's superset).
+TEST(Text, AnsiIsReadAsUtf8WhenValidElseGb18030)
+{
+    struct Case {
+        const char* hex;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"4e6f74657320310d0a", "Notes 1\r\n"},
+        {"e7ac94e8aeb0e69cac", "笔记本"},              // UTF-8
+        {"e4bda0e5a5bd", "你好"},                      // valid in both: UTF-8 wins
+        {"b1cabcc7b1be", "笔记本"},                    // GBK
+        {"d6d0cec4b1eacce220414243", "中文标题 ABC"},  // GBK with ASCII
+        {"a2e3", "€"},                                 // GB18030 two-byte
+        {"9439fc36", "\U0001F600"},                   // GB18030 four-byte
+        {"e7acb1be", "绗本"},                          // one stray byte makes the whole text GB18030
+        {"e7ac", "绗"},                                // UTF-8 cut at the end
+        {"eda0b1be", "頎本"},                          // an encoded surrogate is no UTF-8
+        {"c0afb1be", "蜡本"},                          // nor an overlong form
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fromAnsi(QByteArray::fromHex(c.hex)), QString::fromUtf8(c.text)) << c.hex;
 }
 
 TEST(Text, Utf16LeWithAndWithoutMark)

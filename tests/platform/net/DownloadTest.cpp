@@ -1,4 +1,5 @@
 #include "platform/net/Download.h"
+#include "updater_support/PackageFixture.h"
 #include "updater_support/TestHttpServer.h"
 
 #include <QDir>
@@ -99,6 +100,11 @@ TEST_F(DownloadTest, FailuresLeaveAnExistingTargetAsItWas)
         EXPECT_EQ(fileBytes(target), "old");
         EXPECT_TRUE(strays().isEmpty()) << strays().join(",").toStdString();
     }
+    // A short base allowance is enough when the length at the minimum rate fits: 4000 bytes in about 0.3 s.
+    platform::DownloadOptions opt;
+    opt.deadlineMs = 100;
+    opt.minBytesPerSecond = 4000;
+    EXPECT_TRUE(downloadFile(server.url("/slow"), dir.path(), "target.bin", {}, opt).arrived);
 }
 
 TEST_F(DownloadTest, BrokenOffBodyNeverLeavesAPartialFile)
@@ -167,6 +173,55 @@ TEST_F(DownloadTest, BodyOverTheLimitIsRefused)
     }());
     EXPECT_FALSE(downloadFile(server.url("/chunky"), dir.path(), "target.bin", {}, opt).arrived);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A server that trickles faster than the stall limit is ended by the transfer's deadline, which grows with the
+// announced length at the minimum rate; the target stays as it was and no temporary file is left.
+TEST_F(DownloadTest, TricklingTransferEndsAtItsDeadline)
+{
+    qytest::writeAll(target, "old");
+    server.setRoute("/trickle", HttpRoute::slow(QByteArray(3000, 't'), 3, 100));
+    struct Case {
+        const char* what;
+        qint64 deadlineMs;
+        qint64 minRate;
+    } cases[] = {
+        {"fixed deadline", 800, 0},
+        {"length at the minimum rate", 300, 6000}, // 300 ms + 3000 bytes at 6000 bytes/s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::DownloadOptions opt;
+        opt.deadlineMs = c.deadlineMs;
+        opt.minBytesPerSecond = c.minRate;
+        const auto r = downloadFile(server.url("/trickle"), dir.path(), "target.bin", {}, opt);
+        EXPECT_FALSE(r.arrived);
+        EXPECT_TRUE(r.timedOut);
+        EXPECT_LT(r.bytes, 3000);
+        EXPECT_EQ(fileBytes(target), "old");
+        EXPECT_TRUE(strays().isEmpty()) << strays().join(",").toStdString();
+    }
+}
+
+TEST_F(DownloadTest, CancelEndsTheTransferAtOnceAndStartsNone)
+{
+    qytest::writeAll(target, "old");
+    server.setRoute("/trickle", HttpRoute::slow(QByteArray(3000, 't'), 3, 100));
+    int pumps = 0;
+    platform::DownloadProgress cb;
+    cb.pump = [&] { ++pumps; };
+    cb.cancelled = [&] { return pumps >= 3; };
+    const auto r = downloadFile(server.url("/trickle"), dir.path(), "target.bin", cb);
+    EXPECT_FALSE(r.arrived);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(pumps, 3);
+    EXPECT_EQ(fileBytes(target), "old");
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(",").toStdString();
+    // Asked before it starts: no request at all.
+    const int before = server.hits("/ok");
+    cb.cancelled = [] { return true; };
+    EXPECT_TRUE(downloadFile(server.url("/ok"), dir.path(), "target.bin", cb).cancelled);
+    EXPECT_EQ(server.hits("/ok"), before);
 }
 
 } // namespace

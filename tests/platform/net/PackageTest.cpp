@@ -205,6 +205,18 @@ TEST_F(PackageTest, RefusedPackagesChangeNothing)
              m.append(packageFile("QUILLORY", "other"));
              ASSERT_TRUE(qytest::makePackage(t->pkg, m, kPassword));
          }},
+        {"a file and a folder of one name", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             auto m = good(t);
+             m.append(packageFile("QYSystem/Language/CN.LNN/inner.txt", "x"));
+             ASSERT_TRUE(qytest::makePackage(t->pkg, m, kPassword));
+         }},
+        {"a file and a folder differing in case", PackageError::Kind::UnsafeMember,
+         [&](PackageTest* t) {
+             auto m = good(t);
+             m.append(packageFile("Quillory/inner.txt", "x"));
+             ASSERT_TRUE(qytest::makePackage(t->pkg, m, kPassword));
+         }},
         {"exact duplicate", PackageError::Kind::UnsafeMember,
          [&](PackageTest* t) {
              auto m = good(t);
@@ -269,6 +281,66 @@ TEST_F(PackageTest, FailedCommitPutsEverythingBack)
         EXPECT_FALSE(e.packageAtFault());
     }
     EXPECT_EQ(snapshot(base), before);
+}
+
+TEST_F(PackageTest, NothingIsInstalledWritableByOthers)
+{
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("open/", {}, 040777), packageFile("open/all.txt", "x", 0100777),
+                                          packageFile("group.txt", "g", 0100664)},
+                                    kPassword));
+    install();
+    EXPECT_EQ(modeOf(base + "/open"), 0755);
+    EXPECT_EQ(modeOf(base + "/open/all.txt"), 0755);
+    EXPECT_EQ(modeOf(base + "/group.txt"), 0644);
+}
+
+// The staged files are checked against the installed folder before anything moves.
+TEST_F(PackageTest, ClashesWithTheInstalledFolderAreFoundBeforeTheCommit)
+{
+    struct Case {
+        const char* what;
+        QList<platform::PackageSource> members;
+    };
+    QDir().mkpath(base + "/afolder");
+    const QList<Case> cases = {
+        {"a file over a folder", {packageFile("afolder", "x")}},
+        {"a folder over a file", {packageFile("quillory/", {}, 040755)}},
+        {"a file below a file", {packageFile("quillory/inner.txt", "x")}},
+    };
+    const auto before = snapshot(base);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(qytest::makePackage(pkg, c.members, kPassword));
+        UpdatePackage p = open();
+        platform::StagedInstall staging(base);
+        p.extractAll(staging);
+        try {
+            staging.checkTargets();
+            ADD_FAILURE() << "accepted";
+        } catch (const PackageError& e) {
+            EXPECT_EQ(int(e.kind()), int(PackageError::Kind::UnsafeMember)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(snapshot(base), before);
+    // A package that fits passes.
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("afolder/new.txt", "n"), packageFile("quillory", "new")}, kPassword));
+    UpdatePackage p = open();
+    platform::StagedInstall staging(base);
+    p.extractAll(staging);
+    EXPECT_NO_THROW(staging.checkTargets());
+}
+
+TEST_F(PackageTest, VersionTextIsTheFirstLineOfItsMember)
+{
+    const QList<QPair<QByteArray, QString>> cases = {{"1.3.0\n", "1.3.0"}, {" v2.0 \r\nmore", "v2.0"}, {"7", "7"}};
+    for (const auto& [content, text] : cases) {
+        ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("QYSystem/PackageVersion.txt", content)}, kPassword));
+        EXPECT_EQ(open().versionText(), std::optional<QString>(text));
+    }
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("other.txt", "1.3.0")}, kPassword));
+    EXPECT_FALSE(open().versionText().has_value());
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("QYSystem/PackageVersion.txt", QByteArray(1000, '1'))}, kPassword));
+    EXPECT_THROW(open().versionText(), PackageError);
 }
 
 TEST(PackageMemberName, NormalisesAndRefuses)

@@ -1,0 +1,106 @@
+// crash_saver <kind> <folder> <first generation>: saves one kind of file in the folder at generation
+// g, g+1, ... and prints each generation on its own line once its save has returned, until it is killed.
+// Kinds: note (archive, then pending text), tree (tree file, then its catalogue slice), catalogue,
+// settings, merge (a pending text, then a merge pass).
+#include "crash_support/CrashGenerations.h"
+
+#include "platform/core/IniFile.h"
+#include "search/MergePass.h"
+#include "storage/CatalogueFile.h"
+#include "storage/NoteArchive.h"
+#include "storage/PendingTextFile.h"
+#include "trees/NodeRecord.h"
+#include "trees/TreeFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace crash;
+
+namespace {
+
+void saveNote(const QDir& dir, qint64 g)
+{
+    storage::NoteArchive::save(dir.filePath(kNoteFile), kNoteId, page(g));
+    storage::PendingTextFile::write(dir.filePath(kPendingFile), QByteArray::number(g));
+}
+
+void saveTree(const QDir& dir, qint64 g)
+{
+    platform::NodeStore store;
+    for (int i = 0; i <= int(g % 40); ++i) {
+        trees::NoteNodeData& r = trees::nodeRecord(store.addChild(nullptr));
+        r.Cap = QStringLiteral("%1-%2").arg(g).arg(i);
+        r.ID = QStringLiteral("2000000000000%1").arg(i, 5, 10, QLatin1Char('0'));
+        r.XID = kLibraryId;
+        r.LX = 1;
+    }
+    QString slice;
+    trees::SaveTreeFile(store, dir.filePath(kTreeFile), &slice);
+    const QString path = dir.filePath(kCatalogueFile);
+    storage::Catalogue c = storage::CatalogueFile::load(path).value_or(storage::Catalogue::empty());
+    if (c.find(kLibraryId) < 0)
+        c.addLibrary(kLibraryId, QStringLiteral("library"));
+    c.storeSlice(kLibraryId, slice);
+    storage::CatalogueFile::save(path, c);
+}
+
+void saveCatalogue(const QDir& dir, qint64 g)
+{
+    storage::Catalogue c = storage::Catalogue::empty();
+    for (int i = 0; i <= int(g % 20); ++i)
+        c.addLibrary(QStringLiteral("1000000000000%1").arg(i, 5, 10, QLatin1Char('0')), QString::number(g));
+    storage::CatalogueFile::save(dir.filePath(kCatalogueFile), c);
+}
+
+void saveSettings(const QDir& dir, qint64 g)
+{
+    platform::IniFile ini;
+    for (int i = 0; i < 500; ++i)
+        ini.writeString(QStringLiteral("EditIS"), QStringLiteral("2000000000000%1").arg(i, 5, 10, QLatin1Char('0')),
+                        QString::number(g));
+    QString error;
+    if (!ini.save(dir.filePath(kSettingsFile), &error))
+        throw storage::FileError(error);
+}
+
+void mergeOne(const QDir& dir, qint64 g)
+{
+    const QString file = kLibraryId + QLatin1Char('-') + mergeNoteId(int(g % kMergeNotes)) + QStringLiteral(".BUN");
+    storage::PendingTextFile::write(dir.filePath(file), mergeText(g));
+    const search::MergePass::Report report = search::MergePass(dir.path() + QLatin1Char('/'), [] { return false; }).run();
+    if (!report.problems.isEmpty())
+        throw storage::FileError(report.problems.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    const QString kind = QString::fromUtf8(argv[1]);
+    const QDir dir(QString::fromLocal8Bit(argv[2]));
+    const std::function<void(const QDir&, qint64)> save = kind == u"note"        ? saveNote
+                                                         : kind == u"tree"      ? saveTree
+                                                         : kind == u"catalogue" ? saveCatalogue
+                                                         : kind == u"settings"  ? saveSettings
+                                                         : kind == u"merge"     ? mergeOne
+                                                                                : nullptr;
+    if (!save)
+        return 2;
+    try {
+        for (qint64 g = QByteArray(argv[3]).toLongLong();; ++g) {
+            save(dir, g);
+            std::printf("%lld\n", static_cast<long long>(g));
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
