@@ -118,7 +118,13 @@ bool IniFile::load(const QString& path, IniFile& out, QString* error)
     case ReadStatus::Ok:
         break;
     }
-    out = fromBytes(bytes);
+    try {
+        out = fromBytes(bytes);
+    } catch (const std::runtime_error& e) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromUtf8(e.what()));
+        return false;
+    }
     return true;
 }
 

@@ -32,11 +32,11 @@ public:
 
     IniFile() = default;
 
-    // Parses the text (encoding as above). Never fails: lines that are not sections or keys are ignored.
-    // Linear in the size of the text.
+    // Parses the text (encoding as above): lines that are not sections or keys are ignored. Linear in the
+    // size of the text. Throws std::runtime_error only where fromAnsi does (no GB18030 codec).
     static IniFile fromBytes(const QByteArray& bytes);
     // Loads a file; a missing file gives an empty model. Returns false (with error text) only when
-    // the file exists but cannot be read.
+    // the file exists but cannot be read or decoded.
     static bool load(const QString& path, IniFile& out, QString* error = nullptr);
 
     // The whole file as written: mark FF FE, "[name]" CR LF, "key=value" CR LF ..., one empty line per section.

@@ -282,6 +282,9 @@ TEST(IniFile, TextWithoutMarkThatIsNotUtf16IsReadByTheAnsiRule)
         EXPECT_EQ(ini.readString("EditIS", "414243202604040004"), "0");
         EXPECT_EQ(ini.keyNames("ComboBoxSStr"), QStringList({QString::fromUtf8("笔记")}));
     }
+    // The same in GBK.
+    const IniFile gbk = IniFile::fromBytes("[ComboBoxSStr]\r\n\xB1\xCA\xBC\xC7=\r\n");
+    EXPECT_EQ(gbk.keyNames("ComboBoxSStr"), QStringList({QString::fromUtf8("笔记")}));
     // UTF-16 without its mark stays UTF-16, also when it holds only one key.
     EXPECT_EQ(IniFile::fromBytes(utf16("[SET]\r\nW=1\r\n", false)).readString("SET", "W"), "1");
     EXPECT_EQ(IniFile::fromBytes(utf16(QString::fromUtf8("[笔]\r\n记=1"), false)).readString(QString::fromUtf8("笔"),
