@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "search/MThread.h"
+#include "storage/LeftoverTemporaries.h"
 #include "storage/MainPaths.h"
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
@@ -26,6 +27,9 @@ void StartUp::formCreateSteps()
 {
     namespace s = storage::settings;
     Ui::TZI2020Main& ui = w.ui();
+
+    // Temporary files of saves a killed run left behind; no write is under way yet.
+    storage::removeLeftoverTemporaries();
 
     // 1. The library menu and tab bar from the catalogue; the first library opens (or a first one is made).
     trees::KuUpClick(ui.KuUp);

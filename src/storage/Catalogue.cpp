@@ -3,6 +3,8 @@
 #include "storage/CatalogueRecord.h"
 #include "storage/StorageError.h"
 
+#include <QtNumeric>
+
 namespace storage {
 
 Catalogue Catalogue::empty()
@@ -72,15 +74,27 @@ bool Catalogue::hasValidSlice(int start, int length) const
     return start >= 1 && length >= 1 && !indexText.isEmpty() && qsizetype(start) - 1 + length <= indexText.size();
 }
 
-void Catalogue::shiftStartsAfter(int index, int delta)
+QStringList Catalogue::shiftedStartsAfter(int index, int delta) const
 {
-    if (delta == 0)
-        return;
+    QStringList shifted;
     for (qsizetype line = qsizetype(index) + kReservedLines + 1; line < records.size(); ++line) {
-        const int start = CatalogueRecord::start(records.at(line));
-        if (start > 0)
-            records[line] = CatalogueRecord::withStart(records.at(line), start + delta);
+        const QString& record = records.at(line);
+        const int start = CatalogueRecord::start(record);
+        int moved = start;
+        if (start > 0 && delta != 0 && qAddOverflow(start, delta, &moved))
+            throw FormatError(QStringLiteral("The library catalogue is damaged: the record of library %1 starts "
+                                             "beyond any index text.")
+                                  .arg(CatalogueRecord::libraryId(record)));
+        shifted.append(moved == start ? record : CatalogueRecord::withStart(record, moved));
     }
+    return shifted;
+}
+
+void Catalogue::replaceRecordsAfter(int index, const QStringList& shifted)
+{
+    const qsizetype first = qsizetype(index) + kReservedLines + 1;
+    for (qsizetype k = 0; k < shifted.size(); ++k)
+        records[first + k] = shifted.at(k);
 }
 
 void Catalogue::storeSlice(const QString& id, const QString& text)
@@ -99,9 +113,10 @@ void Catalogue::storeSlice(const QString& id, const QString& text)
         record = CatalogueRecord::withLength(CatalogueRecord::withStart(record, appended), int(text.size()));
         return;
     }
+    const QStringList shifted = shiftedStartsAfter(i, int(text.size()) - length);
     indexText.replace(start - 1, length, text);
     record = CatalogueRecord::withLength(CatalogueRecord::withStart(record, start), int(text.size()));
-    shiftStartsAfter(i, int(text.size()) - length);
+    replaceRecordsAfter(i, shifted);
 }
 
 bool Catalogue::retitle(const QString& id, const QString& caption)
@@ -122,8 +137,9 @@ bool Catalogue::removeLibrary(const QString& id)
     const int start = CatalogueRecord::start(record);
     const int length = CatalogueRecord::length(record);
     if (hasValidSlice(start, length)) {
+        const QStringList shifted = shiftedStartsAfter(i, -length);
         indexText.remove(start - 1, length);
-        shiftStartsAfter(i, -length);
+        replaceRecordsAfter(i, shifted);
     }
     if (i < captions.size())
         captions.removeAt(i);

@@ -33,17 +33,22 @@ public:
     void addLibrary(const QString& libraryId, const QString& caption);
     // Replaces the library's slice with text and moves the later starts by the change in length.
     // Empty text or no such library: no change. A record without a valid slice gets its slice appended.
+    // A later start that the move would take past the whole numbers marks a damaged record: FormatError,
+    // and nothing has changed.
     void storeSlice(const QString& libraryId, const QString& text);
     // Replaces the library's caption; false when there is no such library.
     bool retitle(const QString& libraryId, const QString& caption);
     // Removes caption, record and slice, moving the later starts down; false when there is no such library.
+    // FormatError (nothing changed) as for storeSlice.
     bool removeLibrary(const QString& libraryId);
 
     bool operator==(const Catalogue&) const = default;
 
 private:
     bool hasValidSlice(int start, int length) const;
-    void shiftStartsAfter(int index, int delta);
+    // The records after index with their starts moved by delta; FormatError when a start would overflow.
+    QStringList shiftedStartsAfter(int index, int delta) const;
+    void replaceRecordsAfter(int index, const QStringList& shifted);
 };
 
 } // namespace storage

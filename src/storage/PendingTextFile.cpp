@@ -1,12 +1,8 @@
 #include "storage/PendingTextFile.h"
 
-#include "platform/core/FileHelpers.h"
+#include "platform/core/AtomicFile.h"
 #include "storage/RecordField.h"
 #include "storage/StorageError.h"
-
-#include <QFile>
-
-#include <unistd.h>
 
 namespace storage {
 
@@ -22,21 +18,9 @@ QString PendingTextFile::tempPath(const QString& path) { return path + QStringLi
 
 void PendingTextFile::write(const QString& path, const QByteArray& bytes)
 {
-    const QString temp = tempPath(path);
-    QFile file(temp);
-    auto fail = [&](const QString& why) {
-        file.close();
-        QFile::remove(temp);
-        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        fail(file.errorString());
-    file.close();
     QString error;
-    if (!platform::moveReplace(temp, path, &error))
-        fail(error);
+    if (!platform::writeFileAtomicVia(path, tempPath(path), bytes, &error))
+        throw FileError(error);
 }
 
 } // namespace storage

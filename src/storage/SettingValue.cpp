@@ -2,6 +2,7 @@
 
 #include "platform/core/FileHelpers.h"
 #include "platform/core/Text.h"
+#include "storage/IniCache.h"
 #include "storage/MainPaths.h"
 #include "storage/StorageError.h"
 
@@ -11,21 +12,7 @@ namespace {
 
 const QString kLanguageMode = QStringLiteral("L");
 
-platform::IniFile loadIni(const QString& path)
-{
-    platform::IniFile ini;
-    QString error;
-    if (!platform::IniFile::load(path, ini, &error))
-        throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, error));
-    return ini;
-}
-
-void saveIni(const platform::IniFile& ini, const QString& path)
-{
-    QString error;
-    if (!ini.save(path, &error))
-        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
-}
+platform::IniFile loadIni(const QString& path) { return cachedIni(path); }
 
 QString keyList(const platform::IniFile& ini, const QString& section)
 {
@@ -53,6 +40,8 @@ platform::IniFile loadLanguageFile() { return loadIni(languageFilePath()); }
 
 platform::IniFile loadSettingsFile() { return loadIni(settingsFilePath()); }
 
+void saveSettingsFile(const platform::IniFile& ini) { saveCachedIni(settingsFilePath(), ini); }
+
 QString SettingValue(QChar op, const QString& section, const QString& key, const QString& value)
 {
     const bool languageMode = value == kLanguageMode;
@@ -66,6 +55,12 @@ QString SettingValue(QChar op, const QString& section, const QString& key, const
     case 'w':
     case 'd':
     case 'e': {
+        if (op == u'w' && !platform::IniFile::canStore(section, key, value))
+            throw RefusedValueError(
+                QStringLiteral("The setting \"%1\" of [%2] cannot be stored as given: the settings file would "
+                               "read it back otherwise (a line break, surrounding blanks, \"=\" in the name or "
+                               "\";\" or \"[\" at its start). Nothing was written.")
+                    .arg(key, section));
         const QString path = settingsFilePath();
         platform::IniFile ini = loadIni(path);
         if (op == u'w')
@@ -74,7 +69,7 @@ QString SettingValue(QChar op, const QString& section, const QString& key, const
             ini.deleteKey(section, key);
         else
             ini.eraseSection(section);
-        saveIni(ini, path);
+        saveCachedIni(path, ini);
         return QString();
     }
     default:

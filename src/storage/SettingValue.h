@@ -1,10 +1,12 @@
 #pragma once
 // One access to the settings file "QYSystem/Language/SetWindows.SEK" or a read of the language file
-// "QYSystem/Language/CN.LNN". Every call loads the file afresh; every write rewrites the settings file whole
-// (atomically, UTF-16 LE with its mark). The language file is only ever read.
+// "QYSystem/Language/CN.LNN". Every access sees the file as it is on disk (the parsed file is kept only
+// while the file is unchanged, see IniCache); every write rewrites the settings file whole (atomically,
+// UTF-16 LE with its mark). The language file is only ever read.
 //
-// Errors: a file that exists but cannot be read, or a settings file that cannot be written, raises
-// storage::FileError; the file on disk is then unchanged.
+// Errors: a file that exists but cannot be read, or a settings file that cannot be written (or was not
+// understood, see IniFile), raises storage::FileError; a key or value the file would not read back
+// exactly raises RefusedValueError before the file is touched. The file on disk is then unchanged.
 #include "platform/core/IniFile.h"
 #include "storage/SettingKeys.h"
 
@@ -43,5 +45,8 @@ QStringList languageKeyNames(const QString& section);               // in file o
 platform::IniFile loadLanguageFile();
 // The whole settings file, for readers that take a batch of settings at once. A missing file is empty.
 platform::IniFile loadSettingsFile();
+// Rewrites the settings file whole from ini (entries go in through IniFile::writeString, which refuses
+// what would not read back). FileError when it cannot be written; the file is then unchanged.
+void saveSettingsFile(const platform::IniFile& ini);
 
 } // namespace storage

@@ -25,6 +25,13 @@ public:
     using StorageError::StorageError;
 };
 
+// A value that a stored format cannot hold exactly (it would read back otherwise); refused before any file
+// is touched.
+class RefusedValueError : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
 // A note or library id that is not 18 ASCII digits; no path is built from it.
 class InvalidIdError : public StorageError {
 public:

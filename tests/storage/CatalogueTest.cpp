@@ -290,3 +290,26 @@ TEST(CatalogueTest, RetitleFindAndInStep)
     Catalogue noReserved;
     EXPECT_THROW(noReserved.requireInStep(), FormatError);
 }
+
+TEST(CatalogueTest, AStartThatAMoveWouldOverflowIsADamagedRecord)
+{
+    // A stored catalogue whose second record starts at the largest whole number.
+    const QByteArray records = "\r\n\r\n\r\n\r\n\r\n" + kLib1.toUtf8() + "|1|1||||||||||||||||||\r\n" +
+                               kLib2.toUtf8() + "|2147483647|1||||||||||||||||||\r\n";
+    const Catalogue stored = CatalogueFile::decode(platform::writeZip({
+        {QString::fromLatin1(CatalogueFile::kCaptionsEntry), "one\r\ntwo\r\n"},
+        {QString::fromLatin1(CatalogueFile::kRecordsEntry), records},
+        {QString::fromLatin1(CatalogueFile::kIndexEntry), "  "},
+    }));
+    ASSERT_NO_THROW(stored.requireInStep());
+
+    Catalogue c = stored;
+    EXPECT_THROW(c.storeSlice(kLib1, "a longer slice"), FormatError);
+    EXPECT_EQ(c, stored);
+
+    // Moves that stay in range still work on such a record.
+    c.storeSlice(kLib1, "b");
+    EXPECT_EQ(CatalogueRecord::start(c.records[6]), 2147483647);
+    EXPECT_TRUE(c.removeLibrary(kLib1));
+    EXPECT_EQ(CatalogueRecord::start(c.records[5]), 2147483646);
+}

@@ -122,3 +122,75 @@ TEST_F(SettingValueTest, OtherOpsDoNothing)
     EXPECT_EQ(SettingValue('x', "SET", "W", "1"), "");
     EXPECT_FALSE(QFile::exists(paths().settingsFile));
 }
+
+TEST_F(SettingValueTest, AWriteTheFileWouldReadOtherwiseIsRefusedBeforeTheFileIsTouched)
+{
+    SettingValue('w', "SET", "WindowsMax", "4");
+    SettingValue('w', "ComboBoxFind", "kept", "");
+    const QByteArray before = readAll(paths().settingsFile);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } refused[] = {
+        {"ComboBoxFind", "x\r\n[SET]\r\nWindowsMax", ""},
+        {"ComboBoxFind", "a=b", ""},
+        {"ComboBoxFind", ";a", ""},
+        {"ComboBoxFind", "[a", "b]"},
+        {"SET", "L1", "lib\nnote"},
+        {"SET", "W", " 1"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.key);
+        EXPECT_THROW(SettingValue('w', r.section, r.key, r.value), RefusedValueError);
+        EXPECT_EQ(readAll(paths().settingsFile), before);
+    }
+    EXPECT_EQ(readSettingInt(settings::WindowsMax, 0), 4);
+}
+
+TEST_F(SettingValueTest, AUtf8SettingsFileKeepsEveryKeyAtTheNextWrite)
+{
+    // Edited by hand and saved as UTF-8: a note's read-only flag among the keys.
+    ASSERT_TRUE(writeAll(paths().settingsFile, "[SET]\r\nW=1200\r\nVeskVer=V21.03\r\n[EditIS]\r\n"
+                                               "414243202604040004=0\r\n[ComboBoxSStr]\r\n\xE7\xAC\x94\xE8\xAE\xB0=\r\n"));
+    EXPECT_EQ(SettingValue('r', "EditIS", "414243202604040004", "1"), "0");
+    SettingValue('w', "SET", "H", "800");
+    EXPECT_EQ(settingsText(), QString::fromUtf8("[SET]\r\nW=1200\r\nVeskVer=V21.03\r\nH=800\r\n\r\n[EditIS]\r\n"
+                                                "414243202604040004=0\r\n\r\n[ComboBoxSStr]\r\n笔记=\r\n\r\n"));
+    EXPECT_TRUE(readAll(paths().settingsFile).startsWith("\xFF\xFE"));
+}
+
+TEST_F(SettingValueTest, AFileWithNothingReadableIsNeverRewritten)
+{
+    const QByteArray keysOnly = utf16("W=1200\r\n414243202604040004=0\r\n");
+    ASSERT_TRUE(writeAll(paths().settingsFile, keysOnly));
+    EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "640");
+    EXPECT_THROW(SettingValue('w', "SET", "H", "800"), FileError);
+    EXPECT_THROW(SettingValue('d', "SET", "H", ""), FileError);
+    EXPECT_THROW(saveSettingsFile(loadSettingsFile()), FileError);
+    EXPECT_EQ(readAll(paths().settingsFile), keysOnly);
+}
+
+TEST_F(SettingValueTest, ChangesByAnotherProgramAreSeenAtTheNextAccess)
+{
+    SettingValue('w', "SET", "W", "1200");
+    EXPECT_EQ(readSetting(settings::W), "1200");
+
+    // Replaced by a new file, then rewritten in place with the same size.
+    const QString other = paths().settingsFile + ".other";
+    ASSERT_TRUE(writeAll(other, utf16("[SET]\r\nW=1300\r\n")));
+    ASSERT_TRUE(platform::moveReplace(other, paths().settingsFile));
+    EXPECT_EQ(readSetting(settings::W), "1300");
+    ASSERT_TRUE(writeAll(paths().settingsFile, utf16("[SET]\r\nW=1400\r\n")));
+    EXPECT_EQ(readSetting(settings::W), "1400");
+
+    // Removed: defaults again.
+    ASSERT_TRUE(QFile::remove(paths().settingsFile));
+    EXPECT_EQ(readSetting(settings::W, "640"), "640");
+
+    // The program's own writes are seen without another program in between.
+    SettingValue('w', "SET", "W", "1500");
+    SettingValue('w', "SET", "H", "900");
+    EXPECT_EQ(readSetting(settings::W), "1500");
+    EXPECT_EQ(settingsText(), "[SET]\r\nW=1500\r\nH=900\r\n\r\n");
+}

@@ -1,49 +1,204 @@
 #include "platform/core/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error, Durability)
+namespace {
+
+const char kTempTag[] = ".qysave-";
+constexpr int kTempRandomLength = 6;
+
+QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+void setError(QString* error, const QString& what, const QString& path, int err)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot create \"%1\": %2").arg(path, file.errorString());
+    if (error)
+        *error = what.arg(path, errnoText(err));
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// close() whose failure counts: on Linux the descriptor is gone either way.
+bool closeChecked(int fd) { return ::close(fd) == 0; }
+
+bool syncFolder(const QString& folder, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, errno);
         return false;
     }
-    // Flushing before the commit reports a full disk with its own reason.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        file.cancelWriting();
+    // A file system that cannot sync folders answers EINVAL; the entry is then as durable as it gets.
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int err = errno;
+        ::close(fd);
+        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, err);
         return false;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+    if (!closeChecked(fd)) {
+        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, errno);
         return false;
     }
     return true;
 }
 
-bool syncFiles(const QStringList& paths, QString* error)
+// Opens a temporary file for writing; with exclusive, only a name that does not exist yet.
+int openTemp(const QByteArray& temp, bool exclusive)
 {
-    for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || ::fdatasync(file.handle()) != 0) {
-            if (error)
-                *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    flags |= exclusive ? O_EXCL : O_TRUNC;
+    int fd;
+    do
+        fd = ::open(temp.constData(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+QString randomTempPath(const QString& path)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int i = 0; i < kTempRandomLength; ++i)
+        suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1String(kTempTag) + suffix;
+}
+
+// Writes, syncs and closes fd (the temporary file temp), renames it over path and syncs the folder.
+// The temporary file is removed on every failure before the rename.
+bool finishWrite(int fd, const QString& temp, const QString& path, const QByteArray& bytes, QString* error,
+                 Durability durability)
+{
+    const QByteArray nativeTemp = QFile::encodeName(temp);
+    const QByteArray nativePath = QFile::encodeName(path);
+    auto fail = [&](const QString& what, int err, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(nativeTemp.constData());
+        setError(error, what, path, err);
+        return false;
+    };
+    // A replaced file keeps its permissions.
+    struct stat old {};
+    if (::stat(nativePath.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    if (!writeAll(fd, bytes.constData(), bytes.size()))
+        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
+    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
+        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
+    if (!closeChecked(fd))
+        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, false);
+    if (::rename(nativeTemp.constData(), nativePath.constData()) != 0)
+        return fail(QStringLiteral("Cannot replace \"%1\": %2"), errno, false);
+    if (durability == Durability::Synced)
+        return syncFolder(folderOf(path), error);
+    return true;
+}
+
+// A target that is a symbolic link is written where the link points, so the link stays.
+QString followLinks(const QString& path)
+{
+    QString target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        target = QFileInfo(target).symLinkTarget();
+    }
+    return target;
+}
+
+} // namespace
+
+bool writeFileAtomic(const QString& link, const QByteArray& bytes, QString* error, Durability durability)
+{
+    const QString path = followLinks(link);
+    for (int attempt = 0;; ++attempt) {
+        const QString temp = randomTempPath(path);
+        const int fd = openTemp(QFile::encodeName(temp), true);
+        if (fd >= 0)
+            return finishWrite(fd, temp, path, bytes, error, durability);
+        if (errno != EEXIST || attempt == 100) {
+            setError(error, QStringLiteral("Cannot create \"%1\": %2"), path, errno);
             return false;
         }
     }
+}
+
+bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByteArray& bytes, QString* error,
+                        Durability durability)
+{
+    const int fd = openTemp(QFile::encodeName(tempPath), false);
+    if (fd < 0) {
+        setError(error, QStringLiteral("Cannot create \"%1\": %2"), path, errno);
+        return false;
+    }
+    return finishWrite(fd, tempPath, path, bytes, error, durability);
+}
+
+bool syncFiles(const QStringList& paths, QString* error)
+{
+    QStringList folders;
+    for (const QString& path : paths) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, errno);
+            return false;
+        }
+        if (::fdatasync(fd) != 0) {
+            const int err = errno;
+            ::close(fd);
+            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, err);
+            return false;
+        }
+        if (!closeChecked(fd)) {
+            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, errno);
+            return false;
+        }
+        const QString folder = folderOf(path);
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    for (const QString& folder : folders) {
+        if (!syncFolder(folder, error))
+            return false;
+    }
     return true;
+}
+
+bool isAtomicTempName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.qysave-[A-Za-z0-9]{%1}$").arg(kTempRandomLength));
+    return pattern.match(fileName).hasMatch();
 }
 
 ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* error)
@@ -58,7 +213,7 @@ ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* error)
             return ReadStatus::Missing;
         }
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, errnoText(err));
         return ReadStatus::Unreadable;
     }
     if (!S_ISREG(st.st_mode)) {

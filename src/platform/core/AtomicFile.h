@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file writes that leave either the old file or the new one, never a torn one:
 // the bytes go to a temporary file in the same folder, which is then renamed over the target.
+// A write counts as done only when writing, syncing and closing the temporary file all succeeded,
+// the rename succeeded, and (Synced) the folder was synced; anything else is reported as failed.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,11 +13,20 @@ namespace platform {
 // still be in the page cache until syncFiles() is called on it (batches make many files durable once).
 enum class Durability { Synced, Deferred };
 
+// A path that is a symbolic link is written where the link points (the link stays).
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                      Durability durability = Durability::Synced);
 
+// The same sequence through a temporary name the caller fixes (in the target's folder). A file left
+// under that name by an earlier write is replaced; a link at path is replaced, not followed.
+bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByteArray& bytes,
+                        QString* error = nullptr, Durability durability = Durability::Synced);
+
 // Makes files written with Durability::Deferred durable: each file's data, then their folders.
 bool syncFiles(const QStringList& paths, QString* error = nullptr);
+
+// writeFileAtomic's temporary names: ".<target name>.qysave-<6 letters or digits>".
+bool isAtomicTempName(const QString& fileName);
 
 // Reads a whole file. Missing is told apart from unreadable.
 enum class ReadStatus { Ok, Missing, Unreadable };

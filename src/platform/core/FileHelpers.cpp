@@ -1,5 +1,6 @@
 #include "platform/core/FileHelpers.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Text.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,43 +46,18 @@ QString& programDirOverride()
 // Copies from into a temporary file beside to and renames it over to; from is removed afterwards.
 bool copyReplace(const QString& from, const QString& to, QString* error)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (readWholeFile(from, bytes, error) != ReadStatus::Ok)
+        return false;
+    struct stat st {};
+    const bool haveMode = ::stat(nativePath(from).constData(), &st) == 0;
+    if (!writeFileAtomic(to, bytes, error))
+        return false;
+    if (haveMode && ::chmod(nativePath(to).constData(), st.st_mode & 07777) != 0) {
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(from, source.errorString());
+            *error = QStringLiteral("Cannot set the permissions of \"%1\": %2").arg(to, errnoText(errno));
         return false;
     }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot create \"%1\": %2").arg(to, target.errorString());
-        return false;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = source.read(buffer, sizeof buffer);
-        if (n < 0) {
-            if (error)
-                *error = QStringLiteral("Cannot read \"%1\": %2").arg(from, source.errorString());
-            target.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (target.write(buffer, n) != n) {
-            if (error)
-                *error = QStringLiteral("Cannot write \"%1\": %2").arg(to, target.errorString());
-            target.cancelWriting();
-            return false;
-        }
-    }
-    target.setPermissions(source.permissions());
-    if (!target.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(to, target.errorString());
-        return false;
-    }
-    source.close();
     if (::unlink(nativePath(from).constData()) != 0) {
         if (error)
             *error = QStringLiteral("Copied \"%1\" but cannot remove it: %2").arg(from, errnoText(errno));

@@ -7,28 +7,68 @@ namespace platform {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b)
+QString folded(const QString& name) { return name.toCaseFolded(); }
+
+// What one line of the file is to the reader.
+struct Line {
+    enum Kind { Ignored, SectionName, KeyValue } kind = Ignored;
+    QStringView name;
+    QStringView value;
+};
+
+Line parseLine(QStringView raw)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    const QStringView line = trimBlanks(raw);
+    if (line.isEmpty() || line.front() == u';')
+        return {};
+    if (line.front() == u'[' && line.back() == u']' && line.size() >= 2)
+        return {Line::SectionName, trimBlanks(line.mid(1, line.size() - 2)), {}};
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0)
+        return {};
+    const QStringView key = trimBlanks(line.left(eq));
+    if (key.isEmpty())
+        return {};
+    return {Line::KeyValue, key, trimBlanks(line.mid(eq + 1))};
 }
 
-// Lines end at CR LF, LF or CR.
-QList<QStringView> splitLines(QStringView text)
+bool holdsLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+
+// Calls take(line) for every line; lines end at CR LF, LF or CR.
+template <class F>
+void forEachLine(QStringView text, F take)
 {
-    QList<QStringView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+        if (c == u'\r' || c == u'\n') {
+            take(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
     }
     if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
+        take(text.mid(start));
+}
+
+bool looksLikeUtf16Le(const QByteArray& bytes)
+{
+    for (qsizetype i = 1; i < bytes.size(); i += 2)
+        if (bytes[i] == 0)
+            return true;
+    return false;
+}
+
+QString decodeText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return fromUtf16Le(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return fromAnsi(bytes.mid(3));
+    if (looksLikeUtf16Le(bytes))
+        return fromUtf16Le(bytes);
+    return fromAnsi(bytes);
 }
 
 } // namespace
@@ -36,39 +76,31 @@ QList<QStringView> splitLines(QStringView text)
 IniFile IniFile::fromBytes(const QByteArray& bytes)
 {
     IniFile ini;
-    const QString text = fromUtf16Le(bytes);
     Section* current = nullptr;
-    for (QStringView raw : splitLines(text)) {
-        const QStringView line = trimBlanks(raw);
-        if (line.isEmpty() || line.front() == QLatin1Char(';'))
-            continue;
-        if (line.front() == QLatin1Char('[') && line.back() == QLatin1Char(']')) {
-            const QString name = trimBlanks(line.mid(1, line.size() - 2)).toString();
+    bool anySection = false;
+    bool anyContent = false; // a line that is neither blank nor a comment
+    forEachLine(decodeText(bytes), [&](QStringView raw) {
+        const QStringView trimmed = trimBlanks(raw);
+        if (!trimmed.isEmpty() && trimmed.front() != u';')
+            anyContent = true;
+        const Line line = parseLine(raw);
+        if (line.kind == Line::SectionName) {
+            anySection = true;
             // A repeated section continues the first one of that name.
-            current = ini.findSection(name);
-            if (!current) {
-                ini.m_sections.append(Section{name, {}});
-                current = &ini.m_sections.last();
-            }
-            continue;
+            current = &ini.sectionForWrite(line.name.toString());
+            return;
         }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!current || eq <= 0)
-            continue;
-        const QString key = trimBlanks(line.left(eq)).toString();
-        if (key.isEmpty())
-            continue;
+        if (line.kind != Line::KeyValue || !current)
+            return;
         // The first of repeated keys is the one that counts.
-        bool known = false;
-        for (const Key& k : current->keys) {
-            if (sameName(k.name, key)) {
-                known = true;
-                break;
-            }
-        }
-        if (!known)
-            current->keys.append(Key{key, trimBlanks(line.mid(eq + 1)).toString()});
-    }
+        const QString name = line.name.toString();
+        const QString key = folded(name);
+        if (current->index.contains(key))
+            return;
+        current->index.insert(key, current->keys.size());
+        current->keys.append(Key{name, line.value.toString()});
+    });
+    ini.m_understood = anySection || !anyContent;
     return ini;
 }
 
@@ -86,7 +118,13 @@ bool IniFile::load(const QString& path, IniFile& out, QString* error)
     case ReadStatus::Ok:
         break;
     }
-    out = fromBytes(bytes);
+    try {
+        out = fromBytes(bytes);
+    } catch (const std::runtime_error& e) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromUtf8(e.what()));
+        return false;
+    }
     return true;
 }
 
@@ -105,23 +143,48 @@ QByteArray IniFile::toBytes() const
 
 bool IniFile::save(const QString& path, QString* error) const
 {
+    if (!m_understood) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": the file holds no section that could be read, so it "
+                                    "is left as it is.")
+                         .arg(path);
+        return false;
+    }
     return writeFileAtomic(path, toBytes(), error);
+}
+
+bool IniFile::canStore(const QString& section, const QString& key, const QString& value)
+{
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
+        return false;
+    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+    const Line s = parseLine(header);
+    if (s.kind != Line::SectionName || s.name != section)
+        return false;
+    const QString entry = key + QLatin1Char('=') + value;
+    const Line k = parseLine(entry);
+    return k.kind == Line::KeyValue && k.name == key && k.value == value;
 }
 
 IniFile::Section* IniFile::findSection(const QString& name)
 {
-    for (Section& s : m_sections)
-        if (sameName(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(folded(name));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const
 {
-    for (const Section& s : m_sections)
-        if (sameName(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(folded(name));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
+}
+
+IniFile::Section& IniFile::sectionForWrite(const QString& name)
+{
+    if (Section* s = findSection(name))
+        return *s;
+    m_sectionIndex.insert(folded(name), m_sections.size());
+    m_sections.append(Section{name, {}, {}});
+    return m_sections.last();
 }
 
 bool IniFile::hasSection(const QString& section) const
@@ -132,9 +195,10 @@ bool IniFile::hasSection(const QString& section) const
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     if (const Section* s = findSection(section)) {
-        for (const Key& k : s->keys) {
-            if (sameName(k.name, key))
-                return k.value.isEmpty() ? defaultValue : k.value;
+        const auto it = s->index.constFind(folded(key));
+        if (it != s->index.cend()) {
+            const QString& value = s->keys.at(*it).value;
+            return value.isEmpty() ? defaultValue : value;
         }
     }
     return defaultValue;
@@ -160,31 +224,43 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
     return value != 0;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    Section* s = findSection(section);
-    if (!s) {
-        m_sections.append(Section{section, {}});
-        s = &m_sections.last();
+    if (!canStore(section, key, value))
+        return false;
+    Section& s = sectionForWrite(section);
+    const QString name = folded(key);
+    const auto it = s.index.constFind(name);
+    if (it != s.index.cend()) {
+        s.keys[*it].value = value;
+        return true;
     }
-    for (Key& k : s->keys) {
-        if (sameName(k.name, key)) {
-            k.value = value;
-            return;
-        }
-    }
-    s->keys.append(Key{key, value});
+    s.index.insert(name, s.keys.size());
+    s.keys.append(Key{key, value});
+    return true;
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    if (Section* s = findSection(section))
-        s->keys.removeIf([&](const Key& k) { return sameName(k.name, key); });
+    Section* s = findSection(section);
+    if (!s)
+        return;
+    const auto it = s->index.constFind(folded(key));
+    if (it == s->index.cend())
+        return;
+    s->keys.removeAt(*it);
+    s->index.clear();
+    for (qsizetype i = 0; i < s->keys.size(); ++i)
+        s->index.insert(folded(s->keys.at(i).name), i);
 }
 
 void IniFile::eraseSection(const QString& section)
 {
-    m_sections.removeIf([&](const Section& s) { return sameName(s.name, section); });
+    const QString name = folded(section);
+    m_sections.removeIf([&](const Section& s) { return folded(s.name) == name; });
+    m_sectionIndex.clear();
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.insert(folded(m_sections.at(i).name), i);
 }
 
 QStringList IniFile::keyNames(const QString& section) const

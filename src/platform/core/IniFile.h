@@ -2,6 +2,16 @@
 // The INI file model of the note-book: UTF-16 little-endian, read with or without its byte-order mark,
 // written whole with it. Sections and keys keep file order; names compare without letter case.
 // Lines are trimmed; empty lines and lines starting with ';' are ignored and not written back.
+//
+// Text without the mark FF FE is UTF-16 little-endian when it holds a code unit of the Latin range (a
+// zero byte at an odd offset, as every line break, bracket and "=" gives); otherwise it is read by the
+// ANSI rule (fromAnsi), after a UTF-8 mark if there is one.
+//
+// Every entry written reads back exactly: writeString refuses what the reader would take otherwise
+// (line breaks, surrounding blanks, a key holding "=" or starting with ";", a line that would open a
+// section). A model parsed from text that held keys or other lines but no section at all (nothing it
+// could read) is not understood and is never saved over its file.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,20 +27,28 @@ public:
     struct Section {
         QString name;
         QList<Key> keys;
+        QHash<QString, qsizetype> index; // case-folded name -> position in keys
     };
 
     IniFile() = default;
 
-    // Parses UTF-16 LE text (mark optional). Never fails: lines that are not sections or keys are ignored.
+    // Parses the text (encoding as above): lines that are not sections or keys are ignored. Linear in the
+    // size of the text. Throws std::runtime_error only where fromAnsi does (no GB18030 codec).
     static IniFile fromBytes(const QByteArray& bytes);
     // Loads a file; a missing file gives an empty model. Returns false (with error text) only when
-    // the file exists but cannot be read.
+    // the file exists but cannot be read or decoded.
     static bool load(const QString& path, IniFile& out, QString* error = nullptr);
 
     // The whole file as written: mark FF FE, "[name]" CR LF, "key=value" CR LF ..., one empty line per section.
     QByteArray toBytes() const;
-    // Atomic rewrite of the whole file; false with error text when it cannot be written (old file kept).
+    // Atomic rewrite of the whole file; false with error text when it cannot be written or when the model
+    // was not understood (the old file kept either way).
     bool save(const QString& path, QString* error = nullptr) const;
+    // False when the model was parsed from text with lines other than comments but no section.
+    bool understood() const { return m_understood; }
+
+    // True when the entry would read back from the file exactly as given.
+    static bool canStore(const QString& section, const QString& key, const QString& value);
 
     bool hasSection(const QString& section) const;
     // The stored value, or defaultValue when the key is missing or its value empty.
@@ -39,7 +57,8 @@ public:
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
     // Any whole number other than 0 is true; missing or not a number gives the default.
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
-    void writeString(const QString& section, const QString& key, const QString& value);
+    // Sets the key; false, changing nothing, when the entry could not be stored (canStore).
+    bool writeString(const QString& section, const QString& key, const QString& value);
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
     QStringList keyNames(const QString& section) const; // in file order
@@ -49,7 +68,10 @@ public:
 private:
     Section* findSection(const QString& name);
     const Section* findSection(const QString& name) const;
+    Section& sectionForWrite(const QString& name);
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex; // case-folded name -> first section of that name
+    bool m_understood = true;
 };
 
 } // namespace platform

@@ -19,19 +19,44 @@ void saveHistory(QComboBox* combo)
     const QString section = combo->objectName();
     platform::IniFile settings = storage::loadSettingsFile();
     settings.eraseSection(section);
-    for (int i = 0; i < combo->count() && i < kHistoryKept; ++i)
-        settings.writeString(section, combo->itemText(i), QString());
-    QString error;
-    if (!settings.save(storage::settingsFilePath(), &error))
-        throw storage::FileError(error);
+    for (int i = 0; i < combo->count() && i < kHistoryKept; ++i) {
+        // An entry the file cannot hold as a key (";" at its start) stays in the list only.
+        settings.writeString(section, historyKey(combo->itemText(i)), QString());
+    }
+    storage::saveSettingsFile(settings);
 }
 
 } // namespace
 
-void RememberInCombo(const QString& text, QComboBox* combo)
+QString oneLineForm(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            out += u' ';
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString historyKey(const QString& entry)
+{
+    const QString line = oneLineForm(entry);
+    const qsizetype eq = line.indexOf(u'=');
+    return platform::trimBlanks(eq < 0 ? line : line.left(eq));
+}
+
+void RememberInCombo(const QString& typed, QComboBox* combo)
 {
     if (!combo)
         return;
+    const QString text = oneLineForm(typed);
     const QString key = platform::trimBlanks(text).toLower();
     if (key.isEmpty())
         return;

@@ -123,3 +123,95 @@ TEST(AtomicFile, ReadStatus)
     EXPECT_TRUE(out.isEmpty());
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(AtomicFile, TemporaryNamePattern)
+{
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".SetWindows.SEK.qysave-aB3xZ9", true},
+        {".101112202601010001.KUU.qysave-000000", true},
+        {".x.qysave-abcdef", true},
+        {"SetWindows.SEK.qysave-aB3xZ9", false}, // not hidden
+        {".x.qysave-abcde", false},              // five characters
+        {".x.qysave-abcdefg", false},
+        {".x.qysave-abc_ef", false},
+        {"..qysave-abcdef", false},              // no target name
+        {".x.QYSAVE-abcdef", false},
+        {"101112202601010001-414243202604040004.BUN.tmp", false},
+        {"notes.KUU", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isAtomicTempName(QString::fromLatin1(c.name)), c.ours) << c.name;
+}
+
+TEST(AtomicFile, ReplacedFileKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    ASSERT_TRUE(writeFileAtomic(path, QByteArray("first")));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(writeFileAtomic(path, QByteArray("second")));
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+}
+
+TEST(AtomicFile, FixedTemporaryNameReplacesALeftOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("p.BUN"));
+    const QString temp = path + QStringLiteral(".tmp");
+    {
+        QFile left(temp);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("a longer text a killed write left behind");
+    }
+    QString error;
+    ASSERT_TRUE(writeFileAtomicVia(path, temp, QByteArray("new"), &error)) << error.toStdString();
+    EXPECT_EQ(readRaw(path), QByteArray("new"));
+    EXPECT_EQ(entries(dir.path()), QStringList({QStringLiteral("p.BUN")}));
+}
+
+TEST(AtomicFile, DeferredWritesBecomeDurableThroughSyncFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QStringList paths = {dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("sub/b")),
+                               dir.filePath(QStringLiteral("c"))};
+    for (const QString& p : paths)
+        ASSERT_TRUE(writeFileAtomic(p, p.toUtf8(), nullptr, Durability::Deferred));
+    QString error;
+    EXPECT_TRUE(syncFiles(paths, &error)) << error.toStdString();
+    for (const QString& p : paths)
+        EXPECT_EQ(readRaw(p), p.toUtf8());
+    EXPECT_TRUE(syncFiles({}));
+
+    error.clear();
+    EXPECT_FALSE(syncFiles({paths[0], dir.filePath(QStringLiteral("gone"))}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << error.toStdString();
+}
+
+TEST(AtomicFile, ALinkIsWrittenWhereItPointsAndStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString target = dir.filePath(QStringLiteral("real/settings"));
+    const QString link = dir.filePath(QStringLiteral("settings"));
+    ASSERT_TRUE(writeFileAtomic(target, QByteArray("old")));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(writeFileAtomic(link, QByteArray("new")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readRaw(target), QByteArray("new"));
+    EXPECT_EQ(entries(dir.filePath(QStringLiteral("real"))), QStringList({QStringLiteral("settings")}));
+
+    // A link into a folder that does not exist cannot be written through.
+    const QString dangling = dir.filePath(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("missing/x")), dangling));
+    EXPECT_FALSE(writeFileAtomic(dangling, QByteArray("x")));
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+}

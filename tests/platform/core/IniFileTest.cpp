@@ -223,3 +223,120 @@ TEST(IniFile, UnreadableOrUnwritableFileIsAnError)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readRaw(plain), QByteArray("x"));
 }
+
+TEST(IniFile, EveryEntryWrittenReadsBackExactlyOrIsRefused)
+{
+    struct Case {
+        QString section, key, value;
+        bool storable;
+    };
+    const Case cases[] = {
+        {"SET", "W", "1200", true},
+        {"ComboBoxSStr", QString::fromUtf8("笔记 本"), "", true},
+        {"ComboBoxSStr", "[abc]", "", true},          // "[abc]=" is a key line
+        {"ComboBoxSStr", "a;b", "", true},
+        {"ComboBoxSStr", "key", "a=b", true},         // "=" in a value
+        {"SET", "x", "[y]", true},
+        {"Sec]tion", "k", "v", true},
+        {"ComboBoxSStr", "two\r\nlines", "", false},
+        {"ComboBoxSStr", "x\r\n[SET]\r\nWindowsMax", "", false},
+        {"ComboBoxSStr", "lf\nonly", "", false},
+        {"SET", "L1", "value\rbreak", false},
+        {"ComboBoxSStr", "a=b", "", false},           // would read back as key "a"
+        {"ComboBoxSStr", ";comment", "", false},
+        {"ComboBoxSStr", "[a", "b]", false},          // "[a=b]" would open a section
+        {"ComboBoxSStr", " padded", "", false},
+        {"SET", "W", "1200 ", false},
+        {"ComboBoxSStr", "", "", false},
+        {"SET\r\n", "W", "1", false},
+        {" SET", "W", "1", false},
+    };
+    const IniFile base = parse("[SET]\r\nWindowsMax=4\r\n\r\n[ComboBoxSStr]\r\nold=\r\n\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.section + "|" + c.key + "|" + c.value).toStdString());
+        EXPECT_EQ(IniFile::canStore(c.section, c.key, c.value), c.storable);
+        IniFile ini = base;
+        EXPECT_EQ(ini.writeString(c.section, c.key, c.value), c.storable);
+        if (!c.storable) {
+            EXPECT_EQ(ini.toBytes(), base.toBytes()); // nothing else changed either
+            continue;
+        }
+        const IniFile back = IniFile::fromBytes(ini.toBytes());
+        EXPECT_EQ(back.keyNames(c.section).last(), c.key);
+        EXPECT_EQ(back.readString(c.section, c.key, "<default>"), c.value.isEmpty() ? "<default>" : c.value);
+        EXPECT_EQ(back.readInteger("SET", "WindowsMax", 0), 4);
+        EXPECT_EQ(back.keyNames("ComboBoxSStr").first(), "old");
+    }
+}
+
+TEST(IniFile, TextWithoutMarkThatIsNotUtf16IsReadByTheAnsiRule)
+{
+    // A settings file saved as UTF-8 by another editor, with and without the UTF-8 mark.
+    const QByteArray utf8 = "[SET]\r\nW=1200\r\n[EditIS]\r\n414243202604040004=0\r\n[ComboBoxSStr]\r\n"
+                            "\xE7\xAC\x94\xE8\xAE\xB0=\r\n";
+    for (const QByteArray& bytes : {utf8, QByteArray("\xEF\xBB\xBF") + utf8}) {
+        const IniFile ini = IniFile::fromBytes(bytes);
+        EXPECT_TRUE(ini.understood());
+        EXPECT_EQ(ini.sectionNames(), QStringList({"SET", "EditIS", "ComboBoxSStr"}));
+        EXPECT_EQ(ini.readString("SET", "W"), "1200");
+        EXPECT_EQ(ini.readString("EditIS", "414243202604040004"), "0");
+        EXPECT_EQ(ini.keyNames("ComboBoxSStr"), QStringList({QString::fromUtf8("笔记")}));
+    }
+    // The same in GBK.
+    const IniFile gbk = IniFile::fromBytes("[ComboBoxSStr]\r\n\xB1\xCA\xBC\xC7=\r\n");
+    EXPECT_EQ(gbk.keyNames("ComboBoxSStr"), QStringList({QString::fromUtf8("笔记")}));
+    // UTF-16 without its mark stays UTF-16, also when it holds only one key.
+    EXPECT_EQ(IniFile::fromBytes(utf16("[SET]\r\nW=1\r\n", false)).readString("SET", "W"), "1");
+    EXPECT_EQ(IniFile::fromBytes(utf16(QString::fromUtf8("[笔]\r\n记=1"), false)).readString(QString::fromUtf8("笔"),
+                                                                                           QString::fromUtf8("记")),
+              "1");
+}
+
+TEST(IniFile, TextWithNothingReadableIsNeverSavedOver)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool understood;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), true},
+        {"blank lines", utf16("\r\n  \r\n"), true},
+        {"comments only", utf16("; nothing here\r\n"), true},
+        {"keys before any section", utf16("W=1200\r\nH=800\r\n"), false},
+        {"UTF-16 big-endian", QByteArray::fromHex("feff005b005300450054005d000d000a"), false},
+        {"binary", QByteArray::fromHex("504b0304140000000800"), false},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString::fromLatin1(c.what));
+        writeRaw(path, c.bytes);
+        IniFile ini;
+        ASSERT_TRUE(IniFile::load(path, ini));
+        EXPECT_EQ(ini.understood(), c.understood);
+        ini.writeString("SET", "W", "1");
+        QString error;
+        EXPECT_EQ(ini.save(path, &error), c.understood);
+        if (!c.understood) {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(readRaw(path), c.bytes);
+        }
+    }
+}
+
+TEST(IniFile, LookupsIgnoreCaseAfterEdits)
+{
+    IniFile ini = parse("[A]\r\nx=1\r\ny=2\r\nz=3\r\n\r\n[b]\r\nk=v\r\n");
+    ini.deleteKey("a", "X");
+    EXPECT_EQ(ini.readString("A", "y"), "2");
+    EXPECT_EQ(ini.readString("a", "Z"), "3");
+    ini.eraseSection("A");
+    EXPECT_EQ(ini.readString("B", "K"), "v");
+    EXPECT_TRUE(ini.writeString("B", "K", "w"));
+    EXPECT_EQ(ini.keyNames("b"), QStringList({"k"}));
+    EXPECT_EQ(ini.readString("b", "k"), "w");
+    EXPECT_TRUE(ini.writeString("a", "new", "1"));
+    EXPECT_EQ(ini.sectionNames(), QStringList({"b", "a"}));
+}

@@ -1,0 +1,198 @@
+// Every kind of save, run once for each file-system call it makes with that one call failing: the save
+// reports the failure, no file is left torn, no temporary file stays behind, and a failure before the
+// rename leaves the old file byte for byte.
+#include "platform/core/AtomicFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+
+namespace {
+
+using Files = std::map<QString, QByteArray>;
+
+struct SaveRun {
+    int exitCode = -1;
+    QString errors;
+    std::map<QString, long> counts; // calls seen per kind, and "fired"
+};
+
+// The calls the shim fails; the last three sync the folder after the rename.
+const QStringList kCalls = {"open", "write", "fdatasync", "close", "rename", "opendir", "fsync", "closedir"};
+bool afterRename(const QString& call) { return call == "opendir" || call == "fsync" || call == "closedir"; }
+
+class Folder {
+public:
+    Folder()
+    {
+        QDir().mkpath(m_dir.filePath("QYSystem/KuData/BuData"));
+        QDir().mkpath(m_dir.filePath("QYSystem/Language"));
+    }
+    QString path() const { return m_dir.path(); }
+
+    Files files() const
+    {
+        Files out;
+        QDirIterator it(path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            QFile f(p);
+            out[QDir(path()).relativeFilePath(p)] = f.open(QIODevice::ReadOnly) ? f.readAll() : "<unreadable>";
+        }
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+SaveRun runSaver(const QString& kind, const Folder& folder, const QString& phase, const QString& call = {}, long nth = 0)
+{
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath("calls");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (phase == "new") {
+        env.insert("LD_PRELOAD", QY_FAULT_SHIM);
+        env.insert("QY_FAULT_DIR", folder.path());
+        env.insert("QY_FAULT_CALL", call);
+        env.insert("QY_FAULT_NTH", QString::number(nth));
+        env.insert("QY_FAULT_LOG", log);
+    }
+    p.setProcessEnvironment(env);
+    p.start(QY_FAULT_SAVER, {kind, folder.path(), phase});
+    SaveRun run;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = p.exitCode();
+    run.errors = QString::fromUtf8(p.readAllStandardError()) + QString::fromUtf8(p.readAllStandardOutput());
+    QFile f(log);
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                run.counts[QString::fromLatin1(parts[0])] = parts[1].toLong();
+        }
+    }
+    return run;
+}
+
+// "<file> old|new|damaged|missing" of each file of the kind, by the program's own readers.
+std::map<QString, QString> states(const QString& kind, const Folder& folder)
+{
+    QProcess p;
+    p.start(QY_FAULT_SAVER, {kind, folder.path(), "check"});
+    p.waitForFinished(60000);
+    std::map<QString, QString> out;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            out[QString::fromLatin1(parts[0])] = QString::fromLatin1(parts[1]);
+    }
+    return out;
+}
+
+bool isTemporary(const QString& relativePath)
+{
+    const QString name = QFileInfo(relativePath).fileName();
+    return platform::isAtomicTempName(name) || name.endsWith(".tmp") || name.endsWith(".merged");
+}
+
+long g_faults = 0;
+long g_reported = 0;
+
+class FaultInjection : public ::testing::TestWithParam<const char*> {
+protected:
+    // A folder holding the old content of the kind.
+    std::unique_ptr<Folder> prepared()
+    {
+        auto folder = std::make_unique<Folder>();
+        const SaveRun old = runSaver(kind(), *folder, "old");
+        EXPECT_EQ(old.exitCode, 0) << old.errors.toStdString();
+        return folder;
+    }
+    QString kind() const { return QString::fromLatin1(GetParam()); }
+};
+
+TEST_P(FaultInjection, EveryFailedCallIsAFailedSaveThatKeepsTheOldFile)
+{
+    // A clean save: it writes, syncs the data, closes, renames and syncs the folder.
+    const auto clean = prepared();
+    const SaveRun counted = runSaver(kind(), *clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    for (const QString& call : kCalls)
+        EXPECT_GT(counted.counts.at(call), 0) << call.toStdString();
+    for (const auto& [file, state] : states(kind(), *clean)) {
+        if (kind() == "merge" && file == "pending")
+            EXPECT_EQ(state, "missing"); // merged, then removed
+        else
+            EXPECT_EQ(state, "new") << file.toStdString();
+    }
+
+    for (const QString& call : kCalls) {
+        for (long nth = 1; nth <= counted.counts.at(call); ++nth) {
+            SCOPED_TRACE(QStringLiteral("%1 #%2").arg(call).arg(nth).toStdString());
+            const auto folder = prepared();
+            const Files before = folder->files();
+            const SaveRun run = runSaver(kind(), *folder, "new", call, nth);
+            ASSERT_EQ(run.counts.at("fired"), 1);
+            ++g_faults;
+
+            const auto now = states(kind(), *folder);
+            const Files after = folder->files();
+            for (const auto& [file, bytes] : after)
+                EXPECT_FALSE(isTemporary(file)) << "left behind: " << file.toStdString();
+            for (const auto& [file, state] : now) {
+                const bool merged = kind() == "merge" && file == "pending" && state == "missing";
+                EXPECT_TRUE(state == "old" || state == "new" || merged) << file.toStdString() << " is " << state.toStdString();
+            }
+            for (const auto& [file, bytes] : before)
+                EXPECT_TRUE(after.count(file)) << file.toStdString() << " is gone";
+            // A save of one file that failed before its rename leaves the folder byte for byte as it was.
+            if (now.size() == 1 && !afterRename(call)) {
+                EXPECT_TRUE(after == before) << "the folder changed";
+            }
+
+            if (kind() == "merge") {
+                // A pending text goes only once its archive holds it; success means the archive holds it.
+                if (now.at("pending") == "missing" || run.exitCode == 0) {
+                    EXPECT_EQ(now.at("textarchive"), "new");
+                }
+                EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.errors.toStdString();
+                if (run.exitCode != 0)
+                    ++g_reported;
+                continue;
+            }
+            EXPECT_EQ(run.exitCode, 1) << "reported as saved";
+            if (run.exitCode == 1)
+                ++g_reported;
+            if (!afterRename(call)) {
+                bool anyOld = false;
+                for (const auto& [file, state] : now)
+                    anyOld = anyOld || state == "old";
+                EXPECT_TRUE(anyOld) << "every file replaced although the save failed";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfSave, FaultInjection,
+                         ::testing::Values("note", "tree", "catalogue", "settings", "textarchive", "merge"));
+
+class Figures : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::cout << "fault injection: " << g_faults << " faults injected, " << g_reported
+                  << " reported as failed saves\n";
+    }
+};
+const auto* const g_figures = ::testing::AddGlobalTestEnvironment(new Figures);
+
+} // namespace

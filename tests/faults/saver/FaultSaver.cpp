@@ -1,0 +1,252 @@
+// One save of one kind of file, run by the fault-injection test under the fault shim.
+//   fault_saver <kind> <program folder> old|new   writes the old or the new content; exit 0 when the save
+//                                                 reported success, 1 when it reported a failure
+//   fault_saver <kind> <program folder> check     prints "<file> old|new|damaged|missing" per file of the kind
+// Kinds: note (archive and pending text), tree (tree file and catalogue slice), catalogue, settings,
+// textarchive, merge (a merge pass of one pending text into its text archive).
+#include "search/MergePass.h"
+#include "search/TextArchive.h"
+#include "search/TextIndexLine.h"
+#include "storage/CatalogueFile.h"
+#include "storage/MainPaths.h"
+#include "storage/NoteArchive.h"
+#include "storage/PendingTextFile.h"
+#include "storage/SettingValue.h"
+#include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
+#include "storage/gui/NoteContent.h"
+#include "trees/NodeRecord.h"
+#include "trees/TreeFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+const QString kLib = QStringLiteral("101112202601010001");
+const QString kNote = QStringLiteral("414243202604040004");
+
+QString paddedText(const QString& word) { return word + QStringLiteral(" text of the note, long enough to index"); }
+
+class FixedPage : public storage::NotePageAccess {
+public:
+    explicit FixedPage(QString word) : m_word(std::move(word)) {}
+    std::optional<QByteArray> documentHtml() override { return ("<p>" + m_word + "</p>").toUtf8(); }
+    std::optional<QByteArray> bodyText() override { return m_word.toUtf8(); }
+    bool loadHtml(const QByteArray&) override { return true; }
+
+private:
+    QString m_word;
+};
+
+search::TextArchive archiveOf(const QString& word)
+{
+    search::TextArchive a;
+    const QByteArray text = paddedText(word).toUtf8();
+    a.indexLines = {search::TextIndexLine::make(kNote, 1, text.size())};
+    a.bundle = text;
+    return a;
+}
+
+// Saves: true when the save reported success.
+bool saveNote(const QString& word)
+{
+    FixedPage page(word);
+    return storage::NoteContent(0, page, kLib, kNote) > 0;
+}
+
+bool saveTree(const QString& word)
+{
+    platform::NodeStore store;
+    platform::TreeNode* n = store.addChild(nullptr);
+    trees::NoteNodeData& r = trees::nodeRecord(n);
+    r.Cap = word;
+    r.ID = kNote;
+    r.XID = kLib;
+    r.LX = 1;
+    r.Ver = 1;
+    QString index;
+    trees::SaveTreeFile(store, storage::libraryTreePath(kLib), &index);
+    const QString path = storage::mainPaths().catalogueFile;
+    storage::Catalogue c = storage::CatalogueFile::load(path).value_or(storage::Catalogue::empty());
+    if (c.find(kLib) < 0)
+        c.addLibrary(kLib, QStringLiteral("library"));
+    c.storeSlice(kLib, index);
+    storage::CatalogueFile::save(path, c);
+    return true;
+}
+
+bool saveCatalogue(const QString& word)
+{
+    storage::Catalogue c = storage::Catalogue::empty();
+    c.addLibrary(kLib, word);
+    storage::CatalogueFile::save(storage::mainPaths().catalogueFile, c);
+    return true;
+}
+
+bool saveSettings(const QString& word)
+{
+    storage::SettingValue(u'w', QStringLiteral("SET"), QStringLiteral("W"), word);
+    return true;
+}
+
+bool saveTextArchive(const QString& word)
+{
+    QString error;
+    const bool ok = archiveOf(word).save(storage::textArchivePath(kLib), &error);
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return ok;
+}
+
+bool mergePass(const QString& word)
+{
+    if (word == QStringLiteral("old")) {
+        storage::PendingTextFile::write(storage::pendingTextPath(kLib, kNote), paddedText(word).toUtf8());
+        return saveTextArchive(word);
+    }
+    // The new text waits as a pending text; the pass merges it into the archive and removes it.
+    storage::PendingTextFile::write(storage::pendingTextPath(kLib, kNote), paddedText(word).toUtf8());
+    return true;
+}
+
+bool runMerge()
+{
+    search::MergePass pass(storage::mainPaths().backupDir, [] { return false; });
+    const search::MergePass::Report report = pass.run();
+    for (const QString& p : report.problems)
+        std::fprintf(stderr, "%s\n", qPrintable(p));
+    return report.problems.isEmpty();
+}
+
+// Checks: what each file of a kind holds.
+QString wordIn(const QByteArray& bytes)
+{
+    if (bytes.contains("new"))
+        return QStringLiteral("new");
+    if (bytes.contains("old"))
+        return QStringLiteral("old");
+    return QStringLiteral("damaged");
+}
+
+template <class F>
+QString state(const QString& path, F read)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("missing");
+    try {
+        return wordIn(read());
+    } catch (const std::exception&) {
+        return QStringLiteral("damaged");
+    }
+}
+
+QString noteArchiveState()
+{
+    return state(storage::noteArchivePath(kNote),
+                 [] { return storage::NoteArchive::load(storage::noteArchivePath(kNote), kNote).html; });
+}
+
+QString pendingState()
+{
+    const QString path = storage::pendingTextPath(kLib, kNote);
+    return state(path, [&] {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw storage::FileError(path);
+        return f.readAll();
+    });
+}
+
+QString treeState()
+{
+    return state(storage::libraryTreePath(kLib), [] {
+        platform::NodeStore store;
+        trees::LoadTreeFile(store, storage::libraryTreePath(kLib), false);
+        if (store.topLevelCount() != 1)
+            throw storage::FormatError(QStringLiteral("node count"));
+        return trees::nodeRecord(store.topLevel(0)).Cap.toUtf8();
+    });
+}
+
+QString catalogueState()
+{
+    return state(storage::mainPaths().catalogueFile, [] {
+        const auto c = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
+        if (!c)
+            throw storage::FormatError(QStringLiteral("empty"));
+        c->requireInStep();
+        return (c->captions.join(u' ') + u' ' + c->slice(0)).toUtf8();
+    });
+}
+
+QString settingsState()
+{
+    return state(storage::settingsFilePath(), [] {
+        return storage::readSetting({"SET", "W"}).toUtf8();
+    });
+}
+
+QString textArchiveState()
+{
+    return state(storage::textArchivePath(kLib), [] {
+        const search::TextArchive::LoadResult r = search::TextArchive::load(storage::textArchivePath(kLib));
+        if (r.status != search::TextArchive::Status::Loaded || r.archive.indexLines.size() != 1)
+            throw storage::FormatError(r.message);
+        return r.archive.bundle;
+    });
+}
+
+struct Kind {
+    std::function<bool(const QString&)> save;
+    std::map<QString, std::function<QString()>> files;
+};
+
+std::map<QString, Kind> kinds()
+{
+    return {
+        {"note", {saveNote, {{"archive", noteArchiveState}, {"pending", pendingState}}}},
+        {"tree", {saveTree, {{"tree", treeState}, {"catalogue", catalogueState}}}},
+        {"catalogue", {saveCatalogue, {{"catalogue", catalogueState}}}},
+        {"settings", {saveSettings, {{"settings", settingsState}}}},
+        {"textarchive", {saveTextArchive, {{"textarchive", textArchiveState}}}},
+        {"merge", {mergePass, {{"textarchive", textArchiveState}, {"pending", pendingState}}}},
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4)
+        return 3;
+    const auto all = kinds();
+    const auto kind = all.find(QString::fromUtf8(argv[1]));
+    const QString phase = QString::fromUtf8(argv[3]);
+    if (kind == all.end())
+        return 3;
+    storage::initMainPaths(QString::fromUtf8(argv[2]));
+
+    if (phase == QStringLiteral("check")) {
+        for (const auto& [name, read] : kind->second.files)
+            std::printf("%s %s\n", qPrintable(name), qPrintable(read()));
+        return 0;
+    }
+    try {
+        bool ok = kind->second.save(phase);
+        if (ok && kind->first == QStringLiteral("merge") && phase == QStringLiteral("new"))
+            ok = runMerge();
+        if (!ok && kind->first == QStringLiteral("note"))
+            std::fprintf(stderr, "%s\n", qPrintable(storage::lastNoteSaveError()));
+        return ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,208 @@
+// A preloaded library that fails one file-system call of a save, for the fault-injection test.
+//
+// Environment:
+//   QY_FAULT_DIR   only calls on paths below this folder count (and descriptors opened there)
+//   QY_FAULT_CALL  open | opendir | write | fdatasync | fsync | close | closedir | rename
+//   QY_FAULT_NTH   the counted call of that kind that fails (from 1); 0 or unset fails none
+//   QY_FAULT_LOG   file that receives "<kind> <count>" lines at exit
+// Counted: opens for writing and opens of folders, and write, fsync, fdatasync and close on descriptors
+// so opened (close of a folder as closedir); rename by its target. A failing call sets EIO (close releases the descriptor first).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum Kind { Open, OpenDir, Write, FDataSync, FSync, Close, CloseDir, Rename, KindCount };
+const char* const kNames[KindCount] = {"open", "opendir", "write", "fdatasync", "fsync", "close", "closedir", "rename"};
+enum Tracked : unsigned char { NotTracked, TrackedFile, TrackedFolder };
+constexpr int kMaxFd = 4096;
+
+struct State {
+    const char* dir = nullptr;
+    size_t dirLength = 0;
+    int failKind = -1;
+    long failNth = 0;
+    std::array<long, KindCount> counts{};
+    std::array<Tracked, kMaxFd> tracked{};
+    bool fired = false;
+};
+
+State& state()
+{
+    static State s = [] {
+        State init;
+        init.dir = std::getenv("QY_FAULT_DIR");
+        init.dirLength = init.dir ? std::strlen(init.dir) : 0;
+        if (const char* call = std::getenv("QY_FAULT_CALL"))
+            for (int k = 0; k < KindCount; ++k)
+                if (std::strcmp(call, kNames[k]) == 0)
+                    init.failKind = k;
+        if (const char* nth = std::getenv("QY_FAULT_NTH"))
+            init.failNth = std::strtol(nth, nullptr, 10);
+        return init;
+    }();
+    return s;
+}
+
+bool below(const char* path)
+{
+    const State& s = state();
+    return s.dirLength > 0 && path && std::strncmp(path, s.dir, s.dirLength) == 0;
+}
+
+Tracked trackedAs(int fd) { return fd >= 0 && fd < kMaxFd ? state().tracked[fd] : NotTracked; }
+bool trackedFd(int fd) { return trackedAs(fd) != NotTracked; }
+
+// Counts a call of kind; true when it is the one to fail.
+bool strike(Kind kind)
+{
+    State& s = state();
+    const long n = ++s.counts[kind];
+    if (s.failKind == kind && s.failNth > 0 && n == s.failNth) {
+        s.fired = true;
+        return true;
+    }
+    return false;
+}
+
+template <class F>
+F real(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+int openCommon(const char* name, int dirfd, const char* path, int flags, mode_t mode, bool at)
+{
+    using OpenFn = int (*)(const char*, int, ...);
+    using OpenAtFn = int (*)(int, const char*, int, ...);
+    const bool counted = below(path) && ((flags & (O_WRONLY | O_RDWR)) || (flags & O_DIRECTORY));
+    if (counted && strike((flags & O_DIRECTORY) ? OpenDir : Open)) {
+        errno = EIO;
+        return -1;
+    }
+    const int fd = at ? real<OpenAtFn>(name)(dirfd, path, flags, mode) : real<OpenFn>(name)(path, flags, mode);
+    if (fd >= 0 && fd < kMaxFd)
+        state().tracked[fd] = !counted ? NotTracked : (flags & O_DIRECTORY) ? TrackedFolder : TrackedFile;
+    return fd;
+}
+
+struct LogAtExit {
+    ~LogAtExit()
+    {
+        const char* path = std::getenv("QY_FAULT_LOG");
+        if (!path)
+            return;
+        if (FILE* f = std::fopen(path, "w")) {
+            const State& s = state();
+            for (int k = 0; k < KindCount; ++k)
+                std::fprintf(f, "%s %ld\n", kNames[k], s.counts[k]);
+            std::fprintf(f, "fired %d\n", s.fired ? 1 : 0);
+            std::fclose(f);
+        }
+    }
+} g_logAtExit;
+
+mode_t modeArg(int flags, va_list args)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeArg(flags, args);
+    va_end(args);
+    return openCommon("open", AT_FDCWD, path, flags, mode, false);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeArg(flags, args);
+    va_end(args);
+    return openCommon("open64", AT_FDCWD, path, flags, mode, false);
+}
+
+int openat(int dirfd, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeArg(flags, args);
+    va_end(args);
+    return openCommon("openat", dirfd, path, flags, mode, true);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeArg(flags, args);
+    va_end(args);
+    return openCommon("openat64", dirfd, path, flags, mode, true);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size)
+{
+    if (trackedFd(fd) && strike(Write)) {
+        errno = EIO;
+        return -1;
+    }
+    return real<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, size);
+}
+
+int fdatasync(int fd)
+{
+    if (trackedFd(fd) && strike(FDataSync)) {
+        errno = EIO;
+        return -1;
+    }
+    return real<int (*)(int)>("fdatasync")(fd);
+}
+
+int fsync(int fd)
+{
+    if (trackedFd(fd) && strike(FSync)) {
+        errno = EIO;
+        return -1;
+    }
+    return real<int (*)(int)>("fsync")(fd);
+}
+
+int close(int fd)
+{
+    const Tracked as = trackedAs(fd);
+    if (as != NotTracked)
+        state().tracked[fd] = NotTracked;
+    const int result = real<int (*)(int)>("close")(fd);
+    if (as != NotTracked && strike(as == TrackedFolder ? CloseDir : Close)) {
+        errno = EIO;
+        return -1;
+    }
+    return result;
+}
+
+int rename(const char* from, const char* to)
+{
+    if (below(to) && strike(Rename)) {
+        errno = EIO;
+        return -1;
+    }
+    return real<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+} // extern "C"
