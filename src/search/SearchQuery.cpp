@@ -4,6 +4,11 @@
 
 #include "storage/RecordField.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+
 namespace search {
 
 int SplitQuery(const QString& query, QStringList& terms)
@@ -53,6 +58,43 @@ bool TermMatcher::matches(const QString& text) const
         if (!lower.contains(t))
             return false;
     return true;
+}
+
+LoweredTextMatcher::LoweredTextMatcher(int mode, const QStringList& terms) : m_mode(mode)
+{
+    m_everything = !terms.isEmpty() && terms.first() == QLatin1String("*");
+    for (const QString& t : terms) {
+        const QString lower = t.toLower();
+        QByteArray utf8 = lower.toUtf8();
+        if (QString::fromUtf8(utf8) != lower)
+            m_inUtf16 = true;
+        m_lowerTerms.append(lower);
+        m_terms.append(std::move(utf8));
+    }
+}
+
+bool LoweredTextMatcher::occurs(QByteArrayView text, const QByteArray& term) const
+{
+    return ::memmem(text.data(), size_t(text.size()), term.constData(), size_t(term.size())) != nullptr;
+}
+
+bool LoweredTextMatcher::matches(QByteArrayView loweredUtf8) const
+{
+    if (m_everything)
+        return true;
+    if (loweredUtf8.isEmpty() || m_terms.isEmpty())
+        return false;
+    if (m_inUtf16) {
+        // A byte-order mark at the start of lowered text is text: the decoder dropped the original one.
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decode(loweredUtf8);
+        const auto contains = [&](const QString& t) { return text.contains(t); };
+        return m_mode == AnyTerm ? std::any_of(m_lowerTerms.begin(), m_lowerTerms.end(), contains)
+                                 : std::all_of(m_lowerTerms.begin(), m_lowerTerms.end(), contains);
+    }
+    const auto contains = [&](const QByteArray& t) { return occurs(loweredUtf8, t); };
+    return m_mode == AnyTerm ? std::any_of(m_terms.begin(), m_terms.end(), contains)
+                             : std::all_of(m_terms.begin(), m_terms.end(), contains);
 }
 
 bool TextMatches(int mode, const QString& text, const QStringList& terms)
