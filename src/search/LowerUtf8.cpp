@@ -20,6 +20,7 @@ public:
         for (char32_t cp = 0; cp < 0x10000; ++cp)
             if (QChar::toLower(cp) != cp)
                 m_cased.set(cp);
+        m_cased.set(kCapitalIWithDot); // QChar maps it to itself, QString to two code points
     }
     bool cased(char32_t cp) const { return cp >= 0x10000 ? QChar::toLower(cp) != cp : m_cased.test(cp); }
 
