@@ -2,6 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "search/LibraryWalk.h"
+#include "search/ParsedCatalogue.h"
 #include "search/ResidentTexts.h"
 #include "search/SearchCatalogue.h"
 #include "search/SearchQuery.h"
@@ -102,7 +103,7 @@ std::optional<SliceLine> parseSliceLine(const QString& line)
 void SearchAllLibraries(int searchType, const QStringList& terms, int mode, SearchSink& sink,
                         const SearchFiles& files)
 {
-    const std::optional<SearchCatalogue> catalogue = SearchCatalogue::load(files.catalogueFile);
+    const std::shared_ptr<const ParsedCatalogue> catalogue = ParsedCatalogue::kept(files.catalogueFile);
     if (!catalogue)
         return;
     const TermMatcher titles(mode, terms);
@@ -111,19 +112,18 @@ void SearchAllLibraries(int searchType, const QStringList& terms, int mode, Sear
 
     std::vector<LibraryWork> work;
     QSet<QString> archives;
-    for (int i = 0; i < catalogue->libraryCount(); ++i) {
-        LibraryWork library;
-        library.libraryId = catalogue->libraryId(i);
-        library.captionMatched = titles.matches(catalogue->captions.at(i));
-        library.lines = storage::splitLines(catalogue->slice(i));
+    for (const ParsedLibrary& library : catalogue->libraries) {
+        LibraryWork w;
+        w.library = &library;
+        w.captionMatched = titles.matchesLowered(library.lowerCaption);
         // The archive's path is built only from a real id.
-        if (storage::isFileId(library.libraryId)) {
-            const QString path = TextArchive::path(files.backupDir, library.libraryId);
+        if (storage::isFileId(library.id)) {
+            const QString path = TextArchive::path(files.backupDir, library.id);
             archives.insert(path);
-            if (withTexts && !library.captionMatched && !library.lines.isEmpty())
-                library.archivePath = path;
+            if (withTexts && !w.captionMatched && library.lineCount > 0)
+                w.archivePath = path;
         }
-        work.push_back(std::move(library));
+        work.push_back(std::move(w));
     }
     if (withTexts)
         ResidentTexts::instance().keepOnly(archives);

@@ -2,6 +2,7 @@
 
 #include "search/HitKind.h"
 #include "search/LibrarySearch.h"
+#include "search/ParsedCatalogue.h"
 #include "search/ResidentTexts.h"
 
 #include <QThread>
@@ -24,7 +25,7 @@ SearchHit hitOf(const SliceLine& line, const QString& libraryId, const char* kin
 
 // A slice line and what it gives: a title row, or the note's texts to test.
 struct Note {
-    SliceLine line;
+    const SliceLine& line;
     bool titleMatched = false;
     LibraryRows textRows;
 };
@@ -73,13 +74,13 @@ void testAllTexts(std::vector<Note>& notes, const QString& libraryId, const Fold
 LibraryRows walkLibrary(const LibraryWork& work, const LibraryMatchers& matchers, const std::atomic<bool>& cancel)
 {
     LibraryRows out;
+    const ParsedLibrary& library = *work.library;
     if (work.captionMatched) {
-        for (const QString& text : work.lines)
-            if (const auto line = parseSliceLine(text))
-                out.rows.append(hitOf(*line, work.libraryId, HitKind::Library));
+        for (const ParsedNote& note : library.notes)
+            out.rows.append(hitOf(note.line, library.id, HitKind::Library));
         return out;
     }
-    if (work.lines.isEmpty())
+    if (library.lineCount == 0)
         return out;
     std::shared_ptr<const FoldedArchive> texts;
     if (!work.archivePath.isEmpty()) {
@@ -91,18 +92,14 @@ LibraryRows walkLibrary(const LibraryWork& work, const LibraryMatchers& matchers
         }
     }
     std::vector<Note> notes;
-    notes.reserve(size_t(work.lines.size()));
-    for (const QString& text : work.lines) {
-        if (auto line = parseSliceLine(text)) {
-            const bool matched = matchers.titles.matches(line->title);
-            notes.push_back({std::move(*line), matched, {}});
-        }
-    }
+    notes.reserve(library.notes.size());
+    for (const ParsedNote& note : library.notes)
+        notes.push_back({note.line, matchers.titles.matchesLowered(note.lowerTitle), {}});
     if (texts)
-        testAllTexts(notes, work.libraryId, *texts, matchers.texts, cancel);
+        testAllTexts(notes, library.id, *texts, matchers.texts, cancel);
     for (Note& note : notes) {
         if (note.titleMatched) {
-            out.rows.append(hitOf(note.line, work.libraryId, HitKind::Title));
+            out.rows.append(hitOf(note.line, library.id, HitKind::Title));
             continue;
         }
         out.rows.append(note.textRows.rows);

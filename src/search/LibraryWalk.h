@@ -15,10 +15,11 @@
 
 namespace search {
 
+struct ParsedLibrary;
+
 struct LibraryWork {
-    QString libraryId;
+    const ParsedLibrary* library = nullptr;
     bool captionMatched = false;
-    QStringList lines;   // the library's slice, split into lines
     QString archivePath; // empty: the note texts are not searched
     bool needsWorker() const { return !archivePath.isEmpty(); }
 };

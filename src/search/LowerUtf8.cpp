@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <bitset>
+#include <cstring>
 
 namespace search {
 
@@ -11,6 +12,11 @@ namespace {
 
 // The one lower-case mapping of QString::toLower that is longer than a code point.
 constexpr char32_t kCapitalIWithDot = 0x130;
+
+constexpr quint64 kOnes = 0x0101010101010101ull;
+constexpr quint64 kHighBits = 0x8080808080808080ull;
+
+bool continuation(uchar c) { return (c & 0xC0) == 0x80; }
 
 // Basic-plane code points whose lower case differs, built from Qt's own tables once.
 class CasedTable {
@@ -21,11 +27,21 @@ public:
             if (QChar::toLower(cp) != cp)
                 m_cased.set(cp);
         m_cased.set(kCapitalIWithDot); // QChar maps it to itself, QString to two code points
+        m_caselessBlock = true;
+        for (char32_t cp = kCaselessFrom; cp < kCaselessTo; ++cp)
+            m_caselessBlock = m_caselessBlock && !m_cased.test(cp);
     }
     bool cased(char32_t cp) const { return cp >= 0x10000 ? QChar::toLower(cp) != cp : m_cased.test(cp); }
+    // Whether no code point of [kCaselessFrom, kCaselessTo) has a lower case (so they need no look-up).
+    bool caselessBlock() const { return m_caselessBlock; }
+
+    // CJK punctuation, kana and the unified ideographs: three bytes each in UTF-8.
+    static constexpr char32_t kCaselessFrom = 0x3000;
+    static constexpr char32_t kCaselessTo = 0xA000;
 
 private:
     std::bitset<0x10000> m_cased;
+    bool m_caselessBlock = false;
 };
 
 const CasedTable& casedTable()
@@ -53,8 +69,6 @@ char* putCodePoint(char32_t cp, char* o)
     }
     return o;
 }
-
-bool continuation(uchar c) { return (c & 0xC0) == 0x80; }
 
 // Decodes one well-formed sequence at p (n bytes left, lead byte >= 0x80); 0 when it is not one the
 // decoder passes through unchanged (overlong, surrogate, beyond U+10FFFF, truncated, byte-order mark).
@@ -98,13 +112,41 @@ void appendLowerUtf8(QByteArrayView utf8, QByteArray& out)
     out.resize(mark + n + n / 2 + 4);
     char* const begin = out.data() + mark;
     char* o = begin;
+    const bool caselessBlock = table.caselessBlock();
     qsizetype i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time: 0x20 added to each of "A" to "Z".
+        if (n - i >= 8) {
+            quint64 v;
+            std::memcpy(&v, p + i, 8);
+            if ((v & kHighBits) == 0) {
+                const quint64 atLeastA = v + kOnes * (0x80 - 'A');
+                const quint64 pastZ = v + kOnes * (0x80 - 'Z' - 1);
+                v |= ((atLeastA & ~pastZ) & kHighBits) >> 2;
+                std::memcpy(o, &v, 8);
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
         const uchar c = p[i];
         if (c < 0x80) {
             *o++ = char(unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c);
             ++i;
             continue;
+        }
+        if ((c & 0xF0) == 0xE0 && n - i >= 3 && caselessBlock) {
+            const uchar c1 = p[i + 1];
+            const uchar c2 = p[i + 2];
+            const char32_t cp = char32_t(c & 0x0F) << 12 | char32_t(c1 & 0x3F) << 6 | (c2 & 0x3F);
+            if (continuation(c1) && continuation(c2) && cp >= CasedTable::kCaselessFrom && cp < CasedTable::kCaselessTo) {
+                o[0] = char(c);
+                o[1] = char(c1);
+                o[2] = char(c2);
+                o += 3;
+                i += 3;
+                continue;
+            }
         }
         char32_t cp = 0;
         const int length = decode(p + i, n - i, cp);

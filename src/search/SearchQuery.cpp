@@ -45,9 +45,15 @@ bool TermMatcher::matches(const QString& text) const
 {
     if (m_everything)
         return true;
-    if (text.isEmpty() || m_lowerTerms.isEmpty())
+    return matchesLowered(text.toLower());
+}
+
+bool TermMatcher::matchesLowered(const QString& lower) const
+{
+    if (m_everything)
+        return true;
+    if (lower.isEmpty() || m_lowerTerms.isEmpty())
         return false;
-    const QString lower = text.toLower();
     if (m_mode == AnyTerm) {
         for (const QString& t : m_lowerTerms)
             if (lower.contains(t))

@@ -30,6 +30,8 @@ class TermMatcher {
 public:
     TermMatcher(int mode, const QStringList& terms);
     bool matches(const QString& text) const;
+    // The same for a text lower-cased beforehand with QString::toLower.
+    bool matchesLowered(const QString& lowered) const;
 
 private:
     int m_mode;

@@ -225,3 +225,19 @@ TEST(SliceLine, Parsing)
         EXPECT_EQ(parsed->imgIn, c.imgIn);
     }
 }
+
+TEST_F(LibrarySearchTest, ChangedFilesAreReadAgainBetweenSearches)
+{
+    EXPECT_EQ(rows(run(1, "milk")), QStringList({"xBJx 2 3 Shopping"}));
+    // The archive replaced: its new texts are searched.
+    search::TextArchive b;
+    b.indexLines = {indexLine(kNote4, 1, 7)};
+    b.bundle = "MILK\r\n\r\n";
+    folder.writeArchive(kLibB, b);
+    EXPECT_EQ(rows(run(1, "milk")), QStringList({"xBJx 2 4 Title "}));
+    // The catalogue replaced: the new captions and titles are searched.
+    writeCatalogue(catalogue, {{"Milk farm", kLibB, sliceLine("Cows", kNote3)}});
+    EXPECT_EQ(rows(run(1, "milk")), QStringList({"xKU 2 3 Cows"}));
+    writeCatalogue(catalogue, {{"Farm", kLibB, sliceLine("Cows", kNote4)}});
+    EXPECT_EQ(rows(run(1, "milk")), QStringList({"xBJx 2 4 Cows"}));
+}
