@@ -139,11 +139,22 @@ double inflateBaseline(const Corpus& c)
     return seconds(t);
 }
 
+// The archives read one after the other as the search's reader does it (file, unscramble, ZIP entries).
+double archiveReads(const Corpus& c)
+{
+    QElapsedTimer t;
+    t.start();
+    for (const QFileInfo& f : QDir(c.folder).entryInfoList({"*.BUU"}, QDir::Files))
+        search::TextArchive::load(f.filePath());
+    return seconds(t);
+}
+
 void measure(const char* label, const Corpus& c)
 {
     search::ResidentTexts& held = search::ResidentTexts::instance();
     held.clear();
     const double inflate = inflateBaseline(c);
+    const double reads = archiveReads(c);
     QElapsedTimer t;
     t.start();
     search(c, QStringLiteral("预算"));
@@ -152,8 +163,10 @@ void measure(const char* label, const Corpus& c)
 
     const QStringList queries = {QStringLiteral("丁"), QStringLiteral("ab"), QStringLiteral("QUILLORYX"),
                                  QStringLiteral("丂 cd"), QStringLiteral("丂丂|zzzz")};
-    std::printf("%-26s %6d notes %8.1f MB  inflate %7.3f s  first search %7.3f s (%.2fx)  kept %.3fx plain\n",
-                label, c.notes, double(c.plainBytes) / 1e6, inflate, cold, cold / inflate, ratio);
+    std::printf("%-26s %6d notes %8.1f MB  inflate %7.3f s  first search %7.3f s (%.2fx)  "
+                "archive reads alone %7.3f s (%.2fx)  kept %.3fx plain\n",
+                label, c.notes, double(c.plainBytes) / 1e6, inflate, cold, cold / inflate, reads, reads / inflate,
+                ratio);
     for (const QString& q : queries) {
         int rows = 0;
         double best = 1e9;

@@ -7,6 +7,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <future>
 #include <optional>
 #include <vector>
@@ -16,7 +17,7 @@ namespace search {
 namespace {
 
 // Texts tested on one thread at least: below this a library is not split.
-constexpr qsizetype kBytesPerThread = 16 * 1024 * 1024;
+constexpr qint64 kBytesPerThread = 8 * 1024 * 1024;
 
 SearchHit hitOf(const SliceLine& line, const QString& libraryId, const char* kind)
 {
@@ -51,20 +52,35 @@ void testTexts(std::vector<Note>& notes, size_t from, size_t to, const QString& 
     }
 }
 
-// Tests the notes' texts, on several threads for a large library; notes keep their order.
+// Tests the notes' texts, on several threads for a large library (blocks of about equal bytes of text);
+// the notes keep their order.
 void testAllTexts(std::vector<Note>& notes, const QString& libraryId, const FoldedArchive& texts,
                   const LoweredTextMatcher& matcher, const std::atomic<bool>& cancel)
 {
-    const qsizetype wanted = texts.textBytes() / kBytesPerThread + 1;
-    const size_t parts = size_t(qBound<qsizetype>(1, qMin<qsizetype>(wanted, QThread::idealThreadCount()),
-                                                  qsizetype(notes.size())));
+    std::vector<qint64> before; // bytes of text to test before note n
+    before.reserve(notes.size() + 1);
+    qint64 total = 0;
+    for (const Note& note : notes) {
+        before.push_back(total);
+        if (!note.titleMatched)
+            for (int i : texts.linesOf(note.line.noteId))
+                total += texts.line(i).length;
+    }
+    before.push_back(total);
+    const int parts = int(qBound<qint64>(1, qMin<qint64>(total / kBytesPerThread + 1, QThread::idealThreadCount()),
+                                         qMax<qint64>(1, qint64(notes.size()))));
+    std::vector<size_t> bounds{0};
+    for (int p = 1; p < parts; ++p) {
+        const auto at = std::lower_bound(before.begin(), before.end(), total * p / parts);
+        bounds.push_back(qMax(bounds.back(), size_t(at - before.begin())));
+    }
+    bounds.push_back(notes.size());
     std::vector<std::future<void>> others;
-    const size_t step = (notes.size() + parts - 1) / qMax<size_t>(parts, 1);
-    for (size_t from = step; from < notes.size(); from += step)
-        others.push_back(std::async(std::launch::async, [&, from] {
-            testTexts(notes, from, qMin(from + step, notes.size()), libraryId, texts, matcher, cancel);
+    for (size_t p = 1; p + 1 < bounds.size(); ++p)
+        others.push_back(std::async(std::launch::async, [&, p] {
+            testTexts(notes, bounds[p], bounds[p + 1], libraryId, texts, matcher, cancel);
         }));
-    testTexts(notes, 0, qMin(step, notes.size()), libraryId, texts, matcher, cancel);
+    testTexts(notes, bounds[0], bounds[1], libraryId, texts, matcher, cancel);
     for (auto& f : others)
         f.get();
 }
