@@ -1,13 +1,13 @@
 #include "search/SearchQuery.h"
 
 #include "platform/core/Text.h"
+#include "search/FindBytes.h"
 
 #include "storage/RecordField.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstring>
 
 namespace search {
 
@@ -81,7 +81,7 @@ LoweredTextMatcher::LoweredTextMatcher(int mode, const QStringList& terms) : m_m
 
 bool LoweredTextMatcher::occurs(QByteArrayView text, const QByteArray& term) const
 {
-    return ::memmem(text.data(), size_t(text.size()), term.constData(), size_t(term.size())) != nullptr;
+    return findBytes(text.data(), size_t(text.size()), term.constData(), size_t(term.size())) != nullptr;
 }
 
 bool LoweredTextMatcher::matches(QByteArrayView loweredUtf8) const
