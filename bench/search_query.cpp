@@ -101,12 +101,12 @@ public:
 
 double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 
-int search(const Corpus& c, const QString& query)
+int search(const Corpus& c, const QString& query, int type = 1)
 {
     QStringList terms;
     const int mode = search::SplitQuery(query, terms);
     CountingSink sink;
-    search::SearchAllLibraries(1, terms, mode, sink, {c.catalogue(), c.folder});
+    search::SearchAllLibraries(type, terms, mode, sink, {c.catalogue(), c.folder});
     return sink.rows;
 }
 
@@ -167,16 +167,18 @@ void measure(const char* label, const Corpus& c)
                 "archive reads alone %7.3f s (%.2fx)  kept %.3fx plain\n",
                 label, c.notes, double(c.plainBytes) / 1e6, inflate, cold, cold / inflate, reads, reads / inflate,
                 ratio);
-    for (const QString& q : queries) {
-        int rows = 0;
-        double best = 1e9;
-        for (int r = 0; r < 5; ++r) {
-            t.restart();
-            rows = search(c, q);
-            best = std::min(best, seconds(t));
+    for (int type : {1, 0}) {
+        for (const QString& q : type == 1 ? queries : queries.mid(0, 1)) {
+            int rows = 0;
+            double best = 1e9;
+            for (int r = 0; r < 5; ++r) {
+                t.restart();
+                rows = search(c, q, type);
+                best = std::min(best, seconds(t));
+            }
+            std::printf("    warm %-14s %-12s %7.1f ms  %6d rows  (%.3fx inflate)\n", q.toUtf8().constData(),
+                        type == 1 ? "texts too" : "titles only", best * 1e3, rows, best / inflate);
         }
-        std::printf("    warm %-14s %7.1f ms  %6d rows  (%.3fx inflate)\n", q.toUtf8().constData(), best * 1e3,
-                    rows, best / inflate);
     }
     std::fflush(stdout);
 }
