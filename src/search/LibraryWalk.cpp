@@ -17,7 +17,8 @@ namespace search {
 namespace {
 
 // Texts tested on one thread at least: below this a library is not split.
-constexpr qint64 kBytesPerThread = 8 * 1024 * 1024;
+constexpr qint64 kDefaultBlockBytes = 8 * 1024 * 1024;
+std::atomic<qint64> blockBytes = kDefaultBlockBytes;
 
 SearchHit hitOf(const SliceLine& line, const QString& libraryId, const char* kind)
 {
@@ -67,7 +68,7 @@ void testAllTexts(std::vector<Note>& notes, const QString& libraryId, const Fold
                 total += texts.line(i).length;
     }
     before.push_back(total);
-    const int parts = int(qBound<qint64>(1, qMin<qint64>(total / kBytesPerThread + 1, QThread::idealThreadCount()),
+    const int parts = int(qBound<qint64>(1, qMin<qint64>(total / blockBytes + 1, QThread::idealThreadCount()),
                                          qMax<qint64>(1, qint64(notes.size()))));
     std::vector<size_t> bounds{0};
     for (int p = 1; p < parts; ++p) {
@@ -86,6 +87,8 @@ void testAllTexts(std::vector<Note>& notes, const QString& libraryId, const Fold
 }
 
 } // namespace
+
+void setTextBlockBytes(qint64 bytes) { blockBytes = bytes > 0 ? bytes : kDefaultBlockBytes; }
 
 LibraryRows walkLibrary(const LibraryWork& work, const LibraryMatchers& matchers, const std::atomic<bool>& cancel)
 {

@@ -35,6 +35,10 @@ struct LibraryMatchers {
     const LoweredTextMatcher& texts;
 };
 
+// Libraries with more bytes of text to test than this are tested in blocks on several threads (8 MiB;
+// tests make it small). A value of 0 or less restores the default.
+void setTextBlockBytes(qint64 bytes);
+
 // cancel: the search has ended; the rows are no longer wanted.
 LibraryRows walkLibrary(const LibraryWork& work, const LibraryMatchers& matchers, const std::atomic<bool>& cancel);
 

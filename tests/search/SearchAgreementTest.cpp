@@ -6,6 +6,7 @@
 #include "platform/core/Text.h"
 #include "search/ArchiveGeneration.h"
 #include "search/LibrarySearch.h"
+#include "search/LibraryWalk.h"
 #include "search/ResidentTexts.h"
 #include "search/SearchCatalogue.h"
 #include "search/SearchQuery.h"
@@ -185,6 +186,8 @@ TEST(SearchAgreement, RandomCorporaGiveTheRowsOfThePlainRules)
 {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         Generator gen(seed);
+        // Every other corpus has its libraries' texts tested in blocks of a few bytes on several threads.
+        search::setTextBlockBytes(seed % 2 ? 16 : 0);
         BackupFolder folder;
         const QString catalogue = folder.dir() + "catalogue.KUU";
         QList<CatalogueLibrary> libraries;
@@ -226,5 +229,6 @@ TEST(SearchAgreement, RandomCorporaGiveTheRowsOfThePlainRules)
             }
         }
     }
+    search::setTextBlockBytes(0);
     search::ResidentTexts::instance().clear();
 }
