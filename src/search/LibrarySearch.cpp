@@ -1,17 +1,22 @@
 #include "search/LibrarySearch.h"
 
 #include "platform/core/Text.h"
-#include "search/HitKind.h"
+#include "search/LibraryWalk.h"
+#include "search/ParsedCatalogue.h"
+#include "search/ResidentTexts.h"
 #include "search/SearchCatalogue.h"
 #include "search/SearchQuery.h"
 #include "search/TextArchive.h"
-#include "search/TextIndexLine.h"
 #include "storage/FileId.h"
 #include "storage/MainPaths.h"
 #include "storage/RecordField.h"
-#include "storage/StorageError.h"
 
-#include <QHash>
+#include <QSet>
+#include <QThread>
+
+#include <chrono>
+#include <deque>
+#include <future>
 
 namespace search {
 
@@ -19,53 +24,62 @@ namespace {
 
 const QString kTitleMarker = QStringLiteral("%&#=");
 const QString kFieldSeparator = QStringLiteral("@|$");
-const QString kBar = QStringLiteral("|");
-const QString kRead = QStringLiteral("NULL");
 
-// One library's text archive, with its index lines grouped by note id (in index order) once.
-class LibraryTexts {
+// How long the search waits for a library's rows before it lets the page's events run.
+constexpr std::chrono::milliseconds kWaitStep(10);
+
+// Libraries whose texts are searched are walked ahead on worker threads, a few at a time; the rows are
+// still handed over in library order. Ending the search (stop, error, return) cancels the walks ahead.
+class LibrariesAhead {
 public:
-    void load(const QString& path)
+    LibrariesAhead(std::vector<LibraryWork> work, const LibraryMatchers& matchers)
+        : m_work(std::move(work)), m_matchers(matchers),
+          m_window(size_t(qMax(2, QThread::idealThreadCount())))
     {
-        TextArchive::LoadResult loaded = TextArchive::load(path);
-        if (loaded.status == TextArchive::Status::DamagedEntry)
-            throw storage::FormatError(loaded.message);
-        if (loaded.status != TextArchive::Status::Loaded)
-            return;
-        m_archive = std::move(loaded.archive);
-        for (qsizetype i = 0; i < m_archive.indexLines.size(); ++i)
-            m_byId[TextIndexLine::noteId(m_archive.indexLines.at(i)).toString()].append(i);
+    }
+    ~LibrariesAhead()
+    {
+        m_cancel = true;
+        m_running.clear(); // waits for the walks still running
     }
 
-    // Adds an "xBJx" row for every index line of the note whose text matches.
-    void testNote(const SliceLine& note, const QString& libraryId, const TermMatcher& matcher,
-                  SearchSink& sink) const
+    size_t size() const { return m_work.size(); }
+
+    // The rows of library i (called for i = 0, 1, ...); lets events run through the sink while it waits.
+    // nullopt when the sink asked to stop meanwhile.
+    std::optional<LibraryRows> rows(size_t i, SearchSink& sink)
     {
-        const auto found = m_byId.constFind(note.noteId);
-        if (found == m_byId.constEnd())
-            return;
-        for (qsizetype i : *found) {
+        launchUpTo(i + m_window);
+        if (!m_work[i].needsWorker())
+            return walkLibrary(m_work[i], m_matchers, m_cancel);
+        std::future<LibraryRows>& f = m_running.front();
+        while (f.wait_for(kWaitStep) != std::future_status::ready) {
             sink.working();
             if (sink.stopRequested())
-                return;
-            const QString& line = m_archive.indexLines.at(i);
-            const int start = platform::strToInt(storage::RecordField(kBar, line, 2, kRead));
-            const int length = platform::strToInt(storage::RecordField(kBar, line, 3, kRead));
-            const QString text = QString::fromUtf8(cutSlice(m_archive.bundle, start, length));
-            if (matcher.matches(text))
-                sink.addHit({libraryId, note.noteId, note.lx, note.title, note.imgIn, QLatin1String(HitKind::Text)});
+                return std::nullopt;
         }
+        LibraryRows out = f.get();
+        m_running.pop_front();
+        return out;
     }
 
 private:
-    TextArchive m_archive;
-    QHash<QString, QList<qsizetype>> m_byId;
-};
+    void launchUpTo(size_t end)
+    {
+        for (; m_launched < qMin(end, m_work.size()); ++m_launched)
+            if (m_work[m_launched].needsWorker())
+                m_running.push_back(std::async(std::launch::async, [this, i = m_launched] {
+                    return walkLibrary(m_work[i], m_matchers, m_cancel);
+                }));
+    }
 
-SearchHit hitOf(const SliceLine& line, const QString& libraryId, const char* kind)
-{
-    return {libraryId, line.noteId, line.lx, line.title, line.imgIn, QLatin1String(kind)};
-}
+    const std::vector<LibraryWork> m_work;
+    const LibraryMatchers m_matchers;
+    const size_t m_window;
+    size_t m_launched = 0;
+    std::deque<std::future<LibraryRows>> m_running; // of the libraries launched and not yet handed over
+    std::atomic<bool> m_cancel = false;
+};
 
 } // namespace
 
@@ -89,47 +103,49 @@ std::optional<SliceLine> parseSliceLine(const QString& line)
 void SearchAllLibraries(int searchType, const QStringList& terms, int mode, SearchSink& sink,
                         const SearchFiles& files)
 {
-    const std::optional<SearchCatalogue> catalogue = SearchCatalogue::load(files.catalogueFile);
+    const std::shared_ptr<const ParsedCatalogue> catalogue = ParsedCatalogue::kept(files.catalogueFile);
     if (!catalogue)
         return;
-    const TermMatcher matcher(mode, terms);
+    const TermMatcher titles(mode, terms);
+    const LoweredTextMatcher texts(mode, terms);
     const bool withTexts = searchType == 1;
 
-    for (int i = 0; i < catalogue->libraryCount(); ++i) {
+    std::vector<LibraryWork> work;
+    QSet<QString> archives;
+    for (const ParsedLibrary& library : catalogue->libraries) {
+        LibraryWork w;
+        w.library = &library;
+        w.captionMatched = titles.matchesLowered(library.lowerCaption);
+        // The archive's path is built only from a real id.
+        if (storage::isFileId(library.id)) {
+            const QString path = TextArchive::path(files.backupDir, library.id);
+            archives.insert(path);
+            if (withTexts && !w.captionMatched && library.lineCount > 0)
+                w.archivePath = path;
+        }
+        work.push_back(std::move(w));
+    }
+    if (withTexts)
+        ResidentTexts::instance().keepOnly(archives);
+
+    LibrariesAhead ahead(std::move(work), {titles, texts});
+    for (size_t i = 0; i < ahead.size(); ++i) {
         sink.working();
         if (sink.stopRequested())
             return;
-        const QString libraryId = catalogue->libraryId(i);
-        const QStringList lines = storage::splitLines(catalogue->slice(i));
-
-        if (matcher.matches(catalogue->captions.at(i))) {
-            for (const QString& text : lines) {
-                sink.working();
-                if (sink.stopRequested())
-                    break;
-                if (const auto line = parseSliceLine(text))
-                    sink.addHit(hitOf(*line, libraryId, HitKind::Library));
-            }
-            continue;
-        }
-        if (lines.isEmpty())
-            continue;
-
-        LibraryTexts texts;
-        // The archive's path is built only from a real id.
-        if (withTexts && storage::isFileId(libraryId))
-            texts.load(TextArchive::path(files.backupDir, libraryId));
-        for (const QString& text : lines) {
+        std::optional<LibraryRows> library = ahead.rows(i, sink);
+        if (!library)
+            return;
+        for (const SearchHit& hit : library->rows) {
             sink.working();
             if (sink.stopRequested())
-                break;
-            const auto line = parseSliceLine(text);
-            if (!line)
-                continue;
-            if (matcher.matches(line->title))
-                sink.addHit(hitOf(*line, libraryId, HitKind::Title));
-            else if (withTexts)
-                texts.testNote(*line, libraryId, matcher, sink);
+                return;
+            sink.addHit(hit);
+        }
+        if (library->error) {
+            if (sink.stopRequested())
+                return;
+            std::rethrow_exception(library->error);
         }
     }
 }

@@ -3,8 +3,12 @@
 // whose caption matches gives one "xKU" row per usable line of its slice; otherwise each note whose title
 // matches gives an "xBJ" row and, for search type 1, each note whose title did not match is tested against
 // its texts in the library's text archive ("xBJx" rows, one per matching index line). Rows go to the sink
-// in the order found; the sink's stop request is tested before every library, every slice line and every
-// index line of a tested note.
+// in the order found, with the sink's stop request tested before every library and every row.
+//
+// The parsed catalogue and the lower-cased texts are kept between searches while their files are unchanged
+// (ParsedCatalogue, ResidentTexts). Libraries whose texts are searched are walked ahead on worker threads;
+// the GUI thread hands their rows over in library order and lets events run (SearchSink::working) while it
+// waits. Rows, their order and the errors are those of walking the libraries one by one.
 //
 // Errors that end the search (the rows found so far stay): a start or length that is not a whole number
 // in an index line of a tested note (platform::ConvertError), an entry of the catalogue or of a text

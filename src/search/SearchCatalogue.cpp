@@ -19,7 +19,7 @@ Seq cut(const Seq& seq, qint64 start, qint64 length)
     if (start < 1)
         start = 1;
     const qint64 available = qint64(seq.size()) - (start - 1);
-    return seq.mid(qsizetype(start - 1), qsizetype(qMin(length, available)));
+    return seq.sliced(qsizetype(start - 1), qsizetype(qMin(length, available)));
 }
 
 QString field(const QString& record, int n)
@@ -32,6 +32,8 @@ QString field(const QString& record, int n)
 QString cutSlice(const QString& text, qint64 start, qint64 length) { return cut(text, start, length); }
 
 QByteArray cutSlice(const QByteArray& bytes, qint64 start, qint64 length) { return cut(bytes, start, length); }
+
+QByteArrayView cutSliceView(QByteArrayView bytes, qint64 start, qint64 length) { return cut(bytes, start, length); }
 
 std::optional<SearchCatalogue> SearchCatalogue::load(const QString& path)
 {

@@ -4,6 +4,7 @@
 // and length of its record, in UTF-16 code units from 1. Entry names are found without ASCII letter case;
 // a missing entry reads as empty. Nothing is ever written.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,5 +36,6 @@ public:
 // nothing, a start below 1 counts as 1, a length past the end stops at the end.
 QString cutSlice(const QString& text, qint64 start, qint64 length);
 QByteArray cutSlice(const QByteArray& bytes, qint64 start, qint64 length);
+QByteArrayView cutSliceView(QByteArrayView bytes, qint64 start, qint64 length);
 
 } // namespace search

@@ -1,8 +1,13 @@
 #include "search/SearchQuery.h"
 
 #include "platform/core/Text.h"
+#include "search/FindBytes.h"
 
 #include "storage/RecordField.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace search {
 
@@ -40,9 +45,15 @@ bool TermMatcher::matches(const QString& text) const
 {
     if (m_everything)
         return true;
-    if (text.isEmpty() || m_lowerTerms.isEmpty())
+    return matchesLowered(text.toLower());
+}
+
+bool TermMatcher::matchesLowered(const QString& lower) const
+{
+    if (m_everything)
+        return true;
+    if (lower.isEmpty() || m_lowerTerms.isEmpty())
         return false;
-    const QString lower = text.toLower();
     if (m_mode == AnyTerm) {
         for (const QString& t : m_lowerTerms)
             if (lower.contains(t))
@@ -53,6 +64,43 @@ bool TermMatcher::matches(const QString& text) const
         if (!lower.contains(t))
             return false;
     return true;
+}
+
+LoweredTextMatcher::LoweredTextMatcher(int mode, const QStringList& terms) : m_mode(mode)
+{
+    m_everything = !terms.isEmpty() && terms.first() == QLatin1String("*");
+    for (const QString& t : terms) {
+        const QString lower = t.toLower();
+        QByteArray utf8 = lower.toUtf8();
+        if (QString::fromUtf8(utf8) != lower)
+            m_inUtf16 = true;
+        m_lowerTerms.append(lower);
+        m_terms.append(std::move(utf8));
+    }
+}
+
+bool LoweredTextMatcher::occurs(QByteArrayView text, const QByteArray& term) const
+{
+    return findBytes(text.data(), size_t(text.size()), term.constData(), size_t(term.size())) != nullptr;
+}
+
+bool LoweredTextMatcher::matches(QByteArrayView loweredUtf8) const
+{
+    if (m_everything)
+        return true;
+    if (loweredUtf8.isEmpty() || m_terms.isEmpty())
+        return false;
+    if (m_inUtf16) {
+        // A byte-order mark at the start of lowered text is text: the decoder dropped the original one.
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decode(loweredUtf8);
+        const auto contains = [&](const QString& t) { return text.contains(t); };
+        return m_mode == AnyTerm ? std::any_of(m_lowerTerms.begin(), m_lowerTerms.end(), contains)
+                                 : std::all_of(m_lowerTerms.begin(), m_lowerTerms.end(), contains);
+    }
+    const auto contains = [&](const QByteArray& t) { return occurs(loweredUtf8, t); };
+    return m_mode == AnyTerm ? std::any_of(m_terms.begin(), m_terms.end(), contains)
+                             : std::all_of(m_terms.begin(), m_terms.end(), contains);
 }
 
 bool TextMatches(int mode, const QString& text, const QStringList& terms)

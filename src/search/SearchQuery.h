@@ -1,5 +1,8 @@
 #pragma once
 // The query grammar and the matching rule of the searches.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,10 +30,31 @@ class TermMatcher {
 public:
     TermMatcher(int mode, const QStringList& terms);
     bool matches(const QString& text) const;
+    // The same for a text lower-cased beforehand with QString::toLower.
+    bool matchesLowered(const QString& lowered) const;
 
 private:
     int m_mode;
     bool m_everything = false;
+    QStringList m_lowerTerms;
+};
+
+// The same for texts that were lower-cased beforehand into UTF-8 (lowerUtf8): matches(lowerUtf8(t)) equals
+// TermMatcher::matches(QString::fromUtf8(t)). The terms are compared as UTF-8 bytes, which on well-formed
+// text finds exactly the substrings UTF-16 would; a term that UTF-8 cannot carry (a lone surrogate) is
+// compared in UTF-16. Thread-safe once made.
+class LoweredTextMatcher {
+public:
+    LoweredTextMatcher(int mode, const QStringList& terms);
+    bool matches(QByteArrayView loweredUtf8) const;
+
+private:
+    bool occurs(QByteArrayView text, const QByteArray& term) const;
+
+    int m_mode;
+    bool m_everything = false;
+    bool m_inUtf16 = false;
+    QList<QByteArray> m_terms;
     QStringList m_lowerTerms;
 };
 

@@ -28,6 +28,9 @@
 
 #include "editor/EditorHandlers.h"
 #include "search/gui/SearchHandlers.h"
+#include "search/gui/SearchPage.h"
+#include "platform/tree/VirtualTree.h"
+#include "trees/gui/NoteLocator.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -213,6 +216,9 @@ void TZI2020Main::installHandlersOfOtherSubsystems()
 {
     trees::installTreeHandlers(this);
     editor::installEditorHandlers(this);
+    search::SearchPage::setNoteLocator([](const QString& libraryId, const QString& noteId) {
+        trees::LocateNote(1, libraryId, storage::mainComponent<platform::VirtualTree>("TreeBJ"), 1, noteId);
+    });
     search::installSearchHandlers(this);
 }
 
@@ -276,6 +282,43 @@ void TZI2020Main::XCFN1Click(QObject* sender)
 void TZI2020Main::KuCK(QObject* sender)
 {
     shell::guarded([&] { trees::KuCK(sender); });
+}
+
+namespace {
+
+// Runs a handler of the search page, if the window has one.
+template <class Fn>
+void onSearchPage(TZI2020Main* main, Fn&& fn)
+{
+    if (search::SearchPage* page = search::searchPage(main))
+        shell::guarded([&] { fn(*page); });
+}
+
+} // namespace
+
+void TZI2020Main::ButtonSSokClick()
+{
+    onSearchPage(this, [](search::SearchPage& page) { page.ButtonSSokClick(); });
+}
+
+void TZI2020Main::ButtonSSnoClick()
+{
+    onSearchPage(this, [](search::SearchPage& page) { page.ButtonSSnoClick(); });
+}
+
+void TZI2020Main::TreeSSColumnClick(int column)
+{
+    onSearchPage(this, [column](search::SearchPage& page) { page.TreeSSColumnClick(column); });
+}
+
+void TZI2020Main::ComboBoxSSFWChange()
+{
+    onSearchPage(this, [](search::SearchPage& page) { page.ComboBoxSSFWChange(); });
+}
+
+void TZI2020Main::ComboBoxSSLXChange()
+{
+    onSearchPage(this, [](search::SearchPage& page) { page.ComboBoxSSLXChange(); });
 }
 
 void TZI2020Main::closeEvent(QCloseEvent* event)

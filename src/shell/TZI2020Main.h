@@ -103,6 +103,13 @@ public slots:
     void XCFN1Click(QObject* sender);
     void KuCK(QObject* sender);
 
+    // The search page (search::SearchPage); its widgets are bound to these.
+    void ButtonSSokClick();
+    void ButtonSSnoClick();
+    void TreeSSColumnClick(int column);
+    void ComboBoxSSFWChange();
+    void ComboBoxSSLXChange();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -225,3 +225,20 @@ TEST(SliceLine, Parsing)
         EXPECT_EQ(parsed->imgIn, c.imgIn);
     }
 }
+
+TEST_F(LibrarySearchTest, ChangedFilesAreReadAgainBetweenSearches)
+{
+    EXPECT_EQ(rows(run(1, "milk")), QStringList({"xBJx 2 3 Shopping"}));
+    // The archive replaced: its new texts are searched.
+    search::TextArchive b;
+    b.indexLines = {indexLine(kNote3, 1, 8), indexLine(kNote4, 9, 6)};
+    b.bundle = "CHEESE\r\nMILK\r\n";
+    folder.writeArchive(kLibB, b);
+    EXPECT_EQ(rows(run(1, "milk")), QStringList());
+    EXPECT_EQ(rows(run(1, "cheese")), QStringList({"xBJx 2 3 Shopping"}));
+    // The catalogue replaced: the new captions and titles are searched.
+    writeCatalogue(catalogue, {{"Cheese farm", kLibB, sliceLine("Cows", kNote3)}});
+    EXPECT_EQ(rows(run(1, "cheese")), QStringList({"xKU 2 3 Cows"}));
+    writeCatalogue(catalogue, {{"Farm", kLibB, sliceLine("Cows", kNote4)}});
+    EXPECT_EQ(rows(run(1, "milk")), QStringList({"xBJx 2 4 Cows"}));
+}

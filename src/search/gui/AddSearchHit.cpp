@@ -36,7 +36,10 @@ void AddSearchHit(platform::VirtualTree* tree, const QString& xid, const QString
 {
     if (!tree)
         return;
-    platform::TreeNode* node = tree->store().addChild(nullptr);
+    // A new last top-level node, initialized and visible as addChild makes it; the rows before it are
+    // initialized already, so none of them needs touching.
+    platform::TreeNode* node = tree->store().appendLoadedChild(nullptr);
+    tree->store().setStates(node, platform::NodeState::NewNode);
     trees::NoteNodeData& record = trees::nodeRecord(node);
     record = trees::NoteNodeData();
     record.XID = xid;

@@ -30,6 +30,15 @@ QDialog* shownFindBox()
     return nullptr;
 }
 
+// The browser's own find box when it is shown (the box is the browser's child), or nullptr.
+QDialog* shownFindBoxOf(platform::NoteBrowser* browser)
+{
+    for (QDialog* box : browser->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (box->isVisible() && box->inherits(kFindBoxClass))
+            return box;
+    return nullptr;
+}
+
 } // namespace
 
 void FindWordInActiveNote(const QString& findWord)
@@ -44,12 +53,14 @@ void FindWordInActiveNote(const QString& findWord)
     editor::WaitPumpingMessages(2);
     if (!note)
         return;
-    platform::NoteBrowser* browser = note->findChild<platform::NoteBrowser*>();
+    const QPointer<platform::NoteBrowser> browser = note->findChild<platform::NoteBrowser*>();
     if (!browser)
         return;
     editor::ExecEditCommand(browser, platform::EditCommand::FindDialog);
+    if (!browser)
+        return;
     storage::FocusWebDocument(browser);
-    QDialog* box = shownFindBox();
+    QDialog* box = browser ? shownFindBoxOf(browser) : nullptr;
     QLineEdit* edit = box ? box->findChild<QLineEdit*>() : nullptr;
     if (!edit)
         return;

@@ -11,11 +11,16 @@
 namespace search {
 
 namespace {
-constexpr int kClosingTag = 100;
-}
 
-PageSearchSink::PageSearchSink(platform::VirtualTree* resultTree, QObject* stopButton, Pump pump)
-    : m_tree(resultTree), m_stop(stopButton), m_close(storage::mainComponent<QObject>("EXEClose")), m_pump(pump)
+constexpr int kClosingTag = 100;
+int pumpInterval = PageSearchSink::kPumpInterval;
+
+} // namespace
+
+void PageSearchSink::setPumpInterval(int milliseconds) { pumpInterval = milliseconds < 0 ? kPumpInterval : milliseconds; }
+
+PageSearchSink::PageSearchSink(platform::VirtualTree* resultTree, QObject* stopButton)
+    : m_tree(resultTree), m_stop(stopButton), m_close(storage::mainComponent<QObject>("EXEClose"))
 {
     m_sincePump.start();
 }
@@ -23,8 +28,7 @@ PageSearchSink::PageSearchSink(platform::VirtualTree* resultTree, QObject* stopB
 void PageSearchSink::addHit(const SearchHit& hit)
 {
     AddSearchHit(m_tree.data(), hit.xid, hit.id, hit.lx, hit.cap, hit.imgIn, hit.kind);
-    if (m_pump == Pump::AfterEachRow)
-        pumpEvents();
+    working();
 }
 
 bool PageSearchSink::stopRequested()
@@ -38,7 +42,7 @@ bool PageSearchSink::stopRequested()
 
 void PageSearchSink::working()
 {
-    if (m_sincePump.elapsed() >= kPumpInterval)
+    if (m_sincePump.elapsed() >= pumpInterval)
         pumpEvents();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The search page's side of a running search: rows go to the result tree, the stop flag is the Tag of the
-// Stop button, and waiting events run after every row (library search) or node (title walks), and also
-// every few tens of milliseconds while nothing is found, so that Stop and the window stay responsive.
-// The search also stops when the program starts closing or the page's widgets go away meanwhile.
+// Stop button, and waiting events run every few tens of milliseconds of work, rows or none, so that Stop
+// and the window stay responsive while a long list fills without a repaint per row. The stop test still
+// comes before every row: no row follows the event run that delivered a Stop. The search also stops when
+// the program starts closing or the page's widgets go away meanwhile.
 #include "search/SearchSink.h"
 
 #include <QElapsedTimer>
@@ -18,25 +19,25 @@ namespace search {
 
 class PageSearchSink : public SearchSink {
 public:
-    enum class Pump { AfterEachRow, OnlyWhenAsked };
-
-    PageSearchSink(platform::VirtualTree* resultTree, QObject* stopButton, Pump pump);
+    PageSearchSink(platform::VirtualTree* resultTree, QObject* stopButton);
 
     void addHit(const SearchHit& hit) override;
     bool stopRequested() override;
+    // Lets the waiting events run once the interval has passed since they last ran.
     void working() override;
 
-    // Lets the waiting events run once.
+    // Lets the waiting events run now.
     void pumpEvents();
 
     // How long the search may work without letting events run (milliseconds).
     static constexpr int kPumpInterval = 40;
+    // Tests: 0 lets the events run after every row and node; a negative value restores kPumpInterval.
+    static void setPumpInterval(int milliseconds);
 
 private:
     QPointer<platform::VirtualTree> m_tree;
     QPointer<QObject> m_stop;
     QPointer<QObject> m_close; // EXEClose
-    Pump m_pump;
     QElapsedTimer m_sincePump;
 };
 

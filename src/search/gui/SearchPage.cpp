@@ -23,19 +23,18 @@
 #include "storage/gui/TabIndex.h"
 #include "trees/NodeRecord.h"
 
-#if __has_include("trees/gui/NoteLocator.h")
-#include "trees/gui/NoteLocator.h"
-#define SEARCH_HAS_NOTE_LOCATOR 1
-#endif
-
 #include <QAbstractButton>
+#include <QIcon>
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMetaMethod>
+#include <QToolButton>
 #include <QTabBar>
 
 #include <exception>
+#include <utility>
 
 namespace search {
 
@@ -58,16 +57,8 @@ SearchPage::ErrorReporter& errorReporter()
 
 void locateNote(const QString& libraryId, const QString& noteId)
 {
-    if (noteLocator()) {
+    if (noteLocator())
         noteLocator()(libraryId, noteId);
-        return;
-    }
-#ifdef SEARCH_HAS_NOTE_LOCATOR
-    trees::LocateNote(1, libraryId, storage::mainComponent<platform::VirtualTree>("TreeBJ"), 1, noteId);
-#else
-    Q_UNUSED(libraryId);
-    Q_UNUSED(noteId);
-#endif
 }
 
 void reportError(const QString& message)
@@ -79,11 +70,52 @@ void reportError(const QString& message)
     QMessageBox::critical(qobject_cast<QWidget*>(storage::ZI2020Main()), storage::applicationTitle(), message);
 }
 
+QString messageOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+// Runs fn; an error it throws is shown, never passed on.
+template <class Fn>
+void reportErrorOf(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (...) {
+        reportError(messageOf(std::current_exception()));
+    }
+}
+
 template <class T>
 T* component(QMainWindow* main, const char* name)
 {
     return main->findChild<T*>(QString::fromLatin1(name));
 }
+
+// Picture `index` of the main window's ImageList1; a null icon without one.
+QIcon mainImage(QMainWindow* main, int index)
+{
+    QIcon icon;
+    if (QObject* list = main->findChild<QObject*>(QStringLiteral("ImageList1")))
+        QMetaObject::invokeMethod(list, "icon", Qt::DirectConnection, Q_RETURN_ARG(QIcon, icon), Q_ARG(int, index));
+    return icon;
+}
+
+// The main window's own handler of that name (the published handlers forward to the page), if it has one.
+QMetaMethod mainHandler(QObject* main, const char* signature)
+{
+    const int index = main->metaObject()->indexOfSlot(signature);
+    return index < 0 ? QMetaMethod() : main->metaObject()->method(index);
+}
+
+constexpr int kStopImage = 7;
+constexpr int kSearchImage = 10;
 
 } // namespace
 
@@ -105,6 +137,13 @@ SearchPage::SearchPage(QMainWindow* main) : QObject(main)
     m_favourites = component<platform::VirtualTree>(main, "TreeShouCang");
     if (m_query)
         m_query->setMaxVisibleItems(20);
+    if (m_ok)
+        m_ok->setIcon(mainImage(main, kSearchImage));
+    if (m_no)
+        m_no->setIcon(mainImage(main, kStopImage));
+    for (auto* button : {m_ok.data(), m_no.data()})
+        if (auto* tool = qobject_cast<QToolButton*>(button))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (m_results) {
         if (!m_results->onGetText) {
             m_results->setColumns({{QString(), 189}, {QString(), 22}, {QString(), 23}}, 0);
@@ -139,21 +178,40 @@ void SearchPage::restoreSettings()
 
 void SearchPage::connectHandlers()
 {
-    if (m_ok)
-        connect(m_ok, &QAbstractButton::clicked, this, &SearchPage::ButtonSSokClick);
-    if (m_no)
-        connect(m_no, &QAbstractButton::clicked, this, &SearchPage::ButtonSSnoClick);
-    if (m_scope)
-        connect(m_scope, &QComboBox::currentIndexChanged, this, &SearchPage::ComboBoxSSFWChange);
-    if (m_type)
-        connect(m_type, &QComboBox::currentIndexChanged, this, &SearchPage::ComboBoxSSLXChange);
+    // Bound to the main window's published handlers where it has them, else to the page's own.
+    QObject* main = parent();
+    auto bind = [&](QObject* sender, const QMetaMethod& signal, const char* handler) {
+        if (!sender)
+            return;
+        const QMetaMethod forwarder = mainHandler(main, handler);
+        if (forwarder.isValid())
+            connect(sender, signal, main, forwarder);
+        else
+            connect(sender, signal, this, slotMethod(handler));
+    };
+    const QMetaMethod clicked = QMetaMethod::fromSignal(&QAbstractButton::clicked);
+    const QMetaMethod indexChanged = QMetaMethod::fromSignal(&QComboBox::currentIndexChanged);
+    bind(m_ok, clicked, "ButtonSSokClick()");
+    bind(m_no, clicked, "ButtonSSnoClick()");
+    bind(m_scope, indexChanged, "ComboBoxSSFWChange()");
+    bind(m_type, indexChanged, "ComboBoxSSLXChange()");
     if (m_results) {
         QPointer<SearchPage> self(this);
-        m_results->onColumnClick = [self](platform::VirtualTree*, int column, Qt::MouseButton button) {
-            if (self && button == Qt::LeftButton)
+        const QPointer<QObject> forwarder = mainHandler(main, "TreeSSColumnClick(int)").isValid() ? main : nullptr;
+        m_results->onColumnClick = [self, forwarder](platform::VirtualTree*, int column, Qt::MouseButton button) {
+            if (!self || button != Qt::LeftButton)
+                return;
+            if (forwarder)
+                QMetaObject::invokeMethod(forwarder, "TreeSSColumnClick", Qt::DirectConnection, Q_ARG(int, column));
+            else
                 self->TreeSSColumnClick(column);
         };
     }
+}
+
+QMetaMethod SearchPage::slotMethod(const char* signature) const
+{
+    return metaObject()->method(metaObject()->indexOfSlot(signature));
 }
 
 void SearchPage::setIdle()
@@ -175,22 +233,22 @@ void SearchPage::ButtonSSokClick()
     m_searching = true;
     // Waiting events run during the search: this page, or the whole window, may go meanwhile.
     QPointer<SearchPage> self(this);
-    bool failed = false;
-    QString error;
+    std::exception_ptr error;
     try {
         runSearch();
-    } catch (const std::exception& e) {
-        failed = true;
-        error = QString::fromUtf8(e.what());
     } catch (...) {
-        failed = true;
+        error = std::current_exception();
     }
     if (!self)
         return;
     m_searching = false;
     setIdle();
-    if (failed)
-        reportError(error);
+    // The history's write error first: the search went on after it.
+    const std::exception_ptr history = std::exchange(m_historyError, nullptr);
+    if (history)
+        reportError(messageOf(history));
+    if (error)
+        reportError(messageOf(error));
 }
 
 void SearchPage::runSearch()
@@ -208,7 +266,12 @@ void SearchPage::runSearch()
     const QString query = platform::trimBlanks(m_query ? m_query->currentText() : QString());
     if (query.isEmpty())
         return;
-    RememberInCombo(query, m_query);
+    // A history that cannot be saved does not stop the search; it is reported when the search ends.
+    try {
+        RememberInCombo(query, m_query);
+    } catch (...) {
+        m_historyError = std::current_exception();
+    }
     QStringList terms;
     const int mode = SplitQuery(query, terms);
     if (terms.isEmpty())
@@ -225,14 +288,11 @@ void SearchPage::runSearch()
     const QPointer<QAbstractButton> stop = m_no;
     const QPointer<platform::VirtualTree> favourites = m_favourites;
     const int searchType = m_type ? m_type->currentIndex() : -1;
-    {
-        PageSearchSink titles(results, stop, PageSearchSink::Pump::OnlyWhenAsked);
-        SearchTreeTitles(m_tags, terms, mode, titles);
-        SearchTreeTitles(favourites, terms, mode, titles);
-    }
-    PageSearchSink libraries(results, stop, PageSearchSink::Pump::AfterEachRow);
-    if (!libraries.stopRequested())
-        SearchAllLibraries(searchType, terms, mode, libraries);
+    PageSearchSink sink(results, stop);
+    SearchTreeTitles(m_tags, terms, mode, sink);
+    SearchTreeTitles(favourites, terms, mode, sink);
+    if (!sink.stopRequested())
+        SearchAllLibraries(searchType, terms, mode, sink);
 }
 
 void SearchPage::ButtonSSnoClick() { platform::setTag(m_no, 1); }
@@ -276,13 +336,13 @@ void SearchPage::openHit(const QString& xid, const QString& id)
 void SearchPage::ComboBoxSSFWChange()
 {
     if (m_scope)
-        storage::writeSetting(storage::settings::SSFW, QString::number(m_scope->currentIndex()));
+        reportErrorOf([&] { storage::writeSetting(storage::settings::SSFW, QString::number(m_scope->currentIndex())); });
 }
 
 void SearchPage::ComboBoxSSLXChange()
 {
     if (m_type)
-        storage::writeSetting(storage::settings::SSLX, QString::number(m_type->currentIndex()));
+        reportErrorOf([&] { storage::writeSetting(storage::settings::SSLX, QString::number(m_type->currentIndex())); });
 }
 
 } // namespace search

@@ -32,14 +32,14 @@ void SearchTreeTitles(platform::VirtualTree* tree, const QStringList& terms, int
             const trees::NoteNodeData& r = entry.record;
             sink.addHit({r.XID, r.ID, r.LX, r.Cap, r.ImgIn, kind});
         }
-        sink.pumpEvents();
+        sink.working();
     }
 }
 
 void SearchTreeTitles(platform::VirtualTree* tree, const QStringList& terms, int mode)
 {
     PageSearchSink sink(storage::mainComponent<platform::VirtualTree>("TreeSS"),
-                        storage::mainComponent<QObject>("ButtonSSno"), PageSearchSink::Pump::OnlyWhenAsked);
+                        storage::mainComponent<QObject>("ButtonSSno"));
     SearchTreeTitles(tree, terms, mode, sink);
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// The searchable form of one library's text archive: every index line's text, lower-cased once (UTF-8,
+// back to back in blocks), with the index lines grouped by note id in index order. A line whose start or length is
+// no number keeps the conversion error, raised only when that note's texts are tested, as a walk of the
+// index would raise it.
+#include "search/TextArchive.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace search {
+
+class FoldedArchive {
+public:
+    struct Line {
+        int part = 0;         // which block of folded texts
+        qsizetype offset = 0; // into that block
+        qsizetype length = 0;
+        int error = -1;       // into errors: the line's start or length is no number
+    };
+
+    // Archives beyond this many bytes of text are lower-cased in blocks on several threads.
+    static constexpr qint64 kBytesPerPart = 4 * 1024 * 1024;
+    static FoldedArchive fold(const TextArchive& archive, qint64 bytesPerPart = kBytesPerPart);
+
+    // The index lines of a note, in index order (empty when it has none).
+    const std::vector<int>& linesOf(const QString& noteId) const;
+    const Line& line(int i) const { return m_lines[size_t(i)]; }
+    QByteArrayView text(const Line& line) const
+    {
+        return QByteArrayView(m_parts[size_t(line.part)]).sliced(line.offset, line.length);
+    }
+    // Throws platform::ConvertError for a line that holds no number where one belongs.
+    void raiseError(const Line& line) const;
+
+    qint64 textBytes() const;
+    // Bytes held in memory, bookkeeping included (approximate).
+    qint64 residentBytes() const;
+
+private:
+    // Large archives are lower-cased in blocks of index lines, on several threads.
+    std::vector<QByteArray> m_parts;
+    std::vector<Line> m_lines;
+    QHash<QString, std::vector<int>> m_byNote;
+    QStringList m_errors; // the fields that hold no number
+};
+
+} // namespace search

@@ -1,0 +1,180 @@
+#include "search/LowerUtf8.h"
+
+#include <QChar>
+#include <QString>
+
+#include <bitset>
+#include <cstring>
+
+namespace search {
+
+namespace {
+
+// The one lower-case mapping of QString::toLower that is longer than a code point.
+constexpr char32_t kCapitalIWithDot = 0x130;
+
+constexpr quint64 kOnes = 0x0101010101010101ull;
+constexpr quint64 kHighBits = 0x8080808080808080ull;
+
+bool continuation(uchar c) { return (c & 0xC0) == 0x80; }
+
+// Basic-plane code points whose lower case differs, built from Qt's own tables once.
+class CasedTable {
+public:
+    CasedTable()
+    {
+        for (char32_t cp = 0; cp < 0x10000; ++cp)
+            if (QChar::toLower(cp) != cp)
+                m_cased.set(cp);
+        m_cased.set(kCapitalIWithDot); // QChar maps it to itself, QString to two code points
+        m_caselessBlock = true;
+        for (char32_t cp = kCaselessFrom; cp < kCaselessTo; ++cp)
+            m_caselessBlock = m_caselessBlock && !m_cased.test(cp);
+    }
+    bool cased(char32_t cp) const { return cp >= 0x10000 ? QChar::toLower(cp) != cp : m_cased.test(cp); }
+    // Whether no code point of [kCaselessFrom, kCaselessTo) has a lower case (so they need no look-up).
+    bool caselessBlock() const { return m_caselessBlock; }
+
+    // CJK punctuation, kana and the unified ideographs: three bytes each in UTF-8.
+    static constexpr char32_t kCaselessFrom = 0x3000;
+    static constexpr char32_t kCaselessTo = 0xA000;
+
+private:
+    std::bitset<0x10000> m_cased;
+    bool m_caselessBlock = false;
+};
+
+const CasedTable& casedTable()
+{
+    static const CasedTable table;
+    return table;
+}
+
+char* putCodePoint(char32_t cp, char* o)
+{
+    if (cp < 0x80) {
+        *o++ = char(cp);
+    } else if (cp < 0x800) {
+        *o++ = char(0xC0 | (cp >> 6));
+        *o++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *o++ = char(0xE0 | (cp >> 12));
+        *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *o++ = char(0xF0 | (cp >> 18));
+        *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = char(0x80 | (cp & 0x3F));
+    }
+    return o;
+}
+
+// Decodes one well-formed sequence at p (n bytes left, lead byte >= 0x80); 0 when it is not one the
+// decoder passes through unchanged (overlong, surrogate, beyond U+10FFFF, truncated, byte-order mark).
+int decode(const uchar* p, qsizetype n, char32_t& cp)
+{
+    const uchar c = p[0];
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (n < 2 || !continuation(p[1]))
+            return 0;
+        cp = char32_t(c & 0x1F) << 6 | (p[1] & 0x3F);
+        return 2;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (n < 3 || !continuation(p[1]) || !continuation(p[2]))
+            return 0;
+        cp = char32_t(c & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000) || cp == 0xFEFF)
+            return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (n < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+            return 0;
+        cp = char32_t(c & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        if (cp < 0x10000 || cp > 0x10FFFF)
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+} // namespace
+
+void appendLowerUtf8(QByteArrayView utf8, QByteArray& out)
+{
+    const CasedTable& table = casedTable();
+    const auto* p = reinterpret_cast<const uchar*>(utf8.data());
+    const qsizetype n = utf8.size();
+    const qsizetype mark = out.size();
+    // No lower case takes more than one and a half times the bytes of its capital.
+    out.resize(mark + n + n / 2 + 4);
+    char* const begin = out.data() + mark;
+    char* o = begin;
+    const bool caselessBlock = table.caselessBlock();
+    qsizetype i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time: 0x20 added to each of "A" to "Z".
+        if (n - i >= 8) {
+            quint64 v;
+            std::memcpy(&v, p + i, 8);
+            if ((v & kHighBits) == 0) {
+                const quint64 atLeastA = v + kOnes * (0x80 - 'A');
+                const quint64 pastZ = v + kOnes * (0x80 - 'Z' - 1);
+                v |= ((atLeastA & ~pastZ) & kHighBits) >> 2;
+                std::memcpy(o, &v, 8);
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const uchar c = p[i];
+        if (c < 0x80) {
+            *o++ = char(unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c);
+            ++i;
+            continue;
+        }
+        if ((c & 0xF0) == 0xE0 && n - i >= 3 && caselessBlock) {
+            const uchar c1 = p[i + 1];
+            const uchar c2 = p[i + 2];
+            const char32_t cp = char32_t(c & 0x0F) << 12 | char32_t(c1 & 0x3F) << 6 | (c2 & 0x3F);
+            if (continuation(c1) && continuation(c2) && cp >= CasedTable::kCaselessFrom && cp < CasedTable::kCaselessTo) {
+                o[0] = char(c);
+                o[1] = char(c1);
+                o[2] = char(c2);
+                o += 3;
+                i += 3;
+                continue;
+            }
+        }
+        char32_t cp = 0;
+        const int length = decode(p + i, n - i, cp);
+        if (length == 0) {
+            // Let Qt's decoder decide what this text is.
+            out.truncate(mark);
+            out.append(QString::fromUtf8(utf8).toLower().toUtf8());
+            return;
+        }
+        if (!table.cased(cp)) {
+            for (int k = 0; k < length; ++k)
+                *o++ = char(p[i + k]);
+        } else if (cp == kCapitalIWithDot) {
+            o = putCodePoint(U'i', o);
+            o = putCodePoint(0x307, o);
+        } else {
+            o = putCodePoint(QChar::toLower(cp), o);
+        }
+        i += length;
+    }
+    out.truncate(mark + (o - begin));
+}
+
+QByteArray lowerUtf8(QByteArrayView utf8)
+{
+    QByteArray out;
+    appendLowerUtf8(utf8, out);
+    return out;
+}
+
+} // namespace search

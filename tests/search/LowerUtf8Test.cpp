@@ -1,0 +1,70 @@
+// Lower-casing UTF-8 directly gives the bytes that decoding, QString::toLower and encoding give.
+#include "search/LowerUtf8.h"
+
+#include <QList>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+QByteArray viaUtf16(const QByteArray& utf8) { return QString::fromUtf8(utf8).toLower().toUtf8(); }
+
+std::string hex(const QByteArray& bytes) { return bytes.toHex(' ').toStdString(); }
+
+} // namespace
+
+TEST(LowerUtf8, EveryCodePointAsQtLowersIt)
+{
+    QByteArray all;
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp < 0xE000)
+            continue;
+        const QByteArray one = QString::fromUcs4(&cp, 1).toUtf8();
+        ASSERT_EQ(search::lowerUtf8(one), viaUtf16(one)) << std::hex << unsigned(cp);
+        all += one;
+    }
+    EXPECT_EQ(search::lowerUtf8(all), viaUtf16(all));
+}
+
+TEST(LowerUtf8, TextTheDecoderMendsOrDrops)
+{
+    const QList<QByteArray> cases = {
+        "",
+        "ABC xyz",
+        "\xEF\xBB\xBF" "ABC",               // a byte-order mark at the start is dropped
+        "A\xEF\xBB\xBF" "B",                // one inside is text
+        "\xEF\xBB\xBF\xEF\xBB\xBF" "A",
+        "A\xFF" "B",                        // a byte that starts nothing
+        "A\xC3",                            // cut short at the end
+        "\xC3\x28",                         // a lead byte without its continuation
+        "\xC0\xAF" "Z",                     // overlong
+        "\xED\xA0\x80" "Z",                 // an encoded surrogate
+        "\xF4\x90\x80\x80" "Z",             // beyond U+10FFFF
+        "\xE4\xB8" "A\xE4\xB8\xAD",         // a Chinese character cut in two
+        QByteArray("A\0B", 3),              // a NUL is text
+        "\xC4\xB0stanbul \xE2\x84\xAA \xC8\xBA \xF0\x90\x90\x80", // İ, the Kelvin sign, Ⱥ, a Deseret capital
+        "\xEF\xBC\xA1\xEF\xBC\xBA \xCE\x91\xCE\xA3 \xD0\x96",     // full-width, Greek, Cyrillic
+    };
+    for (const QByteArray& c : cases)
+        EXPECT_EQ(search::lowerUtf8(c), viaUtf16(c)) << hex(c);
+
+    QByteArray appended = "kept";
+    search::appendLowerUtf8("AB\xFF", appended);
+    EXPECT_EQ(appended, "kept" + viaUtf16("AB\xFF"));
+}
+
+TEST(LowerUtf8, RandomBytes)
+{
+    std::mt19937 rng(11);
+    const QByteArray pieces[] = {"A", "z", "\xC3\x84", "\xE4\xB8\xAD", "\xEF\xBC\xA1", "\xF0\x90\x90\x80", "\xC4\xB0",
+                                 "\x80", "\xE4", "\xEF\xBB\xBF", "\xCE\xA3", "\r\n"};
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray text;
+        const int n = int(rng() % 12);
+        for (int i = 0; i < n; ++i)
+            text += pieces[rng() % std::size(pieces)];
+        ASSERT_EQ(search::lowerUtf8(text), viaUtf16(text)) << hex(text);
+    }
+}
