@@ -1,7 +1,8 @@
 // A child saves one kind of file over and over and is killed with SIGKILL at random moments. After every
 // kill the files read back whole with the program's own readers, hold a generation no older than the
 // last save the child had finished (nothing lost) and no newer than the one it was writing, and of files
-// written one after the other none is newer than the one before it. The kills per kind: QY_CRASH_KILLS (default 30).
+// written one after the other none is newer than the one before it. What the killed saves left behind is
+// only temporary files of the program's own, which the next start's clean-up removes. The kills per kind: QY_CRASH_KILLS (default 30).
 #include "crash_support/CrashGenerations.h"
 #include "support/ProgramFolder.h"
 
@@ -9,6 +10,8 @@
 #include "search/MergePass.h"
 #include "search/TextArchive.h"
 #include "search/TextIndexLine.h"
+#include "platform/core/AtomicFile.h"
+#include "storage/LeftoverTemporaries.h"
 #include "storage/CatalogueFile.h"
 #include "storage/LibraryIndexLine.h"
 #include "storage/NoteArchive.h"
@@ -200,14 +203,15 @@ struct Kind {
     qint64 (*oldestAfter)(int file, qint64 reported);
     bool inStep; // the files are written in order: none is newer than the one written before it
     QStringList files; // what the folder holds besides the temporary files of a killed save
+    const char* folder; // below the program folder
 };
 
 const Kind kKinds[] = {
-    {"note", checkNote, everyFile, true, {kNoteFile, kPendingFile}},
-    {"tree", checkTree, everyFile, true, {kTreeFile, kCatalogueFile}},
-    {"catalogue", checkCatalogue, everyFile, true, {kCatalogueFile}},
-    {"settings", checkSettings, everyFile, true, {kSettingsFile}},
-    {"merge", checkMerge, noteOfGeneration, false, {kLibraryId + QStringLiteral(".BUU")}},
+    {"note", checkNote, everyFile, true, {kNoteFile, kPendingFile}, "QYSystem/KuData"},
+    {"tree", checkTree, everyFile, true, {kTreeFile, kCatalogueFile}, "QYSystem/KuData"},
+    {"catalogue", checkCatalogue, everyFile, true, {kCatalogueFile}, "QYSystem/KuData"},
+    {"settings", checkSettings, everyFile, true, {kSettingsFile}, "QYSystem/KuData"},
+    {"merge", checkMerge, noteOfGeneration, false, {kLibraryId + QStringLiteral(".BUU")}, "QYSystem/KuData/BuData"},
 };
 
 void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
@@ -219,14 +223,16 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
     const Kind kind = GetParam();
     const QString saver = qytest::builtProgramsDir() + QStringLiteral("/crash_saver");
     ASSERT_TRUE(QFile::exists(saver)) << qPrintable(saver);
+    // The files sit where the note-book keeps them, so that its start-up clean-up looks there.
     QTemporaryDir tmp;
-    const QDir dir(tmp.path());
+    const QDir dir(tmp.filePath(QString::fromLatin1(kind.folder)));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
     const int kills = qEnvironmentVariableIntValue("QY_CRASH_KILLS") > 0 ? qEnvironmentVariableIntValue("QY_CRASH_KILLS") : 30;
 
     qint64 next = 1;      // the generation the next child starts with
     QList<qint64> before; // what each file held after the previous kill
     int afterRename = 0;  // kills that left a newer generation than the child had reported
-    int stale = 0;        // temporary files of killed saves, counted after each kill
+    int stale = 0;        // temporary files of killed saves
     for (int k = 0; k < kills; ++k) {
         QProcess child;
         child.start(saver, {QString::fromLatin1(kind.name), dir.path(), QString::number(next)});
@@ -261,10 +267,21 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
         QStringList left = dir.entryList(QDir::Files | QDir::Hidden);
         for (const QString& name : kind.files)
             left.removeAll(name);
-        stale += int(left.size());
+        for (const QString& name : left)
+            EXPECT_TRUE(platform::isAtomicTempName(name) || name.endsWith(QStringLiteral(".BUN.tmp")))
+                << "kill " << k << ": " << qPrintable(name) << " is no temporary of the program's own";
+        stale = int(left.size()); // nothing removes them until the next start
         before = found.generations;
         next = newest + 1;
     }
+    // The next start removes what the killed saves left behind, and only that.
+    const storage::LeftoverRemoval removal = storage::removeLeftoverTemporaries(tmp.path() + QLatin1Char('/'));
+    EXPECT_EQ(removal.removed, stale);
+    EXPECT_TRUE(removal.failed.isEmpty());
+    QStringList after = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : kind.files)
+        after.removeAll(name);
+    EXPECT_EQ(after, QStringList()) << "stale files after the start-up clean-up";
     RecordProperty("kills", kills);
     RecordProperty("filesAheadOfTheReport", afterRename);
     RecordProperty("staleTemporaries", stale);

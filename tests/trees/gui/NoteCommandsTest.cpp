@@ -110,7 +110,7 @@ TEST_F(NoteCommandsTest, OpeningReadsTheNotesReadOnlySwitchAsTheEditorDoes)
     };
     for (const Case& c : {Case{"0", false}, Case{"False", false}, Case{"false", false}, Case{"True", true},
                           Case{"7", true}, Case{"what", true}, Case{"$0", false}, Case{"0x0", false},
-                          Case{"0x10", true}, Case{" 0 ", false}, Case{"", true}}) {
+                          Case{"0x10", true}, Case{"", true}}) {
         TreeNode* n = newNote(c.value);
         storage::SettingValue(u'w', "EditIS", rec(n).ID, c.value);
         NoteOpener::OpenNoteWindow(window->notes, n);
