@@ -42,6 +42,27 @@ QList<TTXT1*> noteWindows()
     return notes;
 }
 
+void discardNoteWindow(TTXT1* window)
+{
+    if (!window)
+        return;
+    QMdiArea* area = window->mdiArea();
+    const bool keepMaximised = area && area->activeSubWindow() == window && window->isMaximized();
+    delete window;
+    if (!keepMaximised)
+        return;
+    QMdiSubWindow* next = area->activeSubWindow();
+    if (!next) {
+        const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        if (history.isEmpty())
+            return;
+        next = history.last();
+        area->setActiveSubWindow(next);
+    }
+    if (!next->isMaximized())
+        next->showMaximized();
+}
+
 bool programClosing() { return platform::tag(storage::mainComponent<QObject>("EXEClose")) == kClosingTag; }
 
 void setProgramClosing(bool closing)

@@ -19,6 +19,10 @@ TTXT1* activeNoteWindow();
 QList<QMdiSubWindow*> childWindows();
 QList<TTXT1*> noteWindows();
 
+// Destroys a note window without its close path (its note was deleted or moved to the bin). When it was
+// the active window and maximised, the window that becomes active is maximised, as after a close.
+void discardNoteWindow(TTXT1* window);
+
 // The closing flag: the Tag of the main window's action EXEClose is 100 from the close query on.
 constexpr int kClosingTag = 100;
 bool programClosing();

@@ -61,6 +61,7 @@ QRect workArea()
 constexpr int kToolLineRight = 95; // TabSetRL with the tool panel on the right
 constexpr int kToolLineLeft = 146; // on the left, or with the tool panel hidden
 constexpr int kMinWindow = 200;
+constexpr int kTrayWatchMs = 3000;
 
 } // namespace
 
@@ -76,6 +77,19 @@ MainWindowFrame::MainWindowFrame(TZI2020Main& window)
         }
         finishSizing();
     });
+    m_trayWatch.setInterval(kTrayWatchMs);
+    connect(&m_trayWatch, &QTimer::timeout, this, &MainWindowFrame::watchTray);
+}
+
+void MainWindowFrame::watchTray()
+{
+    if (w.TrayIcon1 && !w.TrayIcon1->isVisible() && trayAvailable()())
+        w.TrayIcon1->show();
+}
+
+bool MainWindowFrame::trayIconShown() const
+{
+    return w.TrayIcon1 && w.TrayIcon1->isVisible() && trayAvailable()();
 }
 
 std::function<bool()>& MainWindowFrame::trayAvailable()
@@ -99,6 +113,7 @@ void MainWindowFrame::bind()
     }
     ui.PanelTopT->installEventFilter(this);
     ui.LabelTI->installEventFilter(this);
+    ui.TabSet1->installEventFilter(this); // a move started on the empty strip follows the pointer too
     ui.PanelTxtTool->installEventFilter(this);
     SetEdgeCursors(true);
 
@@ -130,6 +145,8 @@ void MainWindowFrame::bind()
             if (reason == QSystemTrayIcon::Trigger)
                 TrayIcon1MouseUp(Qt::LeftButton);
         });
+        watchTray();
+        m_trayWatch.start();
     }
     w.setMaximumSize(workArea().size());
 }
@@ -296,8 +313,8 @@ void MainWindowFrame::windowStateChanged()
 void MainWindowFrame::hideToTray()
 {
     w.showMinimized();
-    // Without a tray the window would become unreachable: it stays minimised on the task bar instead.
-    if (trayAvailable()())
+    // Without an icon in a tray the window would become unreachable: it stays minimised on the task bar.
+    if (trayIconShown())
         w.hide();
     platform::setTag(w.ui().SpeedButtonMin, 1);
 }

@@ -61,6 +61,10 @@ public:
 
     // Whether the desktop shows tray icons; without one, "hide to the tray" only minimises. Replaceable.
     static std::function<bool()>& trayAvailable();
+    // Shows the tray icon when a tray has appeared since the last look (at bind, then every few seconds).
+    void watchTray();
+    // The icon is in a tray now: only then may the window hide to it.
+    bool trayIconShown() const;
 
     // The hit-test code of an edge label (10 to 17), 0 for any other widget.
     static int edgeHitCode(const QObject* label);
@@ -84,6 +88,7 @@ private:
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
     QTimer m_systemSizing; // a resize the desktop runs ends when the window stops changing
+    QTimer m_trayWatch;    // a tray may appear after the start (a panel restarted or started late)
 };
 
 } // namespace shell

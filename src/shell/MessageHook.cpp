@@ -42,7 +42,7 @@ QString MessageHook::windowClassName(const QObject* target)
 {
     if (!target)
         return {};
-    if (platform::NoteBrowser::fromWidget(target))
+    if (platform::NoteBrowser::fromDocumentView(target))
         return QStringLiteral("Internet Explorer_Server");
     QString name = QString::fromLatin1(target->metaObject()->className());
     const qsizetype ns = name.lastIndexOf(QLatin1String("::"));
@@ -76,7 +76,7 @@ bool MessageHook::ApplicationEvents1Message(QObject* target, QEvent* event)
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && target->isWidgetType()) {
             // The browser's own context menu never shows; the note menu comes on the release.
-            if (platform::NoteBrowser* browser = platform::NoteBrowser::fromWidget(target))
+            if (platform::NoteBrowser* browser = platform::NoteBrowser::fromDocumentView(target))
                 if (QWebEngineView* view = browser->view())
                     view->setContextMenuPolicy(Qt::NoContextMenu);
         }

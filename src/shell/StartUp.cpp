@@ -2,6 +2,7 @@
 
 #include "shell/ApplicationEvents.h"
 #include "shell/ExceptionBox.h"
+#include "shell/FirstPaintWatch.h"
 #include "shell/TZI2020Main.h"
 #include "shell/UpgradeInstaller.h"
 #include "ui_TZI2020Main.h"
@@ -20,6 +21,8 @@ namespace shell {
 
 void StartUp::FormCreate()
 {
+    if (!m_firstPaint)
+        m_firstPaint = new FirstPaintWatch(&w);
     guarded([this] { formCreateSteps(); });
 }
 
@@ -69,12 +72,23 @@ void StartUp::StartupIdleHandler()
         ui.ToolSetLe->setEnabled(false);
         ui.ToolSetRe->setEnabled(false);
     }
+    // The note's browser takes the engine's start: the user sees the window before the note loads.
+    if (m_firstPaint)
+        m_firstPaint->whenPainted([this] { guarded([this] { reopenLastNote(); }); });
+    else
+        reopenLastNote();
+}
+
+void StartUp::reopenLastNote()
+{
+    if (w.closing())
+        return;
     const QString last = storage::readSetting(storage::settings::L1);
     if (!last.isEmpty()) {
         const QString separator = storage::recordSeparator();
         const QString library = storage::RecordField(separator, last, 1, QStringLiteral("NULL"));
         const QString note = storage::RecordField(separator, last, 2, QStringLiteral("NULL"));
-        trees::LocateNote(1, library, ui.TreeBJ, 1, note);
+        trees::LocateNote(1, library, w.ui().TreeBJ, 1, note);
     }
 }
 

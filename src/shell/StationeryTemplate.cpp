@@ -71,11 +71,15 @@ QString noteTextToHtml(const QString& text)
 
 QString fillTemplate(const QString& templateText, const QString& bodyHtml)
 {
-    const qsizetype at = templateText.indexOf(kMark);
-    if (at < 0)
-        return templateText;
     QString page = templateText;
-    page.replace(at, kMark.size(), bodyHtml);
+    const qsizetype at = templateText.indexOf(kMark);
+    if (at >= 0) {
+        page.replace(at, kMark.size(), bodyHtml);
+        return page;
+    }
+    // No place marked: the text follows the template's body content, so that nothing of the note is lost.
+    const qsizetype end = templateText.lastIndexOf(QLatin1String("</body"), -1, Qt::CaseInsensitive);
+    page.insert(end < 0 ? page.size() : end, bodyHtml);
     return page;
 }
 

@@ -14,8 +14,8 @@ QString templateTextFromBytes(const QByteArray& bytes);
 // turned into one "<BR>".
 QString noteTextToHtml(const QString& text);
 
-// The template with its first "&nbsp;&nbsp;" (exact case) replaced by bodyHtml; without the mark the
-// template stays as it is.
+// The template with its first "&nbsp;&nbsp;" (exact case) replaced by bodyHtml; without the mark,
+// bodyHtml is inserted before the template's last "</body" (case ignored), else appended at its end.
 QString fillTemplate(const QString& templateText, const QString& bodyHtml);
 
 // The caption of the template menu's item for the file at list position index (from 0): the number

@@ -126,9 +126,7 @@ void TZI2020Main::createCodeComponents()
 
     TrayIcon1 = new QSystemTrayIcon(ImageList1->icon(4), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setContextMenu(m_ui->PopupMenuTyI);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        TrayIcon1->show();
+    TrayIcon1->setContextMenu(m_ui->PopupMenuTyI); // shown by the frame once a tray is there
     setWindowIcon(ImageList1->icon(4));
 
     ColorDialog1 = new QColorDialog(this);

@@ -4,6 +4,7 @@
 #include "shell/StationeryTemplate.h"
 #include "shell/TZI2020Main.h"
 
+#include "editor/EditGuards.h"
 #include "editor/EditorTexts.h"
 #include "editor/TTXT1.h"
 #include "editor/document/BrowserDocument.h"
@@ -27,8 +28,8 @@ void TemplateCommands::XCFN1Click(QObject* item)
     if (name.isEmpty() || name.contains(u'/') || !platform::fileExists(path))
         return;
     auto* note = qobject_cast<TTXT1*>(w.ActiveMDIChild());
-    if (!note || !note->Browser)
-        return;
+    if (!note || !note->Browser || !editor::NoteIsEditable())
+        return; // a read-only note is not rewritten
     QByteArray bytes;
     QString error;
     if (platform::readWholeFile(path, bytes, &error) != platform::ReadStatus::Ok) {

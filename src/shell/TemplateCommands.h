@@ -1,6 +1,7 @@
 #pragma once
 // The stationery templates of PopupMenuXuanCai: a template's page replaces the active note's page, with
-// the note's text (HTML-escaped, line breaks kept) in the place the template marks.
+// the note's text (HTML-escaped, line breaks kept) in the place the template marks, or after the
+// template's body content. A read-only note is left alone.
 class QObject;
 class TZI2020Main;
 

@@ -8,7 +8,7 @@ std::optional<int> parseWindowLimit(const QString& answer)
 {
     try {
         const int n = platform::strToInt(answer);
-        if (n >= 1)
+        if (n >= 0)
             return n;
     } catch (const platform::ConvertError&) {
     }

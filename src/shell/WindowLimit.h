@@ -8,8 +8,8 @@ namespace shell {
 
 inline constexpr int kDefaultWindowLimit = 4;
 
-// A whole number of 1 or more; nullopt for anything else (text that is no number, 0, negatives,
-// numbers too long for an int).
+// A whole number of 0 or more (0: every unpinned window closes when the next note opens); nullopt for
+// anything else (text that is no number, negatives, numbers too long for an int).
 std::optional<int> parseWindowLimit(const QString& answer);
 
 // The part of the caption before the first ":", then ": " and the number ("几窗: 4" -> "几窗: 6").

@@ -1,16 +1,22 @@
 // Saving the active note, saving every changed note, and the exit's silent save with the note to reopen.
 #include "EditorTestWindow.h"
 
+#include "editor/document/BrowserDocument.h"
+
 #include "editor/EditorTexts.h"
 #include "editor/NoteSaving.h"
 #include "editor/NoteWindows.h"
 #include "editor/TTXT1.h"
+#include "platform/browser/NoteBrowser.h"
 #include "platform/core/Component.h"
 #include "storage/SettingValue.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMdiArea>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +143,39 @@ TEST_F(NoteSavingTest, ExitWithANoteThatCannotBeSavedLetsTheUserStay)
     EXPECT_TRUE(editor::NoteSaving::FormClose());
     EXPECT_TRUE(editor::programClosing());
     editor::setProgramClosing(false);
+}
+
+TEST_F(NoteSavingTest, APageThatEmptiedItselfIsNotSavedOverTheArchive)
+{
+    TTXT1* w = main.openNote("A", kA, kPage);
+    w->IsModified = true;
+    main.part<QAction>("WB_SAVE")->trigger();
+    ASSERT_FALSE(w->IsModified);
+    QFile stored(archive(kA));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+    // The note's page holds a refresh to about:blank: once it has run, the document is not the note's.
+    QSignalSpy loads(w->Browser->view()->page(), &QWebEnginePage::loadFinished);
+    ASSERT_TRUE(editor::LoadHtmlIntoBrowser(
+        w->Browser, "<html><head><meta http-equiv=refresh content=\"0;url=about:blank\"></head><body><p>text</p>"
+                    "</body></html>"));
+    ASSERT_TRUE(!loads.isEmpty() || loads.wait(5000));
+    main.boxes.clear();
+    w->IsModified = true;
+
+    main.part<QAction>("WB_SAVE")->trigger();
+    EXPECT_TRUE(w->IsModified);
+    ASSERT_EQ(main.boxes.size(), 1);
+    EXPECT_TRUE(main.boxes[0].text.startsWith(storage::languageText(editor::texts::SaveFailed)));
+    // The exit's silent save leaves the archive as it was, too, and lets the user stay.
+    editor::NoteSaving::FormCloseQuery();
+    main.yesNoAnswers = {false};
+    EXPECT_FALSE(editor::NoteSaving::FormClose());
+    EXPECT_TRUE(w->IsModified);
+    QFile after(archive(kA));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }
 
 } // namespace

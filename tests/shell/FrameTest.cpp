@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -89,13 +90,14 @@ TEST_F(Frame, DraggingTheBottomRightLabelResizesAndStoresTheSize)
     EXPECT_EQ(setting("SET", "H"), QString::number(w.height()));
 }
 
-TEST_F(Frame, TheCloseButtonHidesToTheTrayOnlyWhereThereIsOne)
+TEST_F(Frame, TheCloseButtonHidesToTheTrayOnlyWhileTheIconIsInOne)
 {
     TZI2020Main& w = open();
     Ui::TZI2020Main& ui = w.ui();
     w.showCentred();
     idle();
     // No tray: the window only minimises, so that it can always be reached.
+    EXPECT_FALSE(w.TrayIcon1->isVisible());
     w.frame().SpeedButtonCloseMouseUp(Qt::LeftButton);
     idle();
     EXPECT_TRUE(w.isMinimized());
@@ -106,7 +108,15 @@ TEST_F(Frame, TheCloseButtonHidesToTheTrayOnlyWhereThereIsOne)
     EXPECT_FALSE(w.isMinimized());
     EXPECT_EQ(platform::tag(ui.SpeedButtonMin), 0);
 
+    // A tray appears later: until the icon is shown in it the window still only minimises.
     shell::MainWindowFrame::trayAvailable() = [] { return true; };
+    w.frame().SpeedButtonCloseMouseUp(Qt::LeftButton);
+    idle();
+    EXPECT_FALSE(w.isHidden());
+    w.frame().TrayIcon1MouseUp(Qt::LeftButton);
+    idle();
+    w.frame().watchTray();
+    EXPECT_TRUE(w.TrayIcon1->isVisible());
     w.frame().SpeedButtonCloseMouseUp(Qt::LeftButton);
     idle();
     EXPECT_TRUE(w.isHidden());
@@ -115,6 +125,14 @@ TEST_F(Frame, TheCloseButtonHidesToTheTrayOnlyWhereThereIsOne)
     idle();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(platform::tag(ui.SpeedButtonMin), 0);
+
+    // The tray goes away: the icon is no longer in one and the window only minimises again.
+    shell::MainWindowFrame::trayAvailable() = [] { return false; };
+    w.frame().SpeedButtonCloseMouseUp(Qt::LeftButton);
+    idle();
+    EXPECT_FALSE(w.isHidden());
+    w.frame().TrayIcon1MouseUp(Qt::LeftButton);
+    idle();
 
     // Another button closes the program.
     w.frame().SpeedButtonCloseMouseUp(Qt::RightButton);

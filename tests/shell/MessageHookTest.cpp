@@ -5,13 +5,16 @@
 #include "shell/MessageHook.h"
 #include "shell/MainWindowUi.h"
 
+#include "editor/NoteFindDialog.h"
 #include "editor/TTXT1.h"
 #include "platform/browser/NoteBrowser.h"
 #include "platform/core/Component.h"
 #include "storage/gui/Dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -167,6 +170,51 @@ TEST_F(Hook, ABrowserOutsideANoteWindowKeepsItsRightClick)
                         Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(inner, &release);
     EXPECT_FALSE(window->ui().PopupMenuTxt1->isVisible());
+}
+
+TEST_F(Hook, KeysInTheNotesFindBoxActOnTheFindBox)
+{
+    editor::NoteFindDialog* box = editor::NoteFindDialog::open(note->Browser);
+    ASSERT_TRUE(box);
+    idle();
+    auto* edit = box->findChild<QLineEdit*>(QStringLiteral("FindText"));
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    QApplication::setActiveWindow(box);
+    idle();
+    EXPECT_FALSE(shell::MessageHook::isNoteBrowser(edit));
+    EXPECT_EQ(platform::NoteBrowser::fromDocumentView(edit), nullptr);
+    EXPECT_EQ(platform::NoteBrowser::fromDocumentView(focus), note->Browser);
+
+    QApplication::clipboard()->setText(QStringLiteral("xt"));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* boxText; // the find box's text afterwards
+    } keys[] = {
+        {Qt::Key_T, Qt::NoModifier, "t"},
+        {Qt::Key_E, Qt::NoModifier, "te"},
+        {Qt::Key_V, Qt::ControlModifier, "text"},
+        {Qt::Key_Return, Qt::NoModifier, "text"},
+    };
+    for (const auto& k : keys) {
+        QTest::keyClick(edit, k.key, k.modifiers);
+        idle(20);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(k.boxText)) << k.key;
+        EXPECT_FALSE(note->IsModified) << k.key;
+        EXPECT_EQ(bodyTextOf(note), "text") << k.key;
+    }
+    // Enter found the text in the note.
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("FindStatus"))->text(), "1/1");
+
+    // The clipboard and editing commands run from elsewhere act on the find box as well.
+    edit->selectAll();
+    window->ui().WB_Past->trigger();
+    EXPECT_EQ(edit->text(), "xt");
+    window->ui().WB_Del->trigger();
+    EXPECT_FALSE(note->IsModified);
+    EXPECT_EQ(bodyTextOf(note), "text");
+    box->close();
 }
 
 class Dressing : public ShellFixture {};

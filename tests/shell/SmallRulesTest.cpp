@@ -22,11 +22,11 @@ TEST(TabCloseArea, IsTheRightMostTenPixels)
     EXPECT_TRUE(shell::inTabCloseArea(100, 100));
 }
 
-TEST(WindowLimit, OnlyWholeNumbersOfOneOrMore)
+TEST(WindowLimit, OnlyWholeNumbersOfZeroOrMore)
 {
     EXPECT_EQ(shell::parseWindowLimit("6"), 6);
     EXPECT_EQ(shell::parseWindowLimit("1"), 1);
-    EXPECT_EQ(shell::parseWindowLimit("0"), std::nullopt);
+    EXPECT_EQ(shell::parseWindowLimit("0"), 0);
     EXPECT_EQ(shell::parseWindowLimit("-3"), std::nullopt);
     EXPECT_EQ(shell::parseWindowLimit("abc"), std::nullopt);
     EXPECT_EQ(shell::parseWindowLimit("99999999999999"), std::nullopt);

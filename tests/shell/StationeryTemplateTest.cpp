@@ -39,11 +39,20 @@ TEST(StationeryTemplate, NoteTextIsEscapedAndEveryLineBreakKept)
     EXPECT_EQ(shell::noteTextToHtml("<script>alert(1)</script>"), "&lt;script&gt;alert(1)&lt;/script&gt;");
 }
 
-TEST(StationeryTemplate, OnlyTheFirstMarkTakesTheText)
+TEST(StationeryTemplate, TheFirstMarkTakesTheTextElseItFollowsTheBodyContent)
 {
-    EXPECT_EQ(shell::fillTemplate("<P>&nbsp;&nbsp;</P><P>&nbsp;&nbsp;</P>", "T"), "<P>T</P><P>&nbsp;&nbsp;</P>");
-    EXPECT_EQ(shell::fillTemplate("<P>&NBSP;&NBSP;</P>", "T"), "<P>&NBSP;&NBSP;</P>"); // exact case only
-    EXPECT_EQ(shell::fillTemplate("<P>none</P>", "T"), "<P>none</P>");
+    const struct {
+        const char* templ;
+        const char* page;
+    } cases[] = {
+        {"<P>&nbsp;&nbsp;</P><P>&nbsp;&nbsp;</P>", "<P>T</P><P>&nbsp;&nbsp;</P>"},
+        {"<HTML><BODY><P>&NBSP;&NBSP;</P></BODY></HTML>", "<HTML><BODY><P>&NBSP;&NBSP;</P>T</BODY></HTML>"}, // exact case
+        {"<html><body><p>none</p></Body></html>", "<html><body><p>none</p>T</Body></html>"},
+        {"<P>none</P>", "<P>none</P>T"},
+        {"", "T"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::fillTemplate(QString::fromLatin1(c.templ), "T"), QString::fromLatin1(c.page)) << c.templ;
 }
 
 TEST(StationeryTemplate, MenuCaptions)

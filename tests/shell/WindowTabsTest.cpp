@@ -9,6 +9,7 @@
 
 #include "editor/TTXT1.h"
 #include "platform/core/Component.h"
+#include "trees/gui/NoteLocator.h"
 #include "storage/gui/Dialogs.h"
 
 #include <QApplication>
@@ -186,7 +187,7 @@ TEST_F(NoteWindows, PinningTogglesTheActiveWindow)
     EXPECT_FALSE(note->pinned());
 }
 
-TEST_F(NoteWindows, TheWindowLimitTakesOnlyWholeNumbersOfOneOrMore)
+TEST_F(NoteWindows, TheWindowLimitTakesEveryWholeNumberOfZeroOrMore)
 {
     Ui::TZI2020Main& ui = window->ui();
     texts = {"6"};
@@ -197,7 +198,15 @@ TEST_F(NoteWindows, TheWindowLimitTakesOnlyWholeNumbersOfOneOrMore)
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.last().proposed, "4");
 
-    for (const char* refused : {"0", "-2", "99999999999999"}) {
+    texts = {"0"};
+    ui.WindowsMax->trigger();
+    EXPECT_EQ(platform::tag(ui.WindowsMax), 0);
+    EXPECT_EQ(setting("SET", "WindowsMax"), "0");
+    EXPECT_TRUE(ui.WindowsMax->text().endsWith(": 0"));
+    texts = {"6"};
+    ui.WindowsMax->trigger();
+
+    for (const char* refused : {"-2", "99999999999999"}) {
         const int shown = int(boxes.size());
         texts = {refused};
         ui.WindowsMax->trigger();
@@ -212,6 +221,67 @@ TEST_F(NoteWindows, TheWindowLimitTakesOnlyWholeNumbersOfOneOrMore)
     ui.WindowsMax->trigger();
     EXPECT_TRUE(ui.WindowsMax->text().endsWith(": 6"));
     EXPECT_FALSE(ui.WindowsMax->text().contains(": 6: "));
+}
+
+TEST_F(NoteWindows, RemovingTheActiveMaximisedWindowKeepsTheOthersMaximised)
+{
+    // Deleting a note and moving it to the bin both take its window away without its close path.
+    openFour();
+    ASSERT_TRUE(window->ActiveMDIChild()->isMaximized());
+    for (const QString& removed : {QStringLiteral("D"), QStringLiteral("C")}) {
+        auto* active = qobject_cast<TTXT1*>(window->ActiveMDIChild());
+        ASSERT_TRUE(active);
+        ASSERT_EQ(active->Cap, removed);
+        EXPECT_TRUE(trees::NoteLocator::NoteWindowOp(1, active->ID, QString()));
+        idle();
+        ASSERT_EQ(windowTitles().size(), removed == "D" ? 3 : 2);
+        QMdiSubWindow* now = window->ActiveMDIChild();
+        ASSERT_TRUE(now) << removed.toStdString();
+        EXPECT_TRUE(now->isMaximized()) << removed.toStdString();
+    }
+    // The maximised layout goes on: the window chosen next shows maximised as well.
+    QMdiSubWindow* chosen = window->MDIChildren().last();
+    window->mdiArea()->setActiveSubWindow(chosen);
+    idle();
+    EXPECT_TRUE(chosen->isMaximized());
+    // A window that is not the active one goes without changing the active one's state.
+    auto* other = qobject_cast<TTXT1*>(window->MDIChildren().last());
+    QMdiSubWindow* active = window->ActiveMDIChild();
+    ASSERT_NE(other, active);
+    EXPECT_TRUE(trees::NoteLocator::NoteWindowOp(1, other->ID, QString()));
+    idle();
+    EXPECT_EQ(window->ActiveMDIChild(), active);
+    EXPECT_TRUE(active->isMaximized());
+}
+
+TEST_F(NoteWindows, APressOnTheEmptyStripLeavesNoDragBehind)
+{
+    // Offscreen the desktop cannot move the window: the program moves it while the button is held.
+    window->resize(700, 500);
+    idle();
+    openNote("only", "100000000000000001");
+    shell::TabSet* tabs = window->ui().TabSet1;
+    const QPoint empty(tabs->width() - 5, tabs->height() / 2);
+    ASSERT_LT(tabs->tabAtPoint(empty), 0);
+    auto send = [](QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                   Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    send(tabs, QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
+    send(tabs, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+
+    // A later drag on the bottom-right edge label resizes; the window's place stays.
+    QWidget* edge = window->findChild<QWidget*>(QStringLiteral("LabelBR"));
+    ASSERT_TRUE(edge);
+    const QPoint place = window->pos();
+    const QSize size = window->size();
+    send(edge, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton);
+    send(edge, QEvent::MouseMove, QPoint(-38, -28), Qt::NoButton, Qt::LeftButton);
+    send(edge, QEvent::MouseButtonRelease, QPoint(-38, -28), Qt::LeftButton, Qt::NoButton);
+    idle();
+    EXPECT_EQ(window->pos(), place);
+    EXPECT_EQ(window->size(), size - QSize(40, 30));
 }
 
 TEST_F(NoteWindows, TheArrangementButtonCascadesThenTilesAndItsRightButtonClosesAll)

@@ -162,7 +162,7 @@ bool EditCommandForFocus(int kind)
     QWidget* focused = QApplication::focusWidget();
     if (!focused)
         return false;
-    if (platform::NoteBrowser::fromWidget(focused))
+    if (platform::NoteBrowser::fromDocumentView(focused))
         return true; // the caller sends its own command to the browser
     if (isTree(focused)) {
         if (kind == FocusCommand::SelectAll) {

@@ -48,7 +48,8 @@ constexpr int Undo = 6;
 }
 
 // Lets the clipboard and editing commands act on the focused control. True when the focus is in a note
-// browser: the caller then sends its browser command (nothing is sent to the browser here). In a tree
+// browser's document view (not in a window of its own, such as its find box): the caller then sends its
+// browser command (nothing is sent to the browser here). In a tree
 // nothing is sent, except that select-all selects every node of the notes tree TreeBJ and focuses it.
 // Any other focused control gets the command itself (select all, the Delete key, paste, cut, copy, undo).
 // False when no widget has the focus.

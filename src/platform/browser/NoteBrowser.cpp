@@ -117,6 +117,21 @@ NoteBrowser* NoteBrowser::fromWidget(const QObject* widget)
     return nullptr;
 }
 
+NoteBrowser* NoteBrowser::fromDocumentView(const QObject* widget)
+{
+    for (const QObject* o = widget; o; o = o->parent()) {
+        if (auto* view = qobject_cast<const QWebEngineView*>(o)) {
+            NoteBrowser* browser = fromWidget(view);
+            return browser && browser->view() == view ? browser : nullptr;
+        }
+        if (qobject_cast<const NoteBrowser*>(o))
+            return nullptr; // reached the browser without passing its view
+        if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
 void NoteBrowser::setCallTimeout(std::chrono::milliseconds bound) { m_timeout = bound; }
 std::chrono::milliseconds NoteBrowser::callTimeout() const { return m_timeout; }
 void NoteBrowser::setPrintTimeout(std::chrono::milliseconds bound) { m_printTimeout = bound; }
@@ -138,13 +153,19 @@ void NoteBrowser::onLoadFinished(bool ok)
     m_loading = false;
     // Only our own navigation to the blank page decides readiness; refused navigations end as failed
     // loads and leave the page as it was.
-    if (m_expectBlank) {
-        m_expectBlank = false;
-        m_ready = ok;
-        // A design mode asked for before the page was ready takes effect now.
-        if (ok && m_designMode)
-            m_page->runJavaScript(wrap(scripts::setDesignMode(true)), QWebEngineScript::ApplicationWorld);
+    if (!m_expectBlank) {
+        // A load the program did not start that succeeded has replaced the note's document: the engine
+        // lets the page itself reach about:blank (a link, a refresh) without asking the page object.
+        if (ok)
+            m_foreignDocument = true;
+        return;
     }
+    m_expectBlank = false;
+    m_foreignDocument = false;
+    m_ready = ok;
+    // A design mode asked for before the page was ready takes effect now.
+    if (ok && m_designMode)
+        m_page->runJavaScript(wrap(scripts::setDesignMode(true)), QWebEngineScript::ApplicationWorld);
 }
 
 void NoteBrowser::startNavigateBlank()
@@ -259,11 +280,24 @@ std::optional<bool> NoteBrowser::designMode()
 
 bool NoteBrowser::writePage(const QByteArray& utf8Html)
 {
-    return callOk(scripts::writePage(QString::fromUtf8(utf8Html), m_designMode));
+    if (!callOk(scripts::writePage(QString::fromUtf8(utf8Html), m_designMode)))
+        return false;
+    m_foreignDocument = false;
+    return true;
+}
+
+bool NoteBrowser::holdsProgramDocument()
+{
+    if (!m_foreignDocument)
+        return true;
+    m_lastError = QStringLiteral("the page replaced its document");
+    return false;
 }
 
 std::optional<QByteArray> NoteBrowser::outerHtmlUtf8()
 {
+    if (!holdsProgramDocument())
+        return std::nullopt;
     auto v = callValue(scripts::outerHtml());
     if (!v)
         return std::nullopt;
@@ -272,6 +306,8 @@ std::optional<QByteArray> NoteBrowser::outerHtmlUtf8()
 
 std::optional<QByteArray> NoteBrowser::bodyTextUtf8()
 {
+    if (!holdsProgramDocument())
+        return std::nullopt;
     auto v = callValue(scripts::bodyText());
     if (!v)
         return std::nullopt;

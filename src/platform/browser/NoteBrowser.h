@@ -39,6 +39,10 @@ public:
     // The note browser a widget belongs to (the widget itself, or the browser that holds it, such as the
     // engine's widget that takes the keyboard focus); nullptr when the widget is not part of one.
     static NoteBrowser* fromWidget(const QObject* widget);
+    // The note browser whose document view this widget is (the engine's view or a widget inside it, such
+    // as the one that takes the keyboard focus); nullptr for anything else, windows the browser owns (its
+    // find box) included.
+    static NoteBrowser* fromDocumentView(const QObject* widget);
 
     // Bound of every synchronous call (default 5 s).
     void setCallTimeout(std::chrono::milliseconds bound);
@@ -66,6 +70,8 @@ public:
     // document. Design mode is set again afterwards.
     bool writePage(const QByteArray& utf8Html);
     // Outer HTML of the first element whose tag name is HTML (case ignored), as UTF-8; empty when none.
+    // Both reads of the document fail while it is not one the program wrote: after a load the page
+    // started itself, until the next writePage or navigateBlank.
     std::optional<QByteArray> outerHtmlUtf8();
     // Rendered text of the body with CR LF line breaks, every character up to U+0020 trimmed from both
     // ends, as UTF-8; empty when the document has no body.
@@ -139,7 +145,8 @@ public:
     // the value is its return value (invalid for undefined/null). A script that throws fails; its message
     // is then in lastError().
     std::optional<QVariant> runScript(const QString& functionBody);
-    // Why the last failed call failed ("timeout", "not ready", or the script's exception text).
+    // Why the last failed call failed ("timeout", "not ready", "the page replaced its document", or the
+    // script's exception text).
     QString lastError() const;
 
     // The engine's view, for hosting, printing and tests.
@@ -166,6 +173,7 @@ private:
     std::optional<QVariant> callValue(const QString& functionBody);
     bool callOk(const QString& functionBody);
     bool triggerClipboardAction(int action);
+    bool holdsProgramDocument(); // false (lastError set) while the page's own load replaced the document
     void onLoadStarted();
     void onLoadFinished(bool ok);
 
@@ -177,6 +185,7 @@ private:
     bool m_loading = false;
     bool m_designMode = false;
     bool m_expectBlank = false;
+    bool m_foreignDocument = false;
     QString m_lastFind;
     QString m_lastError;
 };

@@ -15,6 +15,8 @@ namespace storage {
 
 namespace {
 
+const SettingKey kNoOpener{lang::kMsg, "NoOpener"};
+
 bool desktopLaunch(const ShellOpenRequest& request)
 {
     if (!request.program.isEmpty())
@@ -72,7 +74,12 @@ int ShellOpenPath(const QString& path, const QString& params)
         ShowInfo(languageText(lang::FILE_NOT_FOUND) + QStringLiteral("\r\r") + path);
         return kShellFileNotFound;
     }
-    return opened ? kShellOk : kShellNoAssociation;
+    if (!opened) {
+        // The desktop has no opener for it (and no open-with dialog to offer): say so.
+        ShowInfo(languageText(kNoOpener) + QStringLiteral("\r\r") + path);
+        return kShellNoAssociation;
+    }
+    return kShellOk;
 }
 
 void FocusWebDocument(platform::NoteBrowser* browser)

@@ -19,7 +19,8 @@ inline constexpr int kShellNoAssociation = 31;
 // A path empty after trimming: 0, nothing done. An address (scheme "http", "https", "ftp", "mailto",
 // "file") or an existing file: opened by the desktop's opener (a program file given parameters is started
 // with them as an argument list, never through a shell). A missing file: ShowInfo of [MSG] FILE_NOT_FOUND,
-// "\r\r" and the path; result 2. The hourglass cursor shows meanwhile. The path is used untrimmed.
+// "\r\r" and the path; result 2. Nothing to open it with: ShowInfo of [MSG] NoOpener, "\r\r" and the
+// path; result 31. The hourglass cursor shows meanwhile. The path is used untrimmed.
 int ShellOpenPath(const QString& path, const QString& params);
 
 // What ShellOpenPath asks the desktop to do: open url, or (program not empty) start program with arguments.

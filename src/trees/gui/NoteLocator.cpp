@@ -105,7 +105,7 @@ bool NoteLocator::NoteWindowOp(int operation, const QString& noteId, const QStri
         return false;
     switch (operation) {
     case 1:
-        delete window;
+        editor::discardNoteWindow(window);
         break;
     case 2:
         window->ImgIn = platform::strToIntDef(value, 0);

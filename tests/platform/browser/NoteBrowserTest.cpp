@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -341,6 +342,47 @@ TEST_F(NoteBrowserTest, NavigationAwayIsRefusedAndReported)
     EXPECT_EQ(spy.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://example.invalid/x")));
     EXPECT_EQ(b().bodyTextUtf8().value(), QByteArray("stay"));
     EXPECT_TRUE(b().isReady());
+}
+
+TEST_F(NoteBrowserTest, ADocumentThePageLoadedItselfIsNeverReadAsTheNote)
+{
+    // The page itself empties the document (to about:blank, which the engine lets it reach): the document
+    // cannot be read, so no save can store it, until the program writes a page or navigates again.
+    const struct {
+        const char* name;
+        QByteArray page;
+        const char* script; // run after the write; empty: the page acts by itself
+        bool designMode;
+    } cases[] = {
+        {"refresh", "<html><head><meta http-equiv=refresh content=\"0;url=about:blank\"></head><body><p>note</p>"
+                    "</body></html>", "", true},
+        {"link", "<html><body><p><a id=l href=\"about:blank\">note</a></p></body></html>",
+                 "document.getElementById('l').click(); return true;", false},
+        {"location", "<html><body><p>note</p></body></html>", "location.href = 'about:blank'; return true;", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(b().setDesignMode(c.designMode));
+        write(c.page);
+        EXPECT_EQ(b().bodyTextUtf8().value_or("<failed>"), QByteArray("note")) << c.name;
+        QSignalSpy loads(b().view()->page(), &QWebEnginePage::loadFinished);
+        if (*c.script)
+            ASSERT_TRUE(b().runScript(QString::fromLatin1(c.script))) << c.name;
+        ASSERT_TRUE(!loads.isEmpty() || loads.wait(5000)) << c.name;
+        EXPECT_FALSE(b().outerHtmlUtf8()) << c.name;
+        EXPECT_FALSE(b().bodyTextUtf8()) << c.name;
+        EXPECT_EQ(b().lastError(), QStringLiteral("the page replaced its document")) << c.name;
+        write("<html><body><p>written</p></body></html>");
+        EXPECT_EQ(b().bodyTextUtf8().value_or("<failed>"), QByteArray("written")) << c.name;
+    }
+    ASSERT_TRUE(b().setDesignMode(true));
+    write("<html><body><p>x</p></body></html>");
+    ASSERT_TRUE(b().runScript(QStringLiteral("location.href = 'about:blank'; return true;")));
+    QTest::qWait(300);
+    ASSERT_FALSE(b().bodyTextUtf8());
+    // The program's own navigation gives a document of its own again.
+    ASSERT_TRUE(b().navigateBlank());
+    EXPECT_EQ(b().bodyTextUtf8().value_or("<failed>"), QByteArray());
+    EXPECT_EQ(b().designMode(), true);
 }
 
 TEST_F(NoteBrowserTest, PrintsToAPrinter)

@@ -117,10 +117,21 @@ TEST_F(ShellOpenPathTest, ProgramWithParametersGetsAnArgumentList)
     EXPECT_EQ(requests[0].arguments, QStringList({"a", "b c;", "rm", "-rf", "/"}));
 }
 
-TEST_F(ShellOpenPathTest, FailedOpenIsAFailureCode)
+TEST_F(ShellOpenPathTest, NothingToOpenWithIsToldWithThePath)
 {
+    ASSERT_TRUE(writeAll(paths().languageFile,
+                         platform::toUtf16LeWithBom(QStringLiteral("[MSG]\r\nNoOpener=没有程序:\r\n"))));
+    QStringList shown;
+    setDialogScript([&](QDialog* box, const DialogRequest& r) {
+        shown.append(r.text);
+        box->accept();
+    });
     launcherAnswer = false;
     const QString file = folder.file("x.unknown");
     ASSERT_TRUE(writeAll(file, "x"));
     EXPECT_EQ(ShellOpenPath(file, ""), kShellNoAssociation);
+    EXPECT_EQ(ShellOpenPath("https://example.org/", ""), kShellNoAssociation);
+    EXPECT_EQ(shown, QStringList({QStringLiteral("没有程序:\r\r") + file,
+                                  QStringLiteral("没有程序:\r\rhttps://example.org/")}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
