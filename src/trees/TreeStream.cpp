@@ -262,6 +262,8 @@ void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink)
         TreeStreamSink::Node node = sink.addNode(nullptr);
         readNode(r, sink, node);
     }
+    if (count > 0)
+        fail(TreeStreamText::NodesMissing);
 }
 
 } // namespace trees

@@ -47,6 +47,7 @@ inline constexpr const char* AnchorMissing = "Stream data corrupt. A node's anch
 inline constexpr const char* DataAfterEnd = "Stream data corrupt. Unexpected data after node's end position.";
 inline constexpr const char* BadChunkSize = "Stream data corrupt. A chunk's size is out of range.";
 inline constexpr const char* BadRecord = "Stream data corrupt. A node's record does not fit its chunk.";
+inline constexpr const char* NodesMissing = "Stream data corrupt. The stream ends before its last top-level node.";
 } // namespace TreeStreamText
 
 // The tree being written. nullptr as parent stands for the top level.
@@ -83,6 +84,8 @@ QByteArray writeTreeStream(TreeStreamSource& source);
 
 // Reads a stream into the sink (which the caller has cleared). Every size and count is checked against
 // the bytes left in its chunk or the stream; nesting depth is bounded only by the stream's length.
+// A stream that ends before the declared number of top-level nodes is damaged (NodesMissing), the nodes
+// before its end attached; top-level nodes beyond the count are ignored.
 // Throws TreeStreamError with one of the TreeStreamText messages, or the payload reader's message.
 void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink);
 

@@ -127,6 +127,9 @@ private:
     TreeNode* attach(std::unique_ptr<TreeNode> node, TreeNode* parentSlot, int row);
     std::unique_ptr<TreeNode> detach(TreeNode* node);
     void freeSubtree(std::unique_ptr<TreeNode> node);
+    // Every change of a node's states goes through writeStates, which keeps its parent's child counts.
+    void writeStates(TreeNode* node, std::uint32_t bits);
+    static void countChild(TreeNode* slot, std::uint32_t states, int sign);
     void changeStates(TreeNode* node, std::uint32_t newBits);
     void updateChildBits(TreeNode* parentSlot);
     void forgetSubtree(const TreeNode* node); // drops focus/selection counts inside a subtree
