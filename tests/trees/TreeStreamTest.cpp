@@ -389,7 +389,7 @@ public:
         return std::intptr_t(parent) < m_depth ? 1 : 0;
     }
     NodeBase base(TreeStreamSource::Node) const override { return {}; }
-    QByteArray payload(TreeStreamSource::Node) override { return QByteArray("p"); }
+    void writePayload(TreeStreamSource::Node, QByteArray& stream) override { stream += "p"; }
     QString caption(TreeStreamSource::Node) const override { return QStringLiteral("c"); }
     // Sink: counts what arrives.
     TreeStreamSink::Node addNode(TreeStreamSink::Node) override { return reinterpret_cast<TreeStreamSink::Node>(++added); }

@@ -218,16 +218,18 @@ bool NodeStore::moveNode(TreeNode* node, TreeNode* target, AttachMode mode)
     return true;
 }
 
-void NodeStore::forgetSubtree(const TreeNode* node)
+int NodeStore::forgetSubtree(const TreeNode* node)
 {
-    auto forget = [this](const TreeNode* n) {
+    int count = 0;
+    auto forget = [this, &count](const TreeNode* n) {
+        ++count;
         if (n->isSelected()) {
             --m_selected;
             m_selectionDirty = true;
         }
     };
     forget(node);
-    for (TreeNode* n : nodes(node))
+    for (const TreeNode* n = node->firstChild(); n; n = next(n, node))
         forget(n);
     if (m_focused && (m_focused == node || node->isAncestorOf(m_focused))) {
         m_focused = nullptr;
@@ -236,6 +238,7 @@ void NodeStore::forgetSubtree(const TreeNode* node)
         else
             m_focusDirty = true;
     }
+    return count;
 }
 
 void NodeStore::deleteNode(TreeNode* node)
@@ -246,8 +249,7 @@ void NodeStore::deleteNode(TreeNode* node)
     const int row = node->m_row;
     if (signalsWanted())
         emit nodeAboutToBeRemoved(node);
-    forgetSubtree(node);
-    m_total -= 1 + static_cast<int>(nodes(node).size());
+    m_total -= forgetSubtree(node);
     std::unique_ptr<TreeNode> owned = detach(node);
     if (signalsWanted())
         emit nodeRemoved(parentPub, row);
