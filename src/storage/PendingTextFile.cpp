@@ -20,7 +20,7 @@ QByteArray PendingTextFile::createdContent(const QString& text)
 
 QString PendingTextFile::tempPath(const QString& path) { return path + QStringLiteral(".tmp"); }
 
-void PendingTextFile::write(const QString& path, const QByteArray& bytes)
+void PendingTextFile::write(const QString& path, const QByteArray& bytes, platform::Durability durability)
 {
     const QString temp = tempPath(path);
     QFile file(temp);
@@ -31,7 +31,8 @@ void PendingTextFile::write(const QString& path, const QByteArray& bytes)
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
+    if (file.write(bytes) != bytes.size() || !file.flush()
+        || (durability == platform::Durability::Synced && ::fsync(file.handle()) != 0))
         fail(file.errorString());
     file.close();
     QString error;
