@@ -99,9 +99,10 @@ public:
     }
     void loadPayload(Node n, QByteArrayView payload) override
     {
+        static const NoteNodeData none;
         NoteNodeData& r = nodeRecord(static_cast<TreeNode*>(n));
-        decodeNodePayload(payload, r, m_previous);
-        m_previous = r;
+        decodeNodePayload(payload, r, m_previous ? *m_previous : none);
+        m_previous = &r; // nodes stay while the tree loads
     }
     void newText(Node n, const QString& caption) override
     {
@@ -115,7 +116,7 @@ public:
 private:
     NodeStore& m_store;
     bool m_takeCaptions;
-    NoteNodeData m_previous; // the record read last, whose repeated texts the next one shares
+    const NoteNodeData* m_previous = nullptr; // the record read last, whose repeated texts the next shares
 };
 
 // Ends a bulk load whatever happens inside it.
