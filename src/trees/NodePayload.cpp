@@ -113,7 +113,7 @@ public:
 private:
     static QString textOf(QByteArrayView v)
     {
-        return isAscii(v) ? QString::fromLatin1(v) : platform::fromAnsi(v.toByteArray());
+        return isAscii(v) ? QString::fromLatin1(v) : platform::fromAnsi(QByteArray::fromRawData(v.data(), v.size()));
     }
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
