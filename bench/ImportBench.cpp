@@ -1,5 +1,7 @@
-// Importing folders of small text files as notes (up to 1,000): cost should grow linearly, well under a
-// second per file.
+// Importing text files of 8 KB (realistic mixed Chinese and Latin text) as notes: 62, 250 and 1,000
+// files (1x, 4x, 16x), into an empty library and into a library of 10,000 notes, beside a raw write and
+// fsync of the same bytes measured in the same run.
+#include "bench/support/RealisticText.h"
 #include "platform/core/Component.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/tree/VirtualTree.h"
@@ -8,6 +10,8 @@
 #include "storage/MainForm.h"
 #include "storage/MainPaths.h"
 #include "storage/gui/LibraryCatalogue.h"
+#include "storage/gui/SaveLibraryTree.h"
+#include "trees/NodeRecord.h"
 #include "trees/gui/ImportCommands.h"
 
 #include <QAction>
@@ -19,11 +23,17 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+constexpr int kFileBytes = 8 * 1024;
+constexpr int kLargeLibrary = 10000;
 
 // The components an import reaches: the notes tree, the library menu with the open library, the closing flag.
 struct BenchWindow {
-    BenchWindow(const QString& programFolder)
+    explicit BenchWindow(const QString& programFolder)
     {
         QDir().mkpath(programFolder + "/QYSystem/KuData/BuData");
         QDir().mkpath(programFolder + "/QYSystem/Language");
@@ -45,33 +55,76 @@ struct BenchWindow {
             auto* a = new QAction(&main);
             a->setObjectName(name);
         }
-        const QString library = storage::NewFileId(1);
+        library = storage::NewFileId(1);
         storage::LibraryCatalogue(1, library, QStringLiteral("bench"));
         platform::setHint(kuOP, QStringLiteral("2[!|3~") + library);
     }
     ~BenchWindow() { storage::setZI2020Main(nullptr); }
+
+    // A library of n notes: tree, catalogue slice and one archive file per note in the data folder.
+    void fill(int n)
+    {
+        bench::RealisticText text(3);
+        const QString dataDir = storage::mainPaths().dataDir;
+        for (int i = 0; i < n; ++i) {
+            platform::TreeNode* node = tree->store().addChild(nullptr);
+            trees::NoteNodeData& r = trees::nodeRecord(node);
+            r.Cap = text.title();
+            r.ID = QStringLiteral("%1").arg(101213202605000000LL + i, 18, 10, QChar('0'));
+            r.XID = library;
+            r.LX = 1;
+            r.Ver = 1;
+            r.Size = 4000;
+            r.ModifyTime = QStringLiteral("2021-03-05 14:09:07");
+            r.CreateTime = r.ModifyTime;
+            QFile f(dataDir + r.ID + ".KUU");
+            f.open(QIODevice::WriteOnly);
+            f.write(text.utf8(400));
+        }
+        storage::SaveLibraryTree(0, library);
+    }
+
     QMainWindow main;
     platform::VirtualTree* tree;
+    QString library;
 };
 
-void BM_ImportTextFiles(benchmark::State& state)
+struct TextFiles {
+    explicit TextFiles(int n)
+    {
+        bench::RealisticText text(11);
+        for (int i = 0; i < n; ++i) {
+            const QString path = dir.filePath(QStringLiteral("笔记 note %1.txt").arg(i));
+            const QByteArray content = text.utf8(kFileBytes).left(kFileBytes);
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(content);
+            all += content;
+            paths << path;
+        }
+    }
+    QTemporaryDir dir;
+    QStringList paths;
+    QByteArray all;
+};
+
+void runImport(benchmark::State& state, int libraryNotes)
 {
     QTemporaryDir program;
-    QTemporaryDir texts;
     BenchWindow window(program.path());
-    QStringList files;
-    for (int i = 0; i < state.range(0); ++i) {
-        const QString path = texts.filePath(QStringLiteral("note %1.txt").arg(i));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray("first line\r\nsecond line of note ") + QByteArray::number(i) + "\r\n");
-        files << path;
-    }
-    trees::ImportCommands::setFileChooser([&files](QFileDialog&) { return files; });
+    window.fill(libraryNotes);
+    TextFiles files(int(state.range(0)));
+    ::sync(); // the set-up's files are on disk before the first measured import
+    trees::ImportCommands::setFileChooser([&files](QFileDialog&) { return files.paths; });
     for (auto _ : state) {
         trees::ImportCommands::BJDaoRuExecute(nullptr);
         state.PauseTiming();
-        window.tree->store().clear();
+        search::JoinMThread(); // the merge pass of this import does not run into the next one
+        platform::NodeStore& store = window.tree->store();
+        store.beginUpdate();
+        while (store.topLevelCount() > libraryNotes)
+            store.deleteNode(store.topLevel(store.topLevelCount() - 1));
+        store.endUpdate();
         state.ResumeTiming();
     }
     trees::ImportCommands::setFileChooser({});
@@ -80,9 +133,32 @@ void BM_ImportTextFiles(benchmark::State& state)
     state.counters["files/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_ImportIntoEmptyLibrary(benchmark::State& state) { runImport(state, 0); }
+void BM_ImportInto10000NoteLibrary(benchmark::State& state) { runImport(state, kLargeLibrary); }
+
+// Baseline: the imported files' bytes written once to one new file and synced.
+void BM_BaselineRawWriteAndFsync(benchmark::State& state)
+{
+    TextFiles files(int(state.range(0)));
+    const QByteArray target = QFile::encodeName(files.dir.filePath("raw.bin"));
+    for (auto _ : state) {
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, files.all.constData(), size_t(files.all.size())) != files.all.size()
+            || ::fsync(fd) != 0) {
+            state.SkipWithError("raw write failed");
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
-BENCHMARK(BM_ImportTextFiles)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)->Iterations(2);
+#define SIZES Arg(62)->Arg(250)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ImportIntoEmptyLibrary)->SIZES->Iterations(3);
+BENCHMARK(BM_ImportInto10000NoteLibrary)->SIZES->Iterations(3);
+BENCHMARK(BM_BaselineRawWriteAndFsync)->SIZES;
 
 int main(int argc, char** argv)
 {

@@ -23,6 +23,8 @@
 #include "storage/MainPaths.h"
 #include "storage/gui/ApplyLanguage.h"
 #include "storage/gui/Dialogs.h"
+#include "platform/tree/VirtualTree.h"
+#include "trees/NodeSaving.h"
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/TreeHandlers.h"
 
@@ -213,11 +215,23 @@ void TZI2020Main::bindForm()
 void TZI2020Main::installHandlersOfOtherSubsystems()
 {
     trees::installTreeHandlers(this);
+    for (const char* name : {"TreeBJ", "TreeBQ", "TreeHuiShouZhan", "TreeShouCang", "TreeSS"}) {
+        if (auto* tree = findChild<platform::VirtualTree*>(QString::fromLatin1(name))) {
+            tree->store().onSaveNode = [this, tree](const platform::TreeNode* node, QByteArray& stream) {
+                TreeBJSaveNode(tree, const_cast<platform::TreeNode*>(node), stream);
+            };
+        }
+    }
     editor::installEditorHandlers(this);
     search::SearchPage::setNoteLocator([](const QString& libraryId, const QString& noteId) {
         trees::LocateNote(1, libraryId, storage::mainComponent<platform::VirtualTree>("TreeBJ"), 1, noteId);
     });
     search::installSearchHandlers(this);
+}
+
+void TZI2020Main::TreeBJSaveNode(platform::VirtualTree* tree, platform::TreeNode* node, QByteArray& stream)
+{
+    trees::saveNodeEvent(tree->objectName(), node, stream, LibraryIndexText);
 }
 
 QMdiArea* TZI2020Main::mdiArea() const

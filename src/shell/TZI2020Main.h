@@ -26,6 +26,11 @@ class QMdiArea;
 class QMdiSubWindow;
 class QSystemTrayIcon;
 
+namespace platform {
+class TreeNode;
+class VirtualTree;
+} // namespace platform
+
 namespace shell {
 class ApplicationEvents;
 class ColorSchemeCommands;
@@ -41,6 +46,8 @@ class WindowTabBar;
 
 class TZI2020Main : public QMainWindow {
     Q_OBJECT
+    // Reached by name by the library tree save (storage::SaveLibraryTree).
+    Q_PROPERTY(QString LibraryIndexText MEMBER LibraryIndexText)
 public:
     // Builds the window (the constructor steps of the main window). storage::ZI2020Main() points to it
     // from the first step on. An unreadable fixed tree is reported and left empty; it never ends the start.
@@ -57,7 +64,7 @@ public:
     QString RecycleBinFile;
     QString TagTreeFile;
     QString FavouritesFile;
-    QString LibraryIndexText;
+    QString LibraryIndexText; // the LibraryIndexLines of TreeBJ while it is saved, else empty
     shell::ColorSlots Colors; // FrameColor, TitleColor, MainColor, the tab colours, list and tool colours
 
     // --- components made in code (each with its objectName) ---
@@ -90,6 +97,10 @@ public:
 
     // Problems met while the window was built (unreadable tree files, pictures); shown once it is up.
     QStringList startProblems;
+
+    // The save-node event of the five trees: writes the node's payload into the stream and, for TreeBJ,
+    // appends its LibraryIndexLine to LibraryIndexText.
+    void TreeBJSaveNode(platform::VirtualTree* tree, platform::TreeNode* node, QByteArray& stream);
 
 public slots:
     void FormCreate();

@@ -84,10 +84,21 @@ FileIdGenerator::InUse fileIdsInUse()
     };
 }
 
-QString NewFileId(int mode)
+namespace {
+
+FileIdGenerator& programGenerator()
 {
     static FileIdGenerator generator;
-    return mode == 1 ? generator.draw(fileIdsInUse()) : generator.draw();
+    return generator;
 }
+
+} // namespace
+
+QString NewFileId(int mode)
+{
+    return mode == 1 ? programGenerator().draw(fileIdsInUse()) : programGenerator().draw();
+}
+
+QString NewFileId(const FileIdGenerator::InUse& inUse) { return programGenerator().draw(inUse); }
 
 } // namespace storage

@@ -42,5 +42,7 @@ FileIdGenerator::InUse fileIdsInUse();
 // The program's ids. Mode 0: a fresh id. Mode 1 (new notes and libraries): also skips every id with a
 // ".KUU" file in the data folder and every library id of the catalogue. Never returns an id twice per run.
 QString NewFileId(int mode);
+// Mode 1 against ids in use that the caller took once (fileIdsInUse) for a batch of new notes.
+QString NewFileId(const FileIdGenerator::InUse& inUse);
 
 } // namespace storage

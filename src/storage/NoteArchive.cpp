@@ -44,9 +44,10 @@ NoteArchive::Page NoteArchive::load(const QString& path, const QString& noteId)
     return decode(noteId, plain);
 }
 
-void NoteArchive::save(const QString& path, const QString& noteId, const QByteArray& htmlUtf8)
+void NoteArchive::save(const QString& path, const QString& noteId, const QByteArray& htmlUtf8,
+                       platform::Durability durability)
 {
-    writeScrambled(path, encode(noteId, htmlUtf8));
+    writeScrambled(path, encode(noteId, htmlUtf8), durability);
 }
 
 } // namespace storage

@@ -1,6 +1,8 @@
 #pragma once
 // NoteArchive: a note's page stored as <data>/<note id>.KUU, a scrambled ZIP with the one deflated entry
 // "<note id>.WEE" holding the page's HTML in UTF-8 without a byte-order mark.
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,7 +28,9 @@ public:
     // and FormatError for a damaged one: neither is "nothing stored".
     static Page load(const QString& path, const QString& noteId);
     // Writes the page atomically. Throws FormatError / FileError; the old archive is then unchanged.
-    static void save(const QString& path, const QString& noteId, const QByteArray& htmlUtf8);
+    // Deferred: the data reaches the disk with a later platform::syncFiles (batches of new notes).
+    static void save(const QString& path, const QString& noteId, const QByteArray& htmlUtf8,
+                     platform::Durability durability = platform::Durability::Synced);
 };
 
 } // namespace storage

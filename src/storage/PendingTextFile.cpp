@@ -16,10 +16,10 @@ QByteArray PendingTextFile::createdContent(const QString& text)
 
 QString PendingTextFile::tempPath(const QString& path) { return path + QStringLiteral(".tmp"); }
 
-void PendingTextFile::write(const QString& path, const QByteArray& bytes)
+void PendingTextFile::write(const QString& path, const QByteArray& bytes, platform::Durability durability)
 {
     QString error;
-    if (!platform::writeFileAtomicVia(path, tempPath(path), bytes, &error))
+    if (!platform::writeFileAtomicVia(path, tempPath(path), bytes, &error, durability))
         throw FileError(error);
 }
 

@@ -4,6 +4,8 @@
 //
 // Every write goes to "<name>.tmp" (which the worker's "*.BUN" mask never matches) and is then renamed
 // over the file, so a pass never reads a half-written text or mistakes one for the deletion marker.
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,7 +20,9 @@ public:
 
     static QString tempPath(const QString& path); // path + ".tmp"
     // Writes bytes to path atomically; FileError when it cannot be written (the old file kept).
-    static void write(const QString& path, const QByteArray& bytes);
+    // Deferred: renamed without waiting for the disk; a later platform::syncFiles makes it durable.
+    static void write(const QString& path, const QByteArray& bytes,
+                      platform::Durability durability = platform::Durability::Synced);
     static void writeDeletionMarker(const QString& path) { write(path, QByteArray()); }
 };
 

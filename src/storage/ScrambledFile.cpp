@@ -51,10 +51,10 @@ bool readScrambled(const QString& path, QByteArray& plain)
     return true;
 }
 
-void writeScrambled(const QString& path, const QByteArray& plain)
+void writeScrambled(const QString& path, const QByteArray& plain, platform::Durability durability)
 {
     QString error;
-    if (!platform::writeFileAtomic(path, platform::scramble(plain), &error))
+    if (!platform::writeFileAtomic(path, platform::scramble(plain), &error, durability))
         throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
 }
 

@@ -2,6 +2,8 @@
 // Whole files through memory with every byte XOR-combined with the program's key byte
 // (platform::kScrambleKey): note archives, the catalogue and the text archives. The scramble is the
 // format's obfuscation, not protection.
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,6 +20,8 @@ bool ScrambledFile(int mode, const QString& path, QByteArray& stream);
 // there that cannot be read.
 bool readScrambled(const QString& path, QByteArray& plain);
 // Scrambles a copy of plain and writes it atomically; FileError when it cannot be written (old file kept).
-void writeScrambled(const QString& path, const QByteArray& plain);
+// Deferred: the data reaches the disk with a later platform::syncFiles.
+void writeScrambled(const QString& path, const QByteArray& plain,
+                    platform::Durability durability = platform::Durability::Synced);
 
 } // namespace storage

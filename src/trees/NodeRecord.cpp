@@ -6,8 +6,7 @@ NoteNodeData& nodeRecord(platform::TreeNode* node)
 {
     if (auto* r = node->payloadAs<NoteNodeData>())
         return *r;
-    node->payload = NoteNodeData{};
-    return *node->payloadAs<NoteNodeData>();
+    return node->payload.emplace<NoteNodeData>();
 }
 
 const NoteNodeData* findRecord(const platform::TreeNode* node)

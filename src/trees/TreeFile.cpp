@@ -3,8 +3,8 @@
 #include "platform/core/AtomicFile.h"
 #include "storage/FileHelpers.h"
 #include "storage/StorageError.h"
-#include "storage/LibraryIndexLine.h"
 #include "trees/NodePayload.h"
+#include "trees/NodeSaving.h"
 #include "trees/NodeRecord.h"
 #include "trees/TreeTexts.h"
 
@@ -20,6 +20,11 @@ using platform::TreeNode;
 namespace {
 
 constexpr char kFailedFileProperty[] = "qyTreeLoadFailedFile";
+
+// Chunk headers, base record, payload and caption of a note with a short title.
+constexpr qsizetype kBytesPerNodeGuess = 256;
+// Code units of a LibraryIndexLine with a short title.
+constexpr qsizetype kIndexLineGuess = 72;
 
 QString normalPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
@@ -44,13 +49,18 @@ public:
         const TreeNode* t = node(n);
         return NodeBase{t->states(), t->height, t->align, t->checkState, t->checkType};
     }
-    QByteArray payload(Node n) override
+    void writePayload(Node n, QByteArray& stream) override
     {
-        const NoteNodeData* r = findRecord(node(n));
-        const NoteNodeData record = r ? *r : NoteNodeData{};
+        static const NoteNodeData noRecord;
+        const TreeNode* t = node(n);
+        const NoteNodeData* found = findRecord(t);
+        const NoteNodeData& r = found ? *found : noRecord;
+        if (m_store.onSaveNode)
+            m_store.onSaveNode(t, stream);
+        else
+            writeNodePayload(r, stream);
         if (m_indexText)
-            *m_indexText += storage::LibraryIndexLine::build(record.Cap, record.ID, record.LX, record.ImgIn);
-        return encodeNodePayload(record);
+            appendLibraryIndexLine(*m_indexText, r);
     }
     QString caption(Node n) const override
     {
@@ -89,7 +99,10 @@ public:
     }
     void loadPayload(Node n, QByteArrayView payload) override
     {
-        decodeNodePayload(payload, nodeRecord(static_cast<TreeNode*>(n)));
+        static const NoteNodeData none;
+        NoteNodeData& r = nodeRecord(static_cast<TreeNode*>(n));
+        decodeNodePayload(payload, r, m_previous ? *m_previous : none);
+        m_previous = &r; // nodes stay while the tree loads
     }
     void newText(Node n, const QString& caption) override
     {
@@ -103,6 +116,7 @@ public:
 private:
     NodeStore& m_store;
     bool m_takeCaptions;
+    const NoteNodeData* m_previous = nullptr; // the record read last, whose repeated texts the next shares
 };
 
 // Ends a bulk load whatever happens inside it.
@@ -133,8 +147,10 @@ bool takesLoadedCaptions(const QString& treeName)
 
 QByteArray TreeStreamOf(const NodeStore& store, QString* libraryIndexText)
 {
+    if (libraryIndexText)
+        libraryIndexText->reserve(libraryIndexText->size() + qsizetype(store.totalCount()) * kIndexLineGuess);
     StoreSource source(store, libraryIndexText);
-    return writeTreeStream(source);
+    return writeTreeStream(source, 16 + qsizetype(store.totalCount()) * kBytesPerNodeGuess);
 }
 
 void LoadTreeStream(NodeStore& store, QByteArrayView bytes, bool takeCaptions)

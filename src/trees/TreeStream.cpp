@@ -1,6 +1,9 @@
 #include "trees/TreeStream.h"
 
+#include "trees/StreamBytes.h"
+
 #include <QtEndian>
+#include <algorithm>
 #include <vector>
 
 namespace trees {
@@ -14,26 +17,6 @@ enum ChunkType : std::int32_t { NodeChunk = 1, BaseChunk = 2, CaptionChunk = 3, 
 
 constexpr qsizetype kHeaderSize = 8;
 constexpr qsizetype kBaseRecordSize = 19;
-
-void putU32(QByteArray& out, std::uint32_t v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-void putI32(QByteArray& out, std::int32_t v) { putU32(out, std::uint32_t(v)); }
-
-void patchI32(QByteArray& out, qsizetype at, std::int32_t v) { qToLittleEndian(std::uint32_t(v), out.data() + at); }
-
-void putUtf16(QByteArray& out, const QString& text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        out.append(char(u & 0xFF));
-        out.append(char(u >> 8));
-    }
-}
 
 [[noreturn]] void fail(const char* text) { throw TreeStreamError(QString::fromLatin1(text)); }
 
@@ -183,46 +166,51 @@ struct WriteFrame {
 
 } // namespace
 
-QByteArray writeTreeStream(TreeStreamSource& source)
+QByteArray writeTreeStream(TreeStreamSource& source, qsizetype reserveBytes)
 {
+    using namespace bytes;
     QByteArray out;
+    out.reserve(std::max<qsizetype>(reserveBytes, 16));
     for (char16_t u : kMagic) {
-        out.append(char(u & 0xFF));
-        out.append(char(u >> 8));
+        char* p = appendSpace(out, 2);
+        p[0] = char(u & 0xFF);
+        p[1] = char(u >> 8);
     }
     putU32(out, source.childCount(nullptr));
 
     std::vector<WriteFrame> stack;
     auto open = [&](TreeStreamSource::Node n) {
-        WriteFrame f{n, out.size(), 0, source.firstChild(n)};
-        putI32(out, NodeChunk);
-        putI32(out, 0);
-        f.baseHeader = out.size();
-        putI32(out, BaseChunk);
-        putI32(out, 0);
+        WriteFrame f{n, out.size(), out.size() + kHeaderSize, source.firstChild(n)};
         const NodeBase b = source.base(n);
-        putU32(out, source.childCount(n));
-        putU32(out, b.height);
-        putU32(out, b.states & kStreamStateMask);
-        out.append(char(b.align));
-        out.append(char(b.checkState));
-        out.append(char(b.checkType));
-        putU32(out, 0);
+        char* p = appendSpace(out, 2 * kHeaderSize + kBaseRecordSize);
+        qToLittleEndian(std::int32_t(NodeChunk), p);
+        qToLittleEndian(std::int32_t(0), p + 4);
+        qToLittleEndian(std::int32_t(BaseChunk), p + 8);
+        qToLittleEndian(std::int32_t(0), p + 12);
+        qToLittleEndian(source.childCount(n), p + 16);
+        qToLittleEndian(b.height, p + 20);
+        qToLittleEndian(b.states & kStreamStateMask, p + 24);
+        p[28] = char(b.align);
+        p[29] = char(b.checkState);
+        p[30] = char(b.checkType);
+        qToLittleEndian(std::uint32_t(0), p + 31);
         stack.push_back(f);
     };
     auto close = [&](const WriteFrame& f) {
         patchI32(out, f.baseHeader + 4, std::int32_t(out.size() - (f.baseHeader + kHeaderSize)));
-        const QByteArray payload = source.payload(f.node);
-        if (!payload.isEmpty()) {
-            putI32(out, UserChunk);
-            putI32(out, std::int32_t(payload.size()));
-            out.append(payload);
-        }
+        const qsizetype user = out.size();
+        qToLittleEndian(std::int32_t(UserChunk), appendSpace(out, kHeaderSize));
+        source.writePayload(f.node, out);
+        if (out.size() == user + kHeaderSize)
+            out.truncate(user); // nothing written: no user chunk
+        else
+            patchI32(out, user + 4, std::int32_t(out.size() - (user + kHeaderSize)));
         const QString caption = source.caption(f.node);
         if (!caption.isEmpty()) {
-            putI32(out, CaptionChunk);
-            putI32(out, std::int32_t(caption.size() * 2));
-            putUtf16(out, caption);
+            char* p = appendSpace(out, kHeaderSize + caption.size() * 2);
+            qToLittleEndian(std::int32_t(CaptionChunk), p);
+            qToLittleEndian(std::int32_t(caption.size() * 2), p + 4);
+            qToLittleEndian<char16_t>(caption.utf16(), caption.size(), p + kHeaderSize);
         }
         patchI32(out, f.nodeHeader + 4, std::int32_t(out.size() - (f.nodeHeader + kHeaderSize)));
     };
@@ -262,6 +250,8 @@ void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink)
         TreeStreamSink::Node node = sink.addNode(nullptr);
         readNode(r, sink, node);
     }
+    if (count > 0)
+        fail(TreeStreamText::NodesMissing);
 }
 
 } // namespace trees

@@ -47,6 +47,7 @@ inline constexpr const char* AnchorMissing = "Stream data corrupt. A node's anch
 inline constexpr const char* DataAfterEnd = "Stream data corrupt. Unexpected data after node's end position.";
 inline constexpr const char* BadChunkSize = "Stream data corrupt. A chunk's size is out of range.";
 inline constexpr const char* BadRecord = "Stream data corrupt. A node's record does not fit its chunk.";
+inline constexpr const char* NodesMissing = "Stream data corrupt. The stream ends before its last top-level node.";
 } // namespace TreeStreamText
 
 // The tree being written. nullptr as parent stands for the top level.
@@ -58,8 +59,9 @@ public:
     virtual Node nextSibling(Node node) const = 0;
     virtual std::uint32_t childCount(Node parent) const = 0;
     virtual NodeBase base(Node node) const = 0;
-    // The node's payload (the save-node event), asked after all its descendants; empty = no user chunk.
-    virtual QByteArray payload(Node node) = 0;
+    // Writes the node's payload at the end of stream (the save-node event), asked after all its
+    // descendants; nothing written = no user chunk.
+    virtual void writePayload(Node node, QByteArray& stream) = 0;
     // The caption chunk's title; empty = no caption chunk (an uninitialized node or an empty title).
     virtual QString caption(Node node) const = 0;
 };
@@ -78,11 +80,14 @@ public:
     virtual void newText(Node node, const QString& caption) = 0;
 };
 
-// The whole stream of a tree. Walks the tree without recursion.
-QByteArray writeTreeStream(TreeStreamSource& source);
+// The whole stream of a tree, written in one pass into a buffer reserved for reserveBytes (a guess of
+// the stream's size; it grows past it as needed). Walks the tree without recursion.
+QByteArray writeTreeStream(TreeStreamSource& source, qsizetype reserveBytes = 0);
 
 // Reads a stream into the sink (which the caller has cleared). Every size and count is checked against
 // the bytes left in its chunk or the stream; nesting depth is bounded only by the stream's length.
+// A stream that ends before the declared number of top-level nodes is damaged (NodesMissing), the nodes
+// before its end attached; top-level nodes beyond the count are ignored.
 // Throws TreeStreamError with one of the TreeStreamText messages, or the payload reader's message.
 void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink);
 

@@ -24,6 +24,9 @@ inline constexpr TreeTextKey NoteNotLoaded{{storage::lang::kMsg, "NoteNotLoaded"
 // An import stopped at a file (+ the file and the fault).
 inline constexpr TreeTextKey ImportFailed{{storage::lang::kMsg, "ImportFailed"},
                                           "导入在以下文件处停止, 之前导入的笔记已保存:"};
+// The files of an import's notes could not be made durable; the import was taken back (+ the fault).
+inline constexpr TreeTextKey ImportNotDurable{{storage::lang::kMsg, "ImportNotDurable"},
+                                              "导入的笔记未能写入磁盘, 本次导入已撤销:"};
 // Notes moved to the bin whose open windows could not be saved stay open (+ the notes).
 inline constexpr TreeTextKey MovedUnsaved{{storage::lang::kMsg, "BinMoveUnsaved"},
                                           "以下笔记已移到回收站, 但它们的修改未能保存, 窗口仍然打开:"};

@@ -1,6 +1,7 @@
 // Tree files on disk: saving replaces the whole file, loading never writes, and a tree that failed to
 // load is never saved over its unread file.
 #include "storage/StorageError.h"
+#include "trees/NodePayload.h"
 #include "trees/NodeRecord.h"
 #include "trees/TreeFile.h"
 
@@ -8,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using platform::NodeStore;
 using platform::TreeNode;
@@ -39,6 +43,51 @@ TreeNode* addNote(NodeStore& store, TreeNode* parent, const QString& cap, const 
     r.LX = 1;
     r.Ver = 1;
     return n;
+}
+
+void putI32(QByteArray& out, qint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+// A tree file of one chain: each node the only child of the one before, depth nodes in all.
+QByteArray deepChainFile(int depth)
+{
+    NoteNodeData r;
+    r.Cap = "deep";
+    r.ID = "111111111111111111";
+    r.XID = "101213202605140007";
+    r.LX = 1;
+    r.Ver = 1;
+    QByteArray user;
+    putI32(user, 4);
+    const QByteArray payload = encodeNodePayload(r);
+    putI32(user, qint32(payload.size()));
+    user += payload;
+    // Node chunk sizes from the innermost out: header-less base chunk, the child's node chunk, the user chunk.
+    std::vector<qint32> size(static_cast<size_t>(depth));
+    for (int k = depth - 1; k >= 0; --k)
+        size[size_t(k)] = 8 + 19 + (k + 1 < depth ? 8 + size[size_t(k + 1)] : 0) + qint32(user.size());
+    QByteArray out = QByteArray::fromHex("452056005400030020004620");
+    out.reserve(qsizetype(depth) * (35 + user.size()) + 16);
+    putI32(out, 1);
+    for (int k = 0; k < depth; ++k) {
+        const bool last = k + 1 == depth;
+        putI32(out, 1);
+        putI32(out, size[size_t(k)]);
+        putI32(out, 2);
+        putI32(out, 19 + (last ? 0 : 8 + size[size_t(k + 1)]));
+        putI32(out, last ? 0 : 1);           // ChildCount
+        putI32(out, 18);                     // NodeHeight
+        putI32(out, last ? 0x81 : 0xC1);     // States
+        out.append("\x32\0\0", 3);
+        putI32(out, 0);
+    }
+    for (int k = 0; k < depth; ++k)
+        out += user;
+    return out;
 }
 
 } // namespace
@@ -150,4 +199,65 @@ TEST(TreeFile, FailedSaveKeepsTheOldFile)
     addNote(store, nullptr, "a", "111111111111111111");
     EXPECT_THROW(SaveTreeFile(store, sub + "/t.KUU"), storage::FileError);
     EXPECT_EQ(store.totalCount(), 1);
+}
+
+TEST(TreeFile, FileCutAtANodeBoundaryIsDamagedAndNeverSavedOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lib.KUU");
+    NodeStore store;
+    addNote(store, nullptr, "a", "111111111111111111");
+    addNote(store, nullptr, "b", "222222222222222222");
+    TreeNode* c = addNote(store, nullptr, "c", "333333333333333333");
+    addNote(store, c, "c1", "444444444444444444");
+    const QByteArray whole = TreeStreamOf(store);
+    // The file ends after its second top-level node; its header still declares three.
+    NodeStore firstTwo;
+    addNote(firstTwo, nullptr, "a", "111111111111111111");
+    addNote(firstTwo, nullptr, "b", "222222222222222222");
+    QByteArray damaged = TreeStreamOf(firstTwo);
+    qToLittleEndian(quint32(3), damaged.data() + 12);
+    ASSERT_TRUE(whole.startsWith(damaged));
+    writeAll(path, damaged);
+
+    NodeStore back;
+    try {
+        LoadTreeFile(back, path, true);
+        FAIL() << "a cut tree file loaded without an error";
+    } catch (const TreeStreamError& e) {
+        EXPECT_EQ(e.message(), QString::fromLatin1(TreeStreamText::NodesMissing));
+    }
+    EXPECT_EQ(back.topLevelCount(), 2);
+    EXPECT_EQ(failedTreeFile(back), QFileInfo(path).absoluteFilePath());
+    addNote(back, nullptr, "new", "555555555555555555");
+    EXPECT_THROW(SaveTreeFile(back, path), storage::FileError);
+    EXPECT_EQ(readAll(path), damaged);
+}
+
+TEST(TreeFile, DeepChainLoadsAndIsFreedAtASwitchAndAtExit)
+{
+    constexpr int depth = 175000;
+    QTemporaryDir dir;
+    const QString deep = dir.filePath("deep.KUU");
+    const QString small = dir.filePath("small.KUU");
+    writeAll(deep, deepChainFile(depth));
+    {
+        NodeStore one;
+        addNote(one, nullptr, "a", "111111111111111111");
+        SaveTreeFile(one, small);
+    }
+    int freed = 0;
+    {
+        NodeStore store;
+        store.onFreeNode = [&](TreeNode*) { ++freed; };
+        LoadTreeFile(store, deep, true);
+        ASSERT_EQ(store.totalCount(), depth);
+        EXPECT_EQ(findRecord(store.nodes().back())->Cap, QStringLiteral("deep"));
+        LoadTreeFile(store, small, true); // another library
+        EXPECT_EQ(freed, depth);
+        EXPECT_EQ(store.totalCount(), 1);
+        LoadTreeFile(store, deep, true);
+        ASSERT_EQ(store.totalCount(), depth);
+    } // the program ends
+    EXPECT_EQ(freed, 2 * depth + 1);
 }

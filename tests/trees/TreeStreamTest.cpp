@@ -249,20 +249,30 @@ TEST(TreeStream, FifthUnitIsNotCompared)
     EXPECT_EQ(store.topLevelCount(), 1);
 }
 
-TEST(TreeStream, EndOfStreamBetweenTopLevelNodesAndChunksBeyondTheCount)
+TEST(TreeStream, StreamCutAtANodeBoundaryIsDamagedAndChunksBeyondTheCountAreIgnored)
 {
-    // Count 3 but one node: loads the one without an error.
-    QByteArray bytes = kOneNote;
-    bytes[12] = 3;
-    NodeStore store;
-    EXPECT_EQ(loadError(bytes, store), QString());
-    EXPECT_EQ(store.topLevelCount(), 1);
-
-    // Count 1 but two nodes: the second is ignored.
-    bytes = kOneNote + kOneNote.mid(16);
-    bytes[12] = 1;
-    EXPECT_EQ(loadError(bytes, store), QString());
-    EXPECT_EQ(store.topLevelCount(), 1);
+    const QByteArray node = kOneNote.mid(16);
+    const QString missing = QString::fromLatin1(TreeStreamText::NodesMissing);
+    struct Case {
+        const char* what;
+        quint32 count;
+        int nodes;
+        QString error;
+        int loaded;
+    } cases[] = {
+        {"count 3, one node", 3, 1, missing, 1},
+        {"count 2, two nodes", 2, 2, QString(), 2},
+        {"count 3, two nodes", 3, 2, missing, 2},
+        {"count 1, no node", 1, 0, missing, 0},
+        {"count 1, two nodes", 1, 2, QString(), 1},
+        {"count 0, one node", 0, 1, QString(), 0},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = magicAndCount(c.count) + node.repeated(c.nodes);
+        NodeStore store;
+        EXPECT_EQ(loadError(bytes, store), c.error) << c.what;
+        EXPECT_EQ(store.topLevelCount(), c.loaded) << c.what;
+    }
 }
 
 TEST(TreeStream, UnknownChunksAndLongUserChunksAreSkipped)
@@ -379,7 +389,7 @@ public:
         return std::intptr_t(parent) < m_depth ? 1 : 0;
     }
     NodeBase base(TreeStreamSource::Node) const override { return {}; }
-    QByteArray payload(TreeStreamSource::Node) override { return QByteArray("p"); }
+    void writePayload(TreeStreamSource::Node, QByteArray& stream) override { stream += "p"; }
     QString caption(TreeStreamSource::Node) const override { return QStringLiteral("c"); }
     // Sink: counts what arrives.
     TreeStreamSink::Node addNode(TreeStreamSink::Node) override { return reinterpret_cast<TreeStreamSink::Node>(++added); }

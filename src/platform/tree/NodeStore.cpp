@@ -39,6 +39,24 @@ TreeNode* NodeStore::child(const TreeNode* parentOrNull, int i) const
 
 int NodeStore::totalCount() const { return m_total; }
 
+void NodeStore::countChild(TreeNode* slot, std::uint32_t states, int sign)
+{
+    if (states & NodeState::Visible)
+        slot->m_visibleChildren += sign;
+    if (!(states & NodeState::Initialized))
+        slot->m_uninitializedChildren += sign;
+}
+
+void NodeStore::writeStates(TreeNode* node, std::uint32_t bits)
+{
+    if (node->m_row >= 0) {
+        TreeNode* slot = parentSlot(node->m_parent);
+        countChild(slot, node->m_states, -1);
+        countChild(slot, bits, +1);
+    }
+    node->m_states = bits;
+}
+
 TreeNode* NodeStore::attach(std::unique_ptr<TreeNode> node, TreeNode* slot, int row)
 {
     TreeNode* n = node.get();
@@ -47,6 +65,7 @@ TreeNode* NodeStore::attach(std::unique_ptr<TreeNode> node, TreeNode* slot, int 
     list.insert(list.begin() + row, std::move(node));
     for (int i = row; i < static_cast<int>(list.size()); ++i)
         list[static_cast<size_t>(i)]->m_row = i;
+    countChild(slot, n->m_states, +1);
     return n;
 }
 
@@ -55,6 +74,7 @@ std::unique_ptr<TreeNode> NodeStore::detach(TreeNode* node)
     TreeNode* slot = parentSlot(node->m_parent);
     auto& list = slot->m_children;
     const int row = node->m_row;
+    countChild(slot, node->m_states, -1);
     std::unique_ptr<TreeNode> owned = std::move(list[static_cast<size_t>(row)]);
     list.erase(list.begin() + row);
     for (int i = row; i < static_cast<int>(list.size()); ++i)
@@ -84,10 +104,7 @@ void NodeStore::updateChildBits(TreeNode* slot)
     std::uint32_t bits = slot->m_states & ~(NodeState::HasChildren | NodeState::AllChildrenHidden);
     if (slot->childCount() > 0) {
         bits |= NodeState::HasChildren;
-        bool anyVisible = false;
-        for (const auto& c : slot->m_children)
-            anyVisible = anyVisible || c->isVisible();
-        if (!anyVisible)
+        if (slot->m_visibleChildren == 0)
             bits |= NodeState::AllChildrenHidden;
     }
     changeStates(slot, bits);
@@ -127,10 +144,13 @@ TreeNode* NodeStore::insertNode(TreeNode* target, AttachMode mode)
     TreeNode* n = attach(std::move(node), slot, row);
     ++m_total;
     // As the tree component does: the new node's parent and all its children become initialized.
+    // Only children read from a file can lack the mark, so the walk is rare.
     if (parentPub)
-        parentPub->m_states |= NodeState::Initialized;
-    for (const auto& c : slot->m_children)
-        c->m_states |= NodeState::Initialized;
+        writeStates(parentPub, parentPub->m_states | NodeState::Initialized);
+    if (slot->m_uninitializedChildren > 0) {
+        for (const auto& c : slot->m_children)
+            writeStates(c.get(), c->m_states | NodeState::Initialized);
+    }
     if (signalsWanted())
         emit nodeInserted(n);
     updateChildBits(slot);
@@ -178,9 +198,9 @@ bool NodeStore::moveNode(TreeNode* node, TreeNode* target, AttachMode mode)
         break;
     }
     TreeNode* oldSlot = parentSlot(node->m_parent);
-    node->m_states |= NodeState::Initialized;
+    writeStates(node, node->m_states | NodeState::Initialized);
     if (target)
-        target->m_states |= NodeState::Initialized;
+        writeStates(target, target->m_states | NodeState::Initialized);
     if (oldSlot == slot && (row == node->m_row || row == node->m_row + 1))
         return true; // already there
     TreeNode* newParentPub = slot == m_root.get() ? nullptr : slot;
@@ -198,16 +218,18 @@ bool NodeStore::moveNode(TreeNode* node, TreeNode* target, AttachMode mode)
     return true;
 }
 
-void NodeStore::forgetSubtree(const TreeNode* node)
+int NodeStore::forgetSubtree(const TreeNode* node)
 {
-    auto forget = [this](const TreeNode* n) {
+    int count = 0;
+    auto forget = [this, &count](const TreeNode* n) {
+        ++count;
         if (n->isSelected()) {
             --m_selected;
             m_selectionDirty = true;
         }
     };
     forget(node);
-    for (TreeNode* n : nodes(node))
+    for (const TreeNode* n = node->firstChild(); n; n = next(n, node))
         forget(n);
     if (m_focused && (m_focused == node || node->isAncestorOf(m_focused))) {
         m_focused = nullptr;
@@ -216,6 +238,7 @@ void NodeStore::forgetSubtree(const TreeNode* node)
         else
             m_focusDirty = true;
     }
+    return count;
 }
 
 void NodeStore::deleteNode(TreeNode* node)
@@ -226,8 +249,7 @@ void NodeStore::deleteNode(TreeNode* node)
     const int row = node->m_row;
     if (signalsWanted())
         emit nodeAboutToBeRemoved(node);
-    forgetSubtree(node);
-    m_total -= 1 + static_cast<int>(nodes(node).size());
+    m_total -= forgetSubtree(node);
     std::unique_ptr<TreeNode> owned = detach(node);
     if (signalsWanted())
         emit nodeRemoved(parentPub, row);
@@ -337,7 +359,7 @@ void NodeStore::changeStates(TreeNode* node, std::uint32_t newBits)
     const std::uint32_t old = node->m_states;
     if (old == newBits)
         return;
-    node->m_states = newBits;
+    writeStates(node, newBits);
     const bool wasSelected = (old & NodeState::Selected) != 0;
     const bool isSelected = (newBits & NodeState::Selected) != 0;
     if (wasSelected != isSelected) {
@@ -388,7 +410,7 @@ bool NodeStore::isEffectivelyVisible(const TreeNode* node) const
 void NodeStore::markInitialized(TreeNode* node)
 {
     if (node)
-        node->m_states |= NodeState::Initialized;
+        writeStates(node, node->m_states | NodeState::Initialized);
 }
 
 // --- selection ---

@@ -4,6 +4,7 @@
 // (nullptr stands for the invisible root wherever a parent is asked for).
 #include "platform/tree/TreeNode.h"
 
+#include <QByteArray>
 #include <QObject>
 
 #include <functional>
@@ -27,6 +28,8 @@ public:
 
     // Runs for every node just before it is freed (children before their parent); the payload is still there.
     std::function<void(TreeNode*)> onFreeNode;
+    // The save-node event of a tree file write: appends the node's record to stream. Unset: the writer's own.
+    std::function<void(const TreeNode*, QByteArray& stream)> onSaveNode;
 
     // --- shape ---
     int topLevelCount() const;
@@ -127,9 +130,12 @@ private:
     TreeNode* attach(std::unique_ptr<TreeNode> node, TreeNode* parentSlot, int row);
     std::unique_ptr<TreeNode> detach(TreeNode* node);
     void freeSubtree(std::unique_ptr<TreeNode> node);
+    // Every change of a node's states goes through writeStates, which keeps its parent's child counts.
+    void writeStates(TreeNode* node, std::uint32_t bits);
+    static void countChild(TreeNode* slot, std::uint32_t states, int sign);
     void changeStates(TreeNode* node, std::uint32_t newBits);
     void updateChildBits(TreeNode* parentSlot);
-    void forgetSubtree(const TreeNode* node); // drops focus/selection counts inside a subtree
+    int forgetSubtree(const TreeNode* node); // drops focus/selection counts inside a subtree; its node count
     bool signalsWanted() const { return m_updateDepth == 0; }
 
     std::unique_ptr<TreeNode> m_root;

@@ -4,7 +4,18 @@
 
 namespace platform {
 
-TreeNode::~TreeNode() = default;
+TreeNode::~TreeNode()
+{
+    // Detach descendants onto a list and free them childless, so depth never reaches the call stack.
+    std::vector<std::unique_ptr<TreeNode>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<TreeNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : node->m_children)
+            pending.push_back(std::move(c));
+        node->m_children.clear();
+    }
+}
 
 TreeNode* TreeNode::child(int i) const
 {

@@ -37,7 +37,7 @@ class TreeNode {
 public:
     TreeNode(const TreeNode&) = delete;
     TreeNode& operator=(const TreeNode&) = delete;
-    ~TreeNode();
+    ~TreeNode(); // frees the subtree without recursion, however deep
 
     // --- place ---
     TreeNode* parent() const { return m_parent; } // nullptr for top-level nodes
@@ -81,6 +81,9 @@ private:
     int m_row = -1;
     std::uint32_t m_states = 0;
     std::vector<std::unique_ptr<TreeNode>> m_children;
+    // Kept by the store so that adding a child needs no walk over its siblings.
+    int m_visibleChildren = 0;
+    int m_uninitializedChildren = 0;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "storage/FileId.h"
 #include "storage/MainForm.h"
 #include "storage/NoteArchive.h"
+#include "storage/NoteBatch.h"
 #include "storage/PendingTextFile.h"
 #include "storage/RecordField.h"
 #include "storage/StoragePaths.h"
@@ -45,7 +46,7 @@ QString noteBodyFromText(const QString& text)
     return body;
 }
 
-platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text)
+platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text, NoteBatch* batch)
 {
     const QString descriptor = platform::hint(mainComponent<QObject>("KuOP"));
     if (descriptor.isEmpty())
@@ -56,10 +57,14 @@ platform::TreeNode* CreateNote(int mode, const QString& title, const QString& te
     const QString libraryId = RecordField(recordSeparator(), descriptor, 2, QStringLiteral("NULL"));
     requireFileId(libraryId, "library id");
 
-    const QString id = NewFileId(1);
+    const QString id = batch ? batch->newId() : NewFileId(1);
+    const platform::Durability durability = batch ? NoteBatch::kDurability : platform::Durability::Synced;
     const QByteArray page = firstPage(noteBodyFromText(text).toUtf8());
     // The page first: a note whose archive cannot be written is not made at all.
-    NoteArchive::save(noteArchivePath(id), id, page);
+    const QString archive = noteArchivePath(id);
+    NoteArchive::save(archive, id, page, durability);
+    if (batch)
+        batch->written(archive);
 
     platform::NodeStore& store = tree->store();
     platform::TreeNode* parent = mode == 0 ? store.firstSelected() : nullptr;
@@ -77,8 +82,12 @@ platform::TreeNode* CreateNote(int mode, const QString& title, const QString& te
     record.CreateTime = record.ModifyTime;
     store.notifyChanged(node);
 
-    if (!text.isEmpty())
-        PendingTextFile::write(pendingTextPath(libraryId, id), PendingTextFile::createdContent(text));
+    if (!text.isEmpty()) {
+        const QString pending = pendingTextPath(libraryId, id);
+        PendingTextFile::write(pending, PendingTextFile::createdContent(text), durability);
+        if (batch)
+            batch->written(pending);
+    }
     return node;
 }
 

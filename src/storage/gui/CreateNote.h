@@ -10,6 +10,8 @@ class TreeNode;
 
 namespace storage {
 
+class NoteBatch;
+
 // The first page of a note from its body (UTF-8 HTML). The note editor installs the one built from the
 // main window's page set-up panel; without it the page carries the built-in page settings.
 using NoteHtmlBuilder = std::function<QByteArray(const QByteArray& bodyUtf8)>;
@@ -29,6 +31,8 @@ QString noteBodyFromText(const QString& text);
 // the page's byte length, ModifyTime = CreateTime = NodeTimeStamp) and, for a non-empty text, writes the
 // pending text (byte-order mark, each line + CR LF); a pending text that cannot be written throws
 // FileError after the node was added. The tree is not saved, nothing is selected or opened.
-platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text);
+// With a batch, the id comes from the batch's ids in use and the files are written for the batch, to be
+// made durable by its sync() before the tree is saved.
+platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text, NoteBatch* batch = nullptr);
 
 } // namespace storage

@@ -1,10 +1,12 @@
 #include "trees/gui/ImportCommands.h"
 
 #include "editor/NoteWindows.h"
+#include "platform/tree/VirtualTree.h"
 #include "platform/core/AtomicFile.h"
 #include "search/MThread.h"
 #include "storage/FileHelpers.h"
 #include "storage/MainForm.h"
+#include "storage/NoteBatch.h"
 #include "storage/StorageError.h"
 #include "storage/gui/BusyCursor.h"
 #include "storage/gui/CreateNote.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 
 #include <memory>
@@ -23,6 +26,9 @@
 namespace trees {
 
 namespace {
+
+// How long the import may run between two rounds of painting.
+constexpr qint64 kPaintIntervalMs = 50;
 
 ImportCommands::FileChooser& chooser()
 {
@@ -68,20 +74,43 @@ void ImportCommands::BJDaoRuExecute(QObject*)
     QString failure;
     {
         storage::BusyCursor busy;
+        platform::VirtualTree* tree = TreeBJ();
+        const int before = tree ? tree->store().topLevelCount() : 0;
+        storage::NoteBatch batch; // the ids in use, taken once
+        QElapsedTimer sincePaint;
+        sincePaint.start();
         for (const QString& file : files) {
             try {
                 QByteArray bytes;
                 QString error;
                 if (platform::readWholeFile(file, bytes, &error) != platform::ReadStatus::Ok)
                     throw storage::FileError(error.isEmpty() ? QDir::toNativeSeparators(file) : error);
-                storage::CreateNote(1, ImportTitle(file), ImportText(bytes));
+                storage::CreateNote(1, ImportTitle(file), ImportText(bytes), &batch);
             } catch (const std::exception& e) {
                 failedFile = file;
                 failure = QString::fromUtf8(e.what());
                 break;
             }
             // Keeps the window painting; user input waits, so nothing switches the library meanwhile.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (sincePaint.elapsed() >= kPaintIntervalMs) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sincePaint.restart();
+            }
+        }
+        // Every new note's files reach the disk before the tree and the catalogue name them. When they
+        // cannot, the notes of this import are taken out again: nothing names files that may be torn.
+        try {
+            batch.sync();
+        } catch (const storage::StorageError& e) {
+            if (tree) {
+                platform::NodeStore& store = tree->store();
+                store.beginUpdate();
+                while (store.topLevelCount() > before)
+                    store.deleteNode(store.topLevel(store.topLevelCount() - 1));
+                store.endUpdate();
+            }
+            batch.discard();
+            throw storage::FileError(treeMessage(TreeText::ImportNotDurable, {e.message()}));
         }
         // What was made is kept, also when a file stopped the import.
         storage::SaveLibraryTree(0, openLibraryId());

@@ -1,9 +1,12 @@
 // The node store without a display: shape, states, moves, selection, walks and bulk updates.
 #include "platform/tree/NodeStore.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 
 using platform::AttachMode;
@@ -306,6 +309,110 @@ TEST(NodeStore, DestroyingTheStoreFreesEveryNode)
         t.s.onFreeNode = [&](TreeNode*) { ++freed; };
     }
     EXPECT_EQ(freed, 5);
+}
+
+TEST(NodeStore, DeepChainIsFreedWithoutRecursion)
+{
+    constexpr int depth = 175000;
+    struct Case {
+        const char* how;
+        std::function<void(std::unique_ptr<NodeStore>&)> free;
+    } cases[] = {
+        {"clear (library switch)", [](std::unique_ptr<NodeStore>& s) { s->clear(); }},
+        {"delete outside an update", [](std::unique_ptr<NodeStore>& s) { s->deleteNode(s->firstNode()); }},
+        {"delete inside an update",
+         [](std::unique_ptr<NodeStore>& s) {
+             s->beginUpdate();
+             s->deleteNode(s->firstNode());
+             s->endUpdate();
+         }},
+        {"store destroyed (exit)", [](std::unique_ptr<NodeStore>& s) { s.reset(); }},
+    };
+    for (const Case& c : cases) {
+        auto store = std::make_unique<NodeStore>();
+        int freed = 0;
+        store->onFreeNode = [&](TreeNode*) { ++freed; };
+        TreeNode* last = nullptr;
+        for (int i = 0; i < depth; ++i)
+            last = store->addChild(last);
+        ASSERT_EQ(last->level(), depth - 1);
+        c.free(store);
+        EXPECT_EQ(freed, depth) << c.how;
+        if (store)
+            EXPECT_TRUE(store->isEmpty()) << c.how;
+    }
+}
+
+// The child bits follow every change of a child that the store makes (adding, hiding, moving, deleting),
+// also after children were loaded or had their states set exactly, which leave the bits as given.
+TEST(NodeStore, ChildBitsAndTheInitializedRuleHoldThroughRandomChanges)
+{
+    QRandomGenerator random(2026);
+    NodeStore s;
+    std::vector<TreeNode*> live;
+    std::set<const TreeNode*> kept; // parents whose bits the store has computed since their last load
+    auto pick = [&]() -> TreeNode* { return live.empty() ? nullptr : live[random.bounded(int(live.size()))]; };
+    for (int step = 0; step < 4000; ++step) {
+        TreeNode* n = pick();
+        TreeNode* parent = n ? n->parent() : nullptr;
+        switch (random.bounded(7)) {
+        case 0: {
+            TreeNode* slot = random.bounded(4) == 0 ? nullptr : n;
+            TreeNode* added = s.addChild(slot);
+            ASSERT_TRUE(added->isInitialized());
+            for (int i = 0; i < s.childCount(slot); ++i)
+                ASSERT_TRUE(s.child(slot, i)->isInitialized()) << "step " << step;
+            kept.insert(slot);
+            break;
+        }
+        case 1: {
+            TreeNode* loaded = s.appendLoadedChild(n);
+            s.setStates(loaded, random.bounded(2) ? NodeState::Visible : 0u);
+            kept.erase(n);
+            break;
+        }
+        case 2:
+            if (n) {
+                s.setVisible(n, !n->isVisible());
+                kept.insert(parent);
+            }
+            break;
+        case 3:
+            if (n) {
+                s.setStates(n, n->states() ^ (random.bounded(2) ? NodeState::Visible : NodeState::Initialized));
+                kept.erase(parent);
+            }
+            break;
+        case 4:
+            if (n) {
+                TreeNode* target = pick();
+                if (s.moveNode(n, target, AttachMode::AsLastChild) && target != n) {
+                    kept.insert(parent);
+                    kept.insert(target);
+                }
+            }
+            break;
+        case 5:
+            if (n && random.bounded(3) == 0) {
+                s.deleteNode(n);
+                kept.insert(parent);
+            }
+            break;
+        case 6:
+            s.markInitialized(n);
+            break;
+        }
+        live = s.nodes();
+        for (TreeNode* p : live) {
+            if (!kept.count(p) || p->childCount() == 0)
+                continue;
+            bool anyVisible = false;
+            for (int i = 0; i < p->childCount(); ++i)
+                anyVisible = anyVisible || p->child(i)->isVisible();
+            ASSERT_TRUE(p->hasChildren()) << "step " << step;
+            ASSERT_EQ(p->hasState(NodeState::AllChildrenHidden), !anyVisible) << "step " << step;
+        }
+    }
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // Importing text files as notes, and giving notes icons.
 #include "TreesMainWindow.h"
 
+#include "storage/MainPaths.h"
+#include "storage/NoteArchive.h"
 #include "storage/StoragePaths.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/IconCommands.h"
 #include "trees/gui/ImportCommands.h"
 #include "trees/gui/NoteOpener.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QSet>
 
 using namespace qytest;
 using platform::TreeNode;
@@ -87,6 +91,37 @@ TEST_F(ImportTest, FailurePartWayKeepsWhatWasMadeAndSavesIt)
     trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
     EXPECT_EQ(saved.topLevelCount(), 1);
     EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(ImportTest, ABatchOfFilesGetsDistinctIdsAndEveryNoteItsFilesWhole)
+{
+    const QString lib = newLibrary();
+    QStringList files;
+    for (int i = 0; i < 40; ++i)
+        files << textFile(QStringLiteral("笔记%1.txt").arg(i), QStringLiteral("第%1行\r\nline %1").arg(i).toUtf8());
+    choose(files);
+    editor::setProgramClosing(true); // no merge pass: the pending texts stay to be looked at
+    ImportCommands::BJDaoRuExecute(nullptr);
+    editor::setProgramClosing(false);
+    const platform::NodeStore& store = window->notes->store();
+    ASSERT_EQ(store.topLevelCount(), 40);
+    QSet<QString> ids;
+    for (int i = 0; i < 40; ++i) {
+        const trees::NoteNodeData& r = rec(store.topLevel(i));
+        ids.insert(r.ID);
+        const auto page = storage::NoteArchive::load(storage::noteArchivePath(r.ID), r.ID);
+        ASSERT_TRUE(page.stored) << i;
+        EXPECT_TRUE(QString::fromUtf8(page.html).contains(QStringLiteral("line %1").arg(i))) << i;
+        EXPECT_EQ(r.Size, page.html.size()) << i;
+        EXPECT_EQ(readAll(storage::pendingTextPath(lib, r.ID)),
+                  "\xEF\xBB\xBF" + QStringLiteral("第%1行\r\nline %1\r\n").arg(i).toUtf8()) << i;
+    }
+    EXPECT_EQ(ids.size(), 40);
+    // Nothing of the writes is left behind under a temporary name.
+    for (const QString& dir : {storage::mainPaths().dataDir, storage::mainPaths().backupDir}) {
+        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(name.endsWith(".KUU") || name.endsWith(".BUN")) << name.toStdString();
+    }
 }
 
 TEST_F(ImportTest, TitlesLoseLineBreaksAndControlCharacters)
