@@ -73,10 +73,9 @@ public:
         return std::uint32_t(parent ? node(parent)->children.size() : m_top.size());
     }
     trees::NodeBase base(Node) const override { return trees::NodeBase{}; }
-    QByteArray payload(Node n) override
+    void writePayload(Node n, QByteArray& out) override
     {
         const GbkNode* p = node(n);
-        QByteArray out;
         auto item = [&out](const QByteArray& bytes) {
             char size[4];
             qToLittleEndian(std::uint32_t(bytes.size()), size);
@@ -92,7 +91,6 @@ public:
         item("0");
         item(inGbk(QStringLiteral("2026年5月14日")));
         item({});
-        return out;
     }
     QString caption(Node) const override { return {}; }
 
