@@ -1,6 +1,7 @@
 #include "trees/TextImport.h"
 
 #include "platform/core/Text.h"
+#include "trees/TitleText.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -13,8 +14,7 @@ QString ImportTitle(const QString& filePath)
     const qsizetype dot = title.lastIndexOf(u'.');
     if (dot >= 0)
         title.truncate(dot);
-    title.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-    return title;
+    return TitleText(title);
 }
 
 QString ImportText(const QByteArray& bytes)
