@@ -97,16 +97,25 @@ void PieceDeflater::run(int flush)
 
 std::optional<QByteArray> inflatePiece(const DeflatePiece& piece)
 {
-    if (piece.size < 0 || !endsAtFlush(piece.deflated()))
+    if (piece.size < 0)
         return std::nullopt;
+    QByteArray out(qsizetype(piece.size), Qt::Uninitialized);
+    if (!inflatePieceInto(piece, out.data()))
+        return std::nullopt;
+    return out;
+}
+
+bool inflatePieceInto(const DeflatePiece& piece, char* out)
+{
+    if (piece.size < 0 || !endsAtFlush(piece.deflated()))
+        return false;
     z_stream s{};
     if (inflateInit2(&s, kRawWindowBits) != Z_OK)
         throw std::runtime_error("zlib: cannot start an inflate stream");
-    QByteArray out(qsizetype(piece.size), Qt::Uninitialized);
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.deflated().data()));
     s.avail_in = uInt(piece.length);
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = uInt(out.size());
+    s.next_out = reinterpret_cast<Bytef*>(out);
+    s.avail_out = uInt(piece.size);
     int rc = inflate(&s, Z_SYNC_FLUSH);
     // All input taken, all output given and nothing more to come: the piece stands on its own.
     unsigned char probe;
@@ -120,11 +129,9 @@ std::optional<QByteArray> inflatePiece(const DeflatePiece& piece)
     }
     inflateEnd(&s);
     if (rc != Z_OK)
-        return std::nullopt;
-    const quint32 crc = quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(out.constData()), size_t(out.size())));
-    if (crc != piece.crc)
-        return std::nullopt;
-    return out;
+        return false;
+    const uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(out), size_t(piece.size));
+    return quint32(crc) == piece.crc;
 }
 
 bool endsAtFlush(QByteArrayView deflated)

@@ -53,6 +53,9 @@ private:
 // The bytes of a piece, inflated on their own; nullopt unless they come out whole, of the piece's size
 // and CRC, and the piece ends at a full flush.
 std::optional<QByteArray> inflatePiece(const DeflatePiece& piece);
+// The same into out, which has room for piece.size bytes; false where inflatePiece gives nullopt (out then
+// holds whatever came out).
+bool inflatePieceInto(const DeflatePiece& piece, char* out);
 
 // Whether the deflate data ends the way a full flush ends it (an empty stored block).
 bool endsAtFlush(QByteArrayView deflated);

@@ -1,7 +1,11 @@
 #include "search/PiecedBundle.h"
 
+#include <QThread>
 #include <QtEndian>
 #include <zlib.h>
+
+#include <atomic>
+#include <future>
 
 namespace search {
 
@@ -94,16 +98,36 @@ std::optional<PiecedBundle> PiecedBundle::fromStored(const platform::ZipRawEntry
     return bundle;
 }
 
-std::optional<QByteArray> PiecedBundle::inflateAll() const
+std::optional<QByteArray> PiecedBundle::inflateAll(int threads) const
 {
-    QByteArray all;
-    all.reserve(qsizetype(size()));
-    for (const DeflatePiece& p : pieces) {
-        const std::optional<QByteArray> texts = inflatePiece(p);
-        if (!texts)
-            return std::nullopt;
-        all += *texts;
+    QByteArray all(qsizetype(size()), Qt::Uninitialized);
+    std::vector<qsizetype> starts(pieces.size());
+    qsizetype at = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        starts[i] = at;
+        at += qsizetype(pieces[i].size);
     }
+    // Pieces are taken one at a time by whichever thread is free; the first that fails stops the others.
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    char* out = all.data();
+    auto work = [&] {
+        for (size_t i = next++; i < pieces.size() && !failed; i = next++)
+            if (!inflatePieceInto(pieces[i], out + starts[i]))
+                failed = true;
+    };
+    if (threads <= 0)
+        threads = QThread::idealThreadCount();
+    threads = int(qBound<qsizetype>(1, qsizetype(threads), qsizetype(pieces.size())));
+    std::vector<std::future<void>> running;
+    running.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        running.push_back(std::async(std::launch::async, work));
+    work();
+    for (auto& r : running)
+        r.get();
+    if (failed)
+        return std::nullopt;
     return all;
 }
 

@@ -32,8 +32,9 @@ public:
     // The pieces of a stored entry when its table describes the entry exactly (sizes, CRCs, the deflated
     // bytes of every piece, the final block); nullopt otherwise, and for an entry with no table.
     static std::optional<PiecedBundle> fromStored(const platform::ZipRawEntry& entry);
-    // All texts; nullopt when a piece does not inflate to what the table says.
-    std::optional<QByteArray> inflateAll() const;
+    // All texts, the pieces inflated on up to `threads` threads (0: one per core); nullopt when a piece
+    // does not inflate to what the table says.
+    std::optional<QByteArray> inflateAll(int threads = 0) const;
 };
 
 // Builds a PiecedBundle from texts in order and pieces kept as they are. Compressing stops when `stop`

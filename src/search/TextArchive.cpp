@@ -3,8 +3,11 @@
 #include "platform/core/FileHelpers.h"
 #include "platform/core/ScrambledFile.h"
 #include "platform/core/ZipArchive.h"
+#include "search/PiecedBundle.h"
 #include "search/StoredTextArchive.h"
 #include "storage/RecordField.h"
+
+#include <optional>
 
 namespace search {
 
@@ -47,6 +50,24 @@ TextArchive::LoadResult TextArchive::load(const QString& path)
     return fromZip(plain);
 }
 
+namespace {
+
+// The bundle inflated piece by piece on several threads, when the entry's piece table describes it
+// exactly and every piece comes out of its size and CRC; nullopt otherwise (the entry is then read whole).
+std::optional<QByteArray> inflatePieces(const QByteArray& zipBytes)
+{
+    const platform::ZipRawEntry raw =
+        platform::readZipEntryRaw(zipBytes, QString::fromLatin1(TextArchive::kBundleEntry), PiecedBundle::kExtraId);
+    if (!raw.ok() || raw.extra.isEmpty())
+        return std::nullopt;
+    const std::optional<PiecedBundle> pieces = PiecedBundle::fromStored(raw);
+    if (!pieces)
+        return std::nullopt;
+    return pieces->inflateAll();
+}
+
+} // namespace
+
 TextArchive::LoadResult TextArchive::fromZip(const QByteArray& zipBytes)
 {
     LoadResult result;
@@ -71,7 +92,11 @@ TextArchive::LoadResult TextArchive::fromZip(const QByteArray& zipBytes)
     };
     QByteArray index;
     QByteArray bundle;
-    if (!entry(kIndexEntry, index) || !entry(kBundleEntry, bundle))
+    if (!entry(kIndexEntry, index))
+        return result;
+    if (std::optional<QByteArray> pieced = inflatePieces(zipBytes))
+        bundle = std::move(*pieced);
+    else if (!entry(kBundleEntry, bundle))
         return result;
     result.status = Status::Loaded;
     result.archive.indexLines = storage::splitLines(QString::fromUtf8(index));

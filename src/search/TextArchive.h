@@ -39,7 +39,8 @@ public:
     using LoadResult = TextArchiveLoad;
     // Reads the file whole (never writes).
     static LoadResult load(const QString& path);
-    // Decodes unscrambled ZIP bytes.
+    // Decodes unscrambled ZIP bytes. A bundle whose piece table holds is inflated piece by piece on several
+    // threads; any piece that does not come out as the table says has the entry read whole instead.
     static LoadResult fromZip(const QByteArray& zipBytes);
     // The unscrambled ZIP, its bundle in pieces (StoredTextArchive); empty with the reason in error when
     // it cannot be built.
