@@ -70,21 +70,8 @@ std::optional<StoredTextArchive> StoredTextArchive::fromTexts(const TextArchive&
 StoredTextArchive::LoadResult StoredTextArchive::load(const QString& path)
 {
     LoadResult result;
-    QByteArray plain;
-    QString error;
-    switch (platform::readScrambledFile(path, plain, &error)) {
-    case platform::FileReadStatus::Missing:
-        return result;
-    case platform::FileReadStatus::Unreadable:
-        result.status = TextArchive::Status::Unreadable;
-        result.message = error;
-        return result;
-    case platform::FileReadStatus::Ok:
-        break;
-    }
-    if (plain.isEmpty())
-        return result;
-    return fromZip(std::move(plain));
+    std::optional<QByteArray> plain = readArchiveFile(path, result.status, result.message);
+    return plain ? fromZip(std::move(*plain)) : std::move(result);
 }
 
 StoredTextArchive::LoadResult StoredTextArchive::fromZip(QByteArray zipBytes)

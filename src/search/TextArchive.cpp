@@ -30,24 +30,33 @@ QString TextArchive::indexText() const
     return text;
 }
 
-TextArchive::LoadResult TextArchive::load(const QString& path)
+std::optional<QByteArray> readArchiveFile(const QString& path, TextArchive::Status& status, QString& message)
 {
-    LoadResult result;
     QByteArray plain;
-    QString error;
-    switch (platform::readScrambledFile(path, plain, &error)) {
+    switch (platform::readScrambledFile(path, plain, &message)) {
     case platform::FileReadStatus::Missing:
-        return result;
+        status = TextArchive::Status::Absent;
+        message.clear();
+        return std::nullopt;
     case platform::FileReadStatus::Unreadable:
-        result.status = Status::Unreadable;
-        result.message = error;
-        return result;
+        status = TextArchive::Status::Unreadable;
+        return std::nullopt;
     case platform::FileReadStatus::Ok:
         break;
     }
-    if (plain.isEmpty())
-        return result;
-    return fromZip(plain);
+    if (plain.isEmpty()) {
+        status = TextArchive::Status::Absent;
+        message.clear();
+        return std::nullopt;
+    }
+    return plain;
+}
+
+TextArchive::LoadResult TextArchive::load(const QString& path)
+{
+    LoadResult result;
+    const std::optional<QByteArray> plain = readArchiveFile(path, result.status, result.message);
+    return plain ? fromZip(*plain) : result;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace search {
 
 struct TextArchiveLoad;
@@ -53,6 +55,10 @@ public:
 
     bool operator==(const TextArchive&) const = default;
 };
+
+// The unscrambled bytes of an archive file; nullopt when there is nothing to decode, with the status
+// (Absent for a missing or zero-length file, Unreadable) and the reason.
+std::optional<QByteArray> readArchiveFile(const QString& path, TextArchive::Status& status, QString& message);
 
 struct TextArchiveLoad {
     TextArchive::Status status = TextArchive::Status::Absent;
