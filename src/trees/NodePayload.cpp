@@ -96,6 +96,17 @@ bool isAscii(QByteArrayView v)
     return true;
 }
 
+// Whether v is ASCII and reads as text (of the same length).
+bool sameAscii(QByteArrayView v, const QString& text)
+{
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = v.size(); i-- > 0;) {
+        if (uchar(v[i]) >= 0x80 || t[i] != uchar(v[i]))
+            return false;
+    }
+    return true;
+}
+
 // Decodes v when it is UTF-8 of characters up to U+FFFF that no code page reading could take
 // otherwise: no byte order mark, no noncharacters, nothing malformed. Anything else is left to the
 // code page's own conversion (false).
@@ -182,7 +193,7 @@ public:
     QString text(const QString& same)
     {
         const QByteArrayView v = item();
-        if (v.size() == same.size() && isAscii(v) && same == QLatin1StringView(v))
+        if (v.size() == same.size() && sameAscii(v, same))
             return same;
         return textOf(v);
     }

@@ -78,18 +78,20 @@ void beginNode(Reader& r, std::vector<ReadFrame>& stack, TreeStreamSink::Node no
     stack.push_back({node, end, 0});
 }
 
-QString captionText(const Reader& r, qsizetype at, qsizetype bytes)
+// Fills text with the caption's code units, reusing its storage unless a sink kept a copy.
+void readCaption(const Reader& r, qsizetype at, qsizetype bytes, QString& text)
 {
-    QString text(bytes / 2, Qt::Uninitialized);
+    text.resize(bytes / 2);
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(r.u16At(at + 2 * i));
-    return text;
+        d[i] = r.u16At(at + 2 * i);
 }
 
 // Reads one node chunk with all its descendants, iteratively.
 void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
 {
     std::vector<ReadFrame> stack;
+    QString caption;
     beginNode(r, stack, top, r.size(), true);
     while (!stack.empty()) {
         ReadFrame& f = stack.back();
@@ -141,7 +143,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
                 fail(TreeStreamText::BadChunkSize);
             if (size > left)
                 fail(TreeStreamText::DataAfterEnd);
-            const QString caption = captionText(r, r.pos(), size);
+            readCaption(r, r.pos(), size, caption);
             r.skipTo(r.pos() + size);
             sink.newText(f.node, caption);
             break;
