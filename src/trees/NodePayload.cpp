@@ -53,7 +53,7 @@ public:
     }
     void text(const QString& t)
     {
-        const char16_t* s = reinterpret_cast<const char16_t*>(t.utf16());
+        const char16_t* s = reinterpret_cast<const char16_t*>(t.constData());
         const qsizetype n = t.size();
         char* at = m_p + 4;
         qsizetype i = 0;
@@ -99,7 +99,7 @@ bool isAscii(QByteArrayView v)
 // Whether v is ASCII and reads as text (of the same length).
 bool sameAscii(QByteArrayView v, const QString& text)
 {
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = v.size(); i-- > 0;) {
         if (uchar(v[i]) >= 0x80 || t[i] != uchar(v[i]))
             return false;

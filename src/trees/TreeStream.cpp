@@ -212,7 +212,7 @@ QByteArray writeTreeStream(TreeStreamSource& source, qsizetype reserveBytes)
             char* p = appendSpace(out, kHeaderSize + caption.size() * 2);
             qToLittleEndian(std::int32_t(CaptionChunk), p);
             qToLittleEndian(std::int32_t(caption.size() * 2), p + 4);
-            qToLittleEndian<char16_t>(caption.utf16(), caption.size(), p + kHeaderSize);
+            qToLittleEndian<char16_t>(caption.constData(), caption.size(), p + kHeaderSize);
         }
         patchI32(out, f.nodeHeader + 4, std::int32_t(out.size() - (f.nodeHeader + kHeaderSize)));
     };
