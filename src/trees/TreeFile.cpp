@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <algorithm>
+#include <climits>
+
 namespace trees {
 
 using platform::NodeStore;
@@ -97,6 +100,10 @@ public:
         t->checkState = b.checkState;
         t->checkType = b.checkType;
         m_store.setStates(t, b.states);
+    }
+    void expectChildren(Node n, std::uint32_t count) override
+    {
+        m_store.reserveChildren(static_cast<TreeNode*>(n), int(std::min<std::uint32_t>(count, INT_MAX)));
     }
     void loadPayload(Node n, QByteArrayView payload) override
     {

@@ -127,6 +127,10 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
             base.checkType = r.u8();
             r.u32(); // reserved
             sink.setBase(f.node, base);
+            // Every child takes a node header, a base chunk header and a base record.
+            const qsizetype room = (f.end - r.pos()) / (2 * kHeaderSize + kBaseRecordSize);
+            if (childCount > 0)
+                sink.expectChildren(f.node, std::uint32_t(std::min<qsizetype>(childCount, room)));
             stack.back().childrenLeft = childCount;
             break;
         }
@@ -247,6 +251,8 @@ void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink)
         fail(TreeStreamText::UnknownVersion);
     r.skipTo(12);
     std::uint32_t count = r.u32();
+    if (count > 0)
+        sink.expectChildren(nullptr, std::uint32_t(std::min<qsizetype>(count, (r.size() - r.pos()) / kHeaderSize)));
     while (r.pos() < r.size() && count > 0) {
         --count;
         TreeStreamSink::Node node = sink.addNode(nullptr);

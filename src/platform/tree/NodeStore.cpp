@@ -178,6 +178,14 @@ TreeNode* NodeStore::appendLoadedChild(TreeNode* parentOrNull)
     return n;
 }
 
+void NodeStore::reserveChildren(TreeNode* parentOrNull, int count)
+{
+    if (count <= 0)
+        return;
+    auto& list = parentSlot(parentOrNull)->m_children;
+    list.reserve(list.size() + static_cast<size_t>(count));
+}
+
 bool NodeStore::moveNode(TreeNode* node, TreeNode* target, AttachMode mode)
 {
     if (!node || node->m_row < 0)
