@@ -128,7 +128,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
             r.u32(); // reserved
             sink.setBase(f.node, base);
             // Every child takes a node header, a base chunk header and a base record.
-            const qsizetype room = (f.end - r.pos()) / (2 * kHeaderSize + kBaseRecordSize);
+            const qsizetype room = std::max<qsizetype>(f.end - r.pos(), 0) / (2 * kHeaderSize + kBaseRecordSize);
             if (childCount > 0)
                 sink.expectChildren(f.node, std::uint32_t(std::min<qsizetype>(childCount, room)));
             stack.back().childrenLeft = childCount;
