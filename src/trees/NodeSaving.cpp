@@ -4,17 +4,25 @@
 #include "trees/NodePayload.h"
 #include "trees/NodeRecord.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace trees {
 
 namespace {
 
-void appendDecimal(QString& out, std::int32_t v)
+// Appends the code units of text at p; returns the end.
+QChar* put(QChar* p, QStringView text)
 {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    out += QLatin1StringView(digits, end - digits);
+    std::copy(text.begin(), text.end(), p);
+    return p + text.size();
+}
+
+QChar* putDecimal(QChar* p, const char* digits, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        *p++ = QLatin1Char(digits[i]);
+    return p;
 }
 
 } // namespace
@@ -26,14 +34,22 @@ void appendLibraryIndexLine(QString& out, const NoteNodeData& r)
     static const QString head = LibraryIndexLine::titleMarker();
     // The separator after ImgIn, five empty fields, the end marker and the line end.
     static const QString tail = sep.repeated(6) + LibraryIndexLine::endMarker() + QChar(LibraryIndexLine::kLineEnd);
-    out += r.Cap;
-    out += head;
-    out += r.ID;
-    out += sep;
-    appendDecimal(out, r.LX);
-    out += sep;
-    appendDecimal(out, r.ImgIn);
-    out += tail;
+    char lx[12];
+    char imgIn[12];
+    const qsizetype lxSize = std::to_chars(lx, lx + sizeof lx, r.LX).ptr - lx;
+    const qsizetype imgInSize = std::to_chars(imgIn, imgIn + sizeof imgIn, r.ImgIn).ptr - imgIn;
+    // The line is filled in place after one growth of out.
+    const qsizetype at = out.size();
+    out.resize(at + r.Cap.size() + head.size() + r.ID.size() + 2 * sep.size() + lxSize + imgInSize + tail.size());
+    QChar* p = out.data() + at;
+    p = put(p, r.Cap);
+    p = put(p, head);
+    p = put(p, r.ID);
+    p = put(p, sep);
+    p = putDecimal(p, lx, lxSize);
+    p = put(p, sep);
+    p = putDecimal(p, imgIn, imgInSize);
+    put(p, tail);
 }
 
 void saveNodeEvent(const QString& treeName, const platform::TreeNode* node, QByteArray& stream,

@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <algorithm>
+#include <climits>
+
 namespace trees {
 
 using platform::NodeStore;
@@ -85,7 +88,8 @@ public:
     Node addNode(Node parent) override
     {
         TreeNode* n = m_store.appendLoadedChild(static_cast<TreeNode*>(parent));
-        nodeRecord(n);
+        m_added = n;
+        m_addedRecord = &nodeRecord(n);
         return n;
     }
     void setBase(Node n, const NodeBase& b) override
@@ -97,10 +101,14 @@ public:
         t->checkType = b.checkType;
         m_store.setStates(t, b.states);
     }
+    void expectChildren(Node n, std::uint32_t count) override
+    {
+        m_store.reserveChildren(static_cast<TreeNode*>(n), int(std::min<std::uint32_t>(count, INT_MAX)));
+    }
     void loadPayload(Node n, QByteArrayView payload) override
     {
         static const NoteNodeData none;
-        NoteNodeData& r = nodeRecord(static_cast<TreeNode*>(n));
+        NoteNodeData& r = record(n);
         decodeNodePayload(payload, r, m_previous ? *m_previous : none);
         m_previous = &r; // nodes stay while the tree loads
     }
@@ -108,14 +116,21 @@ public:
     {
         if (!m_takeCaptions || caption.isEmpty())
             return;
-        NoteNodeData& r = nodeRecord(static_cast<TreeNode*>(n));
+        NoteNodeData& r = record(n);
         if (r.Cap != caption)
             r.Cap = caption;
     }
 
 private:
+    // The node's record; the one added last is at hand (a node's chunks follow its addition).
+    NoteNodeData& record(Node n)
+    {
+        return n == m_added ? *m_addedRecord : nodeRecord(static_cast<TreeNode*>(n));
+    }
     NodeStore& m_store;
     bool m_takeCaptions;
+    Node m_added = nullptr;
+    NoteNodeData* m_addedRecord = nullptr;
     const NoteNodeData* m_previous = nullptr; // the record read last, whose repeated texts the next shares
 };
 

@@ -78,18 +78,20 @@ void beginNode(Reader& r, std::vector<ReadFrame>& stack, TreeStreamSink::Node no
     stack.push_back({node, end, 0});
 }
 
-QString captionText(const Reader& r, qsizetype at, qsizetype bytes)
+// Fills text with the caption's code units, reusing its storage unless a sink kept a copy.
+void readCaption(const Reader& r, qsizetype at, qsizetype bytes, QString& text)
 {
-    QString text(bytes / 2, Qt::Uninitialized);
+    text.resize(bytes / 2);
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(r.u16At(at + 2 * i));
-    return text;
+        d[i] = r.u16At(at + 2 * i);
 }
 
 // Reads one node chunk with all its descendants, iteratively.
 void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
 {
     std::vector<ReadFrame> stack;
+    QString caption;
     beginNode(r, stack, top, r.size(), true);
     while (!stack.empty()) {
         ReadFrame& f = stack.back();
@@ -125,6 +127,10 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
             base.checkType = r.u8();
             r.u32(); // reserved
             sink.setBase(f.node, base);
+            // Every child takes a node header, a base chunk header and a base record.
+            const qsizetype room = std::max<qsizetype>(f.end - r.pos(), 0) / (2 * kHeaderSize + kBaseRecordSize);
+            if (childCount > 0)
+                sink.expectChildren(f.node, std::uint32_t(std::min<qsizetype>(childCount, room)));
             stack.back().childrenLeft = childCount;
             break;
         }
@@ -141,7 +147,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
                 fail(TreeStreamText::BadChunkSize);
             if (size > left)
                 fail(TreeStreamText::DataAfterEnd);
-            const QString caption = captionText(r, r.pos(), size);
+            readCaption(r, r.pos(), size, caption);
             r.skipTo(r.pos() + size);
             sink.newText(f.node, caption);
             break;
@@ -210,7 +216,7 @@ QByteArray writeTreeStream(TreeStreamSource& source, qsizetype reserveBytes)
             char* p = appendSpace(out, kHeaderSize + caption.size() * 2);
             qToLittleEndian(std::int32_t(CaptionChunk), p);
             qToLittleEndian(std::int32_t(caption.size() * 2), p + 4);
-            qToLittleEndian<char16_t>(caption.utf16(), caption.size(), p + kHeaderSize);
+            qToLittleEndian<char16_t>(caption.constData(), caption.size(), p + kHeaderSize);
         }
         patchI32(out, f.nodeHeader + 4, std::int32_t(out.size() - (f.nodeHeader + kHeaderSize)));
     };
@@ -245,6 +251,8 @@ void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink)
         fail(TreeStreamText::UnknownVersion);
     r.skipTo(12);
     std::uint32_t count = r.u32();
+    if (count > 0)
+        sink.expectChildren(nullptr, std::uint32_t(std::min<qsizetype>(count, (r.size() - r.pos()) / kHeaderSize)));
     while (r.pos() < r.size() && count > 0) {
         --count;
         TreeStreamSink::Node node = sink.addNode(nullptr);

@@ -74,6 +74,9 @@ public:
     // Makes a node and attaches it as the last child of parent (nullptr: the last top-level node).
     virtual Node addNode(Node parent) = 0;
     virtual void setBase(Node node, const NodeBase& base) = 0;
+    // At most this many children follow for node (nullptr: top-level nodes); a hint, already bounded
+    // by the bytes left.
+    virtual void expectChildren(Node /*node*/, std::uint32_t /*count*/) {}
     // The bytes of the node's user chunk (the load-node event).
     virtual void loadPayload(Node node, QByteArrayView payload) = 0;
     // The caption chunk's title, handed over as an in-place edit of the main column would be.

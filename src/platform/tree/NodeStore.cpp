@@ -86,14 +86,22 @@ std::unique_ptr<TreeNode> NodeStore::detach(TreeNode* node)
 
 void NodeStore::freeSubtree(std::unique_ptr<TreeNode> node)
 {
-    for (TreeNode* n : nodesPostOrder(node.get())) {
-        n->m_states |= NodeState::Deleting;
-        if (onFreeNode)
-            onFreeNode(n);
+    if (onFreeNode) {
+        // Post-order over an explicit stack: children before their parent, the subtree's top last.
+        std::vector<std::pair<TreeNode*, size_t>> stack{{node.get(), 0}};
+        while (!stack.empty()) {
+            auto& [n, next] = stack.back();
+            if (next < n->m_children.size()) {
+                TreeNode* c = n->m_children[next++].get();
+                stack.emplace_back(c, 0);
+                continue;
+            }
+            TreeNode* done = n;
+            stack.pop_back();
+            done->m_states |= NodeState::Deleting;
+            onFreeNode(done);
+        }
     }
-    node->m_states |= NodeState::Deleting;
-    if (onFreeNode)
-        onFreeNode(node.get());
     node.reset();
 }
 
@@ -168,6 +176,14 @@ TreeNode* NodeStore::appendLoadedChild(TreeNode* parentOrNull)
     if (signalsWanted())
         emit nodeInserted(n);
     return n;
+}
+
+void NodeStore::reserveChildren(TreeNode* parentOrNull, int count)
+{
+    if (count <= 0)
+        return;
+    auto& list = parentSlot(parentOrNull)->m_children;
+    list.reserve(list.size() + static_cast<size_t>(count));
 }
 
 bool NodeStore::moveNode(TreeNode* node, TreeNode* target, AttachMode mode)
@@ -275,8 +291,26 @@ void NodeStore::clear()
     if (m_root->m_children.empty())
         return;
     beginUpdate();
-    while (TreeNode* n = m_root->lastChild())
-        deleteNode(n);
+    // What deleting every top-level node from the last one does, in one step.
+    if (m_selected > 0) {
+        m_selected = 0;
+        m_selectionDirty = true;
+    }
+    if (m_focused) {
+        m_focused = nullptr;
+        m_focusDirty = true;
+    }
+    m_total = 0;
+    auto& list = m_root->m_children;
+    m_graveyard.reserve(m_graveyard.size() + list.size());
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        (*it)->m_parent = nullptr;
+        (*it)->m_row = -1;
+        m_graveyard.push_back(std::move(*it));
+    }
+    list.clear();
+    m_root->m_visibleChildren = 0;
+    m_root->m_uninitializedChildren = 0;
     endUpdate();
 }
 

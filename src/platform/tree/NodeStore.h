@@ -48,6 +48,8 @@ public:
     TreeNode* insertNode(TreeNode* target, AttachMode mode);
     // For loaders: a new last child with no states at all and nothing else marked; set its states next.
     TreeNode* appendLoadedChild(TreeNode* parentOrNull);
+    // Room for count more children, so that loaders appending them do not grow the list step by step.
+    void reserveChildren(TreeNode* parentOrNull, int count);
     // Moves the node with its subtree. A move onto the node itself changes nothing and succeeds; a target
     // inside the node's subtree fails (false, nothing moves). The node and the target become initialized.
     // A null target moves the node to the top level (AsLastChild/AsFirstChild only).

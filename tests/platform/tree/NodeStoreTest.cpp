@@ -416,3 +416,50 @@ TEST(NodeStore, ChildBitsAndTheInitializedRuleHoldThroughRandomChanges)
 }
 
 } // namespace
+
+TEST(NodeStore, ClearIsDeletingEveryTopLevelNodeInOneUpdate)
+{
+    struct Run {
+        std::vector<std::string> freed;
+        std::vector<std::string> signalsSeen;
+    };
+    auto run = [](bool byClear) {
+        Run out;
+        Sample t;
+        t.s.setSelected(t.b, true);
+        t.s.setSelected(t.e, true);
+        t.s.setFocusedNode(t.d);
+        t.s.onFreeNode = [&](TreeNode* n) {
+            EXPECT_TRUE(n->hasState(NodeState::Deleting));
+            out.freed.push_back(name(n));
+        };
+        QObject::connect(&t.s, &NodeStore::aboutToBeReset, [&] { out.signalsSeen.push_back("aboutToBeReset"); });
+        QObject::connect(&t.s, &NodeStore::wasReset, [&] { out.signalsSeen.push_back("wasReset"); });
+        QObject::connect(&t.s, &NodeStore::selectionChanged, [&] { out.signalsSeen.push_back("selection"); });
+        QObject::connect(&t.s, &NodeStore::focusChanged,
+                         [&](TreeNode* n) { out.signalsSeen.push_back("focus " + name(n)); });
+        if (byClear) {
+            t.s.clear();
+        } else {
+            t.s.beginUpdate();
+            while (TreeNode* n = t.s.topLevel(t.s.topLevelCount() - 1))
+                t.s.deleteNode(n);
+            t.s.endUpdate();
+        }
+        EXPECT_EQ(t.s.totalCount(), 0);
+        EXPECT_EQ(t.s.selectedCount(), 0);
+        EXPECT_EQ(t.s.focusedNode(), nullptr);
+        EXPECT_EQ(t.s.firstNode(), nullptr);
+        t.s.onFreeNode = nullptr;
+        QObject::disconnect(&t.s, nullptr, nullptr, nullptr);
+        TreeNode* added = t.s.addChild(nullptr);
+        EXPECT_EQ(added->index(), 0);
+        EXPECT_EQ(t.s.totalCount(), 1);
+        return out;
+    };
+    const Run cleared = run(true);
+    const Run deleted = run(false);
+    EXPECT_EQ(cleared.freed, deleted.freed);
+    EXPECT_EQ(cleared.signalsSeen, deleted.signalsSeen);
+    EXPECT_EQ(cleared.freed.size(), 5u);
+}
