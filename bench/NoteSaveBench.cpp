@@ -22,15 +22,7 @@ namespace {
 const QString kLibrary = QStringLiteral("111111111111111111");
 const QString kNote = QStringLiteral("100000000000000001");
 
-// Paragraphs of mixed text until the page holds about `bytes` bytes of UTF-8.
-QByteArray notePage(int bytes)
-{
-    bench::RealisticText text(7);
-    QByteArray page = "<HTML><HEAD><META content=\"text/html; charset=utf-8\"></HEAD><BODY style=\"margin-left:20px\">";
-    while (page.size() < bytes)
-        page += "<P>" + text.text(400).trimmed().toHtmlEscaped().toUtf8() + "</P>\r\n";
-    return page + "</BODY></HTML>";
-}
+QByteArray notePage(int bytes) { return bench::RealisticText(7).notePage(bytes); }
 
 struct Fixture {
     Fixture()

@@ -20,14 +20,7 @@
 
 namespace {
 
-QByteArray notePage(int bytes)
-{
-    bench::RealisticText text(11);
-    QByteArray page = "<HTML><BODY style=\"margin-left:20px\">";
-    while (page.size() < bytes)
-        page += "<P>" + text.text(400).trimmed().toHtmlEscaped().toUtf8() + "</P>\r\n";
-    return page + "</BODY></HTML>";
-}
+QByteArray notePage(int bytes) { return bench::RealisticText(11).notePage(bytes); }
 
 platform::NoteBrowser* makeBrowser(int pageBytes)
 {

@@ -59,6 +59,15 @@ public:
         return out + QStringLiteral("\r\n");
     }
 
+    // A note page of paragraphs of this text, about `bytes` bytes of UTF-8.
+    QByteArray notePage(int bytes)
+    {
+        QByteArray page = "<HTML><HEAD><META content=\"text/html; charset=utf-8\"></HEAD><BODY style=\"margin-left:20px\">";
+        while (page.size() < bytes)
+            page += "<P>" + text(400).trimmed().toHtmlEscaped().toUtf8() + "</P>\r\n";
+        return page + "</BODY></HTML>";
+    }
+
     // A short title of Chinese and Latin words.
     QString title() { return text(24).trimmed(); }
 
