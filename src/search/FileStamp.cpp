@@ -6,9 +6,7 @@
 
 namespace search {
 
-namespace {
-
-FileStamp stampOf(const struct stat& st)
+FileStamp FileStamp::ofStat(const struct stat& st)
 {
     FileStamp stamp;
     stamp.device = quint64(st.st_dev);
@@ -18,14 +16,12 @@ FileStamp stampOf(const struct stat& st)
     return stamp;
 }
 
-} // namespace
-
 std::optional<FileStamp> FileStamp::ofPath(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    return stampOf(st);
+    return ofStat(st);
 }
 
 std::optional<FileStamp> FileStamp::ofDescriptor(int fd)
@@ -33,7 +29,7 @@ std::optional<FileStamp> FileStamp::ofDescriptor(int fd)
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0)
         return std::nullopt;
-    return stampOf(st);
+    return ofStat(st);
 }
 
 } // namespace search

@@ -5,6 +5,8 @@
 #include <QtGlobal>
 #include <optional>
 
+struct stat;
+
 namespace search {
 
 struct FileStamp {
@@ -14,6 +16,7 @@ struct FileStamp {
     qint64 mtimeNs = 0;
     bool operator==(const FileStamp&) const = default;
 
+    static FileStamp ofStat(const struct stat& st);
     // nullopt when the file cannot be looked at (missing, no access).
     static std::optional<FileStamp> ofPath(const QString& path);
     static std::optional<FileStamp> ofDescriptor(int fd);

@@ -22,16 +22,6 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-PendingFile::Stamp stampOf(const struct stat& st)
-{
-    PendingFile::Stamp s;
-    s.device = quint64(st.st_dev);
-    s.inode = quint64(st.st_ino);
-    s.size = qint64(st.st_size);
-    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return s;
-}
-
 // Renames from to to unless to exists. 0 on success, else the errno (EEXIST when to exists).
 int renameNoReplace(const QByteArray& from, const QByteArray& to)
 {
@@ -99,7 +89,7 @@ PendingFile::Read PendingFile::read(const QString& path)
         result.bytes.clear();
         return result;
     }
-    result.stamp = stampOf(st);
+    result.stamp = FileStamp::ofStat(st);
     result.status = ReadStatus::Ok;
     return result;
 }
@@ -112,8 +102,7 @@ PendingFile::RemoveResult PendingFile::removeIfUnchanged(const QString& path, co
     // renaming a new text over the path afterwards is not disturbed.
     if (::rename(from.constData(), aside.constData()) != 0)
         return errno == ENOENT ? RemoveResult::Removed : RemoveResult::Failed;
-    struct stat st {};
-    if (::stat(aside.constData(), &st) == 0 && stampOf(st) == stamp) {
+    if (FileStamp::ofPath(path + QLatin1String(kAsideSuffix)) == stamp) {
         platform::deleteFileForced(path + QLatin1String(kAsideSuffix));
         return RemoveResult::Removed;
     }

@@ -4,6 +4,8 @@
 // its archive was written only while the file is still the one that was read. Writers put pending files
 // in place by renaming a finished temporary file over them, so a text written after the pass read the
 // file is a different file and stays for the next pass.
+#include "search/FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -24,13 +26,7 @@ public:
     static std::optional<Name> parseName(const QString& fileName);
 
     // What identifies the file read: a rewrite (a new file renamed over it, or a write in place) changes it.
-    struct Stamp {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 mtimeNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = FileStamp;
 
     enum class ReadStatus { Ok, Gone, Unreadable };
     struct Read {
