@@ -1,6 +1,7 @@
 // Saving a note page of about 20 KB from a real note browser (read the page back, write the note archive
 // and the pending text), beside the raw cost of the same bytes: a deflate, and a write with fsync.
-#include "support/RealisticText.h"
+#include "bench/support/OffscreenBrowser.h"
+#include "bench/support/RealisticText.h"
 
 #include "platform/browser/NoteBrowser.h"
 #include "platform/core/FileHelpers.h"
@@ -99,10 +100,7 @@ BENCHMARK(BM_Baseline_WriteAndFsync)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    bench::useOffscreenBrowser();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,8 @@
 // The print preview of notes of 5, 10 and 20 KB (one to five A4 pages): the time until every page of the
 // preview is drawn, as the preview dialog draws it, beside the engine's own PDF of the 20 KB page, and
 // the same preview drawn at other resolutions (the cost of the page images).
-#include "support/RealisticText.h"
+#include "bench/support/OffscreenBrowser.h"
+#include "bench/support/RealisticText.h"
 
 #include "editor/PrintPreview.h"
 #include "platform/browser/NoteBrowser.h"
@@ -105,10 +106,7 @@ BENCHMARK(BM_PrintPreviewAtPrinterResolution)->Arg(150)->Arg(300)->Arg(1200)->Un
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    bench::useOffscreenBrowser();
     QApplication app(argc, argv);
     for (int kilobytes : {5, 10, 20})
         browser(kilobytes);
