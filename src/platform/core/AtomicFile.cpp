@@ -167,7 +167,6 @@ bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByt
 
 bool syncFiles(const QStringList& paths, QString* error)
 {
-    QStringList folders;
     for (const QString& path : paths) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -184,6 +183,14 @@ bool syncFiles(const QStringList& paths, QString* error)
             setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, errno);
             return false;
         }
+    }
+    return syncFoldersOf(paths, error);
+}
+
+bool syncFoldersOf(const QStringList& paths, QString* error)
+{
+    QStringList folders;
+    for (const QString& path : paths) {
         const QString folder = folderOf(path);
         if (!folders.contains(folder))
             folders.append(folder);

@@ -25,6 +25,9 @@ bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByt
 // Makes files written with Durability::Deferred durable: each file's data, then their folders.
 bool syncFiles(const QStringList& paths, QString* error = nullptr);
 
+// Syncs the folders that hold these paths, each once: renames and removals in them become durable.
+bool syncFoldersOf(const QStringList& paths, QString* error = nullptr);
+
 // writeFileAtomic's temporary names: ".<target name>.qysave-<6 letters or digits>".
 bool isAtomicTempName(const QString& fileName);
 
