@@ -185,8 +185,9 @@ EditorTestWindow::EditorTestWindow()
         files.clear();
         return chosen;
     };
-    dialogs.pickFont = [this](const editor::FontChoice&) -> std::optional<editor::FontChoice> {
+    dialogs.pickFont = [this](const editor::FontChoice& initial) -> std::optional<editor::FontChoice> {
         ++fontDialogs;
+        lastFontInitial = initial;
         if (fonts.isEmpty())
             return std::nullopt;
         return fonts.takeFirst();

@@ -47,6 +47,7 @@ public:
     QList<std::optional<int>> colours;
     QStringList files;
     QList<editor::FontChoice> fonts; // the font dialog's choices (cancelled when none are queued)
+    editor::FontChoice lastFontInitial; // what the last font dialog opened on
     int fontDialogs = 0;
     int colourDialogs = 0;
     int fileDialogs = 0;
