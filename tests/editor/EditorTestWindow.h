@@ -72,5 +72,7 @@ QVariant script(TTXT1* window, const QString& body);
 void selectText(TTXT1* window, const QString& text);
 // Writes a file in the program folder.
 QString writeFile(const QString& path, const QByteArray& bytes);
+// The bytes of a file; "<unreadable>" when it cannot be read.
+QByteArray readFile(const QString& path);
 
 } // namespace edtest

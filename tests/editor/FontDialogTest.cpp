@@ -73,12 +73,6 @@ void retype(QLineEdit* box, const QString& text)
     QApplication::sendEvent(box, &commit);
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Runs `act` on the modal dialog the command opens, once it is shown; true when one was shown.
 bool onModalDialog(const std::function<void()>& command, const std::function<void(PageFontDialog*)>& act)
 {
@@ -223,7 +217,7 @@ TEST_F(FontCommandTest, ThePageFontButtonConfirmedUnchangedLeavesTheSchemeAsItIs
         ini.writeString("SetText", "FONTSIZE", "12");
         ASSERT_TRUE(ini.save(scheme));
     }
-    const QByteArray before = bytesOf(scheme);
+    const QByteArray before = edtest::readFile(scheme);
     ASSERT_EQ(button->font().family(), "宋体");
 
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
@@ -232,7 +226,7 @@ TEST_F(FontCommandTest, ThePageFontButtonConfirmedUnchangedLeavesTheSchemeAsItIs
             EXPECT_EQ(part<QLineEdit>(dialog, "FontSizeEdit")->text(), "12");
             QTest::keyClick(part<QLineEdit>(dialog, "FontFamilyEdit"), key);
         }));
-        EXPECT_EQ(bytesOf(scheme), before);
+        EXPECT_EQ(edtest::readFile(scheme), before);
         EXPECT_EQ(button->font().family(), "宋体");
     }
 

@@ -37,12 +37,6 @@ QString stored(const QString& path, const QString& key)
     return ini.readString("SetText", key, "<none>");
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 QByteArray pngBytes()
 {
     QImage image(4, 4, QImage::Format_RGB32);
@@ -233,14 +227,14 @@ TEST_F(PageSetupPanelTest, APicturePathTheSchemeCannotHoldIsRefusedAndTakenBack)
     for (const char* name : {"trailing blank.png ", "trailing tab.png\t", "line\nbreak.png", "return\rin it.png"}) {
         SCOPED_TRACE(name);
         const QString picture = edtest::writeFile(main.programFile("QYSystem/WallList/") + name, pngBytes());
-        const QByteArray before = bytesOf(defaultScheme());
+        const QByteArray before = edtest::readFile(defaultScheme());
         main.boxes.clear();
         main.files = {picture};
         main.part<QToolButton>("SpeedButtonBJTu1")->click();
         ASSERT_EQ(main.boxes.size(), 1);
         EXPECT_TRUE(main.boxes[0].text.startsWith(storage::languageText(editor::texts::SchemeTextRefused)));
         EXPECT_TRUE(main.boxes[0].text.endsWith(picture));
-        EXPECT_EQ(bytesOf(defaultScheme()), before);
+        EXPECT_EQ(edtest::readFile(defaultScheme()), before);
         // The panel shows what the scheme holds, and so do the pages it builds.
         EXPECT_EQ(platform::hint(main.part<QLabel>("ImageBJtu1")), wall);
         EXPECT_EQ(editor::BuildNoteHtml("x"), editor::buildNoteHtml(editor::currentPageSettings(), "x"));
