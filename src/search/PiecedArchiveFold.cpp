@@ -147,13 +147,14 @@ public:
     {
         QByteArray deflated;
         QByteArray plain;
+        QByteArray folded;
         try {
             for (;;) {
                 const SlotHeld slot;
                 const size_t i = readNext(deflated);
                 if (i >= m_pieces.size())
                     return;
-                if (!handle(i, deflated, plain))
+                if (!handle(i, deflated, plain, folded))
                     m_failed = true;
             }
         } catch (...) {
@@ -184,7 +185,9 @@ private:
         return i;
     }
 
-    bool handle(size_t i, QByteArray& deflated, QByteArray& plain)
+    // Unscrambles, checks, inflates and folds piece i. The buffers are the worker's own, used again for
+    // every piece it takes; the piece's folded texts are then copied into a block of their exact size.
+    bool handle(size_t i, QByteArray& deflated, QByteArray& plain, QByteArray& folded)
     {
         const Piece& p = m_pieces[i];
         deflated = platform::scramble(std::move(deflated));
@@ -193,18 +196,17 @@ private:
         plain.resize(qsizetype(p.size));
         if (!inflatePieceInto({deflated, 0, p.length, p.size, p.crc}, plain.data()))
             return false;
-        QByteArray& out = m_parts[i];
-        out.reserve(qsizetype(p.size));
+        folded.resize(0);
         for (int l : m_linesOf[i]) {
             const FoldedArchive::Span& span = m_spans[size_t(l)];
             FoldedArchive::Line& line = m_lines[size_t(l)];
             line.part = int(i);
-            line.offset = out.size();
-            appendLowerUtf8(QByteArrayView(plain).sliced(qsizetype(span.from - p.start), qsizetype(span.length)), out);
-            line.length = out.size() - line.offset;
+            line.offset = folded.size();
+            appendLowerUtf8(QByteArrayView(plain).sliced(qsizetype(span.from - p.start), qsizetype(span.length)),
+                            folded);
+            line.length = folded.size() - line.offset;
         }
-        if (out.capacity() - out.size() > out.size() / 8)
-            out.squeeze();
+        m_parts[i] = QByteArray(folded.constData(), folded.size());
         return true;
     }
 

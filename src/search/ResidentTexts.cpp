@@ -52,8 +52,7 @@ std::shared_ptr<const FoldedArchive> ResidentTexts::texts(const QString& archive
         }
         readable = loaded.status != TextArchive::Status::Unreadable;
     }
-    // The buffers of the read go back to the system rather than stay with the allocator.
-    malloc_trim(0);
+    m_readSinceGiveBack = true;
     // Kept only when the file did not change while it was read; an unreadable file is tried again.
     const bool keep = readable && FileStamp::ofPath(archivePath) == before;
     std::lock_guard lock(m_mutex);
@@ -62,6 +61,12 @@ std::shared_ptr<const FoldedArchive> ResidentTexts::texts(const QString& archive
     else
         m_held.remove(archivePath);
     return held.texts;
+}
+
+void ResidentTexts::giveBackReadBuffers()
+{
+    if (m_readSinceGiveBack.exchange(false))
+        malloc_trim(0);
 }
 
 void ResidentTexts::keepOnly(const QSet<QString>& archivePaths)
