@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <functional>
 
@@ -25,25 +24,10 @@ using namespace searchtest;
 
 namespace {
 
-QString noteId(int i) { return QStringLiteral("7%1").arg(i, 17, 10, QLatin1Char('0')); }
-
 // Mixed-case texts in several scripts, about `bytes` each.
 TextArchive library(int notes, int bytes)
 {
-    TextArchive a;
-    for (int i = 0; i < notes; ++i) {
-        QByteArray t;
-        while (t.size() < bytes)
-            t += QStringLiteral("第 %1 篇 Note ÄÖÜ ΣΟΦΙΑ İstanbul %2 行\r\n").arg(i).arg(t.size()).toUtf8();
-        a.indexLines.append(indexLine(noteId(i), a.bundle.size() + 1, t.size()));
-        a.bundle += t;
-    }
-    return a;
-}
-
-quint32 crcOf(QByteArrayView b)
-{
-    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(b.data()), size_t(b.size())));
+    return numberedLibrary(u'7', notes, bytes, QStringLiteral("第 %1 篇 Note ÄÖÜ ΣΟΦΙΑ İstanbul %2 行\r\n"));
 }
 
 // An archive file whose bundle is stored as the system stores it, with any index and table put beside it.
@@ -130,7 +114,7 @@ TEST(PiecedArchiveFold, FoldsWhatTheWholeReadFoldsOrLeavesTheFileToIt)
              f.changedPiece = f.bundle.pieces[3].deflated().toByteArray();
              f.changedPiece[100] = char(f.changedPiece[100] ^ 0x20);
              f.entry.deflated->pieces[3] = f.changedPiece;
-             qToLittleEndian<quint32>(crcOf(f.changedPiece), f.record(3) + 12);
+             qToLittleEndian<quint32>(crc32Of(f.changedPiece), f.record(3) + 12);
          },
          false},
         {"a piece's CRC of deflated bytes wrong in the table", &large,
