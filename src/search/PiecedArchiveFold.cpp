@@ -8,7 +8,9 @@
 #include "search/TextArchive.h"
 #include "storage/RecordField.h"
 
+#include <QRunnable>
 #include <QThread>
+#include <QThreadPool>
 #include <QtEndian>
 #include <zip.h>
 #include <zlib.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <exception>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <vector>
@@ -165,6 +168,7 @@ public:
         }
     }
 
+    qsizetype pieceCount() const { return qsizetype(m_pieces.size()); }
     bool failed() const { return m_failed; }
     std::exception_ptr error() const { return m_error; }
     std::vector<QByteArray> takeParts() { return std::move(m_parts); }
@@ -222,6 +226,49 @@ private:
     std::exception_ptr m_error;
 };
 
+// Threads kept between reads for the workers besides the caller: starting and ending threads for every
+// archive stops every thread of the process for a moment (each stack is mapped and unmapped).
+QThreadPool& helperPool()
+{
+    static QThreadPool pool;
+    static std::once_flag sized;
+    std::call_once(sized, [] { pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount())); });
+    return pool;
+}
+
+class Helper : public QRunnable {
+public:
+    explicit Helper(PieceWork& work) : m_work(work) { setAutoDelete(false); }
+    void run() override
+    {
+        m_work.run();
+        m_done.set_value();
+    }
+    std::future<void> done() { return m_done.get_future(); }
+
+private:
+    PieceWork& m_work;
+    std::promise<void> m_done;
+};
+
+// The work on the calling thread and up to threads - 1 helpers; helpers that have not started by the time
+// the pieces are done are not run at all.
+void runOnHelpers(PieceWork& work, int threads)
+{
+    threads = int(qBound<qsizetype>(1, qsizetype(threads), work.pieceCount()));
+    std::vector<std::unique_ptr<Helper>> helpers;
+    std::vector<std::future<void>> done;
+    for (int t = 1; t < threads; ++t) {
+        helpers.push_back(std::make_unique<Helper>(work));
+        done.push_back(helpers.back()->done());
+        helperPool().start(helpers.back().get());
+    }
+    work.run();
+    for (size_t h = 0; h < helpers.size(); ++h)
+        if (!helperPool().tryTake(helpers[h].get()))
+            done[h].wait();
+}
+
 } // namespace
 
 std::optional<PiecedFold> foldArchivePieces(const QString& path, int threads)
@@ -268,16 +315,7 @@ std::optional<PiecedFold> foldArchivePieces(const QString& path, int threads)
         return std::nullopt;
     zip->readScrambled(true);
     PieceWork work(file.get(), *pieces, linesOf, spans, lines);
-    if (threads <= 0)
-        threads = QThread::idealThreadCount();
-    threads = int(qBound<qsizetype>(1, qsizetype(threads), qsizetype(pieces->size())));
-    std::vector<std::future<void>> others;
-    others.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        others.push_back(std::async(std::launch::async, [&work] { work.run(); }));
-    work.run();
-    for (auto& f : others)
-        f.get();
+    runOnHelpers(work, threads <= 0 ? QThread::idealThreadCount() : threads);
     if (work.error())
         std::rethrow_exception(work.error());
     if (work.failed())
