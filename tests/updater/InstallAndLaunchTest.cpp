@@ -117,39 +117,39 @@ TEST_F(InstallAndLaunchTest, FailedPackagesAreSetAsideWithTheirReasonAndTheNoteB
         ASSERT_TRUE(qytest::makePackage(package(), m, kPassword));
     };
     const QList<Case> cases = {
-        {"bad signature", "signature",
+        {"bad signature", "签名",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
              QByteArray b = qytest::readAll(package());
              b[40] = char(b[40] ^ 0x20);
              qytest::writeAll(package(), b);
          }},
-        {"signed by someone else", "signature",
+        {"signed by someone else", "签名",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword, platform::PackageCompression::Deflate,
                                              qytest::otherPublisherKey().privatePem));
          }},
-        {"no signature", "signature",
+        {"no signature", "签名",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword, platform::PackageCompression::Deflate, {}));
          }},
-        {"wrong password", "password", [&] { ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), "not the password")); }},
-        {"member escaping the folder", "escapes", [&] { withMembers({packageFile("../outside.txt", "escaped")}); }},
-        {"not a package", "not an update package",
+        {"wrong password", "密码", [&] { ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), "not the password")); }},
+        {"member escaping the folder", "超出了文件夹", [&] { withMembers({packageFile("../outside.txt", "escaped")}); }},
+        {"not a package", "不是升级包",
          [&] {
              QDir().mkpath(inProg("Upgrade"));
              qytest::writeAll(package(), "garbage");
              qytest::resign(package());
          }},
-        {"names no version", "names no version", [&] { withMembers({}, false); }},
-        {"not newer than the installed version", "not newer",
+        {"names no version", "没有注明版本", [&] { withMembers({}, false); }},
+        {"not newer than the installed version", "不比已安装的",
          [&] {
              qytest::writeAll(inProg("QYSystem/PackageVersion.txt"), "1.4.0\n");
              withMembers({});
          }},
-        {"a file and a folder of one name", "a file and a folder",
+        {"a file and a folder of one name", "既是文件又是文件夹",
          [&] { withMembers({packageFile("QYSystem/Skinlist/New.see/inner.txt", "x")}); }},
-        {"a file over an installed folder", "is a folder",
+        {"a file over an installed folder", "是文件夹，不是文件",
          [&] {
              QDir().mkpath(inProg("QYSystem/Skinlist/New.see"));
              withMembers({});
