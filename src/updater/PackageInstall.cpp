@@ -54,14 +54,8 @@ void checkVersion(const platform::UpdatePackage& package, const VersionDemand& d
 struct PackageInstall::Prepared {
     std::optional<platform::UpdatePackage> package; // open until the step returns
     std::unique_ptr<platform::StagedInstall> staging;
-    QString notesFile;
+    QString notesFile; // in the staging folder, which takes it along when it goes
     bool notesWritten = false;
-
-    ~Prepared()
-    {
-        if (notesWritten)
-            removeFile(notesFile);
-    }
 };
 
 PackageInstall::~PackageInstall() = default;
@@ -135,19 +129,18 @@ PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, 
     const platform::UpdatePackage& package = *prepared->package;
     checkVersion(package, demand);
 
-    prepared->notesFile = QDir(base).filePath(platform::UpdatePackage::kReleaseNotes);
+    prepared->staging = std::make_unique<platform::StagedInstall>(base);
     const auto progress = [this](const QString& name, int percent) { KZipFileProgress(name, percent); };
     if (m_context.commandLine.isInstallForm()) {
         m_view.fillDownloadBar();
         m_view.showWindow();
-        // The release notes are shown while the members are written; failing to show them stops nothing.
+        // The release notes are shown from the staging folder while the members are written, so that a
+        // crash leaves no copy of them in the note-book's folder; failing to show them stops nothing.
+        prepared->notesFile = prepared->staging->prepareFile(platform::UpdatePackage::kReleaseNotes);
         if (const auto notes = package.releaseNotes()) {
             try {
-                const QString staged = prepared->notesFile + QStringLiteral(".part");
-                package.extractMember(*notes, staged, progress);
-                prepared->notesWritten = platform::moveReplace(staged, prepared->notesFile);
-                if (!prepared->notesWritten)
-                    removeFile(staged);
+                package.extractMember(*notes, prepared->notesFile, progress);
+                prepared->notesWritten = true;
             } catch (const PackageError&) {
             }
         }
@@ -155,7 +148,6 @@ PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, 
         m_view.showReleaseNotes(prepared->notesFile);
     }
 
-    prepared->staging = std::make_unique<platform::StagedInstall>(base);
     package.extractAll(*prepared->staging, progress, isRootReleaseNotes);
     prepared->staging->checkTargets();
     return prepared;
@@ -163,13 +155,11 @@ PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, 
 
 void PackageInstall::finish(Prepared& prepared)
 {
+    // The notes go with the staging folder: the page has loaded (or was given its time) before.
+    if (prepared.notesWritten)
+        m_view.waitForPage(m_context.timings.pageWaitMs);
     prepared.staging->commit();
     m_view.setExtractProgress(100);
-    if (prepared.notesWritten) {
-        m_view.waitForPage(m_context.timings.pageWaitMs);
-        removeFile(prepared.notesFile);
-        prepared.notesWritten = false;
-    }
     m_view.setCaption(languageText(m_context, kDoneKey));
     m_view.pump();
     m_view.showWindow();
