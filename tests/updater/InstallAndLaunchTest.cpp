@@ -142,6 +142,8 @@ TEST_F(InstallAndLaunchTest, FailedPackagesAreSetAsideWithTheirReasonAndTheNoteB
              qytest::resign(package());
          }},
         {"names no version", "没有注明版本", [&] { withMembers({}, false); }},
+        {"version member in another letter case", "大小写",
+         [&] { withMembers({packageFile("qysystem/packageversion.txt", "1.3.0\n")}, false); }},
         {"not newer than the installed version", "不比已安装的",
          [&] {
              qytest::writeAll(inProg("QYSystem/PackageVersion.txt"), "1.4.0\n");

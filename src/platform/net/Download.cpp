@@ -219,7 +219,7 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
                                .arg(pace.windowMs() / 1000.0, 0, 'g', 3)
                                .arg(pace.minBytesPerSecond());
         else
-            result.error = QStringLiteral("传输超过了 %1 秒").arg(clock.elapsed() / 1000);
+            result.error = QStringLiteral("传输超过了限时 %1 秒").arg(QString::number(allowanceMs() / 1000.0, 'g', 4));
         return result;
     }
     if (code == CURLE_OK && isSuccess(result.httpStatus)) {

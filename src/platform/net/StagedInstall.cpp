@@ -313,6 +313,16 @@ void StagedInstall::addDirectory(const QString& relativePath, int mode)
     m_entries.append({relativePath, true, mode});
 }
 
+QStringList StagedInstall::files() const
+{
+    QStringList out;
+    for (const Entry& e : m_entries) {
+        if (!e.directory)
+            out.append(e.path);
+    }
+    return out;
+}
+
 void StagedInstall::checkTargets() const
 {
     const auto clash = [](const QString& what) {

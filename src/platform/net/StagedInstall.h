@@ -12,6 +12,7 @@
 // interrupted install left (staging folders, files beside their targets).
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -46,6 +47,8 @@ public:
     static int recover(const QString& baseDir);
 
     QString baseDir() const { return m_base; }
+    // The staged files, in the order the commit moves them into place.
+    QStringList files() const;
 
 private:
     struct Entry {
