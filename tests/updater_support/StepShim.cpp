@@ -138,52 +138,59 @@ int openCommon(const char* name, int dirfd, const char* path, int flags, mode_t 
     return fd;
 }
 
-int pathCall(Kind kind, const char* path)
+// A call on a path: counted when the path lies below the folder, then passed on unless it is to fail.
+template <class... Args>
+int pathCall(Kind kind, const char* name, const char* path, Args... args)
 {
-    if (!below(path))
-        return 0;
-    return step(kind, path);
+    if (below(path)) {
+        if (const int err = step(kind, path)) {
+            errno = err;
+            return -1;
+        }
+    }
+    return real<int (*)(Args...)>(name)(args...);
+}
+
+// A sync of a descriptor: counted when it was opened for writing below the folder.
+int syncCall(Kind kind, const char* name, int fd)
+{
+    if (trackedFd(fd)) {
+        if (const int err = step(kind, nullptr)) {
+            errno = err;
+            return -1;
+        }
+    }
+    return real<int (*)(int)>(name)(fd);
 }
 
 } // namespace
 
+// The four open calls differ in their names and in whether they take a folder descriptor.
+#define STEP_OPEN(fn)                                                                                          \
+    int fn(const char* path, int flags, ...)                                                                   \
+    {                                                                                                          \
+        va_list args;                                                                                          \
+        va_start(args, flags);                                                                                 \
+        const mode_t mode = modeArg(flags, args);                                                              \
+        va_end(args);                                                                                          \
+        return openCommon(#fn, AT_FDCWD, path, flags, mode, false);                                            \
+    }
+#define STEP_OPENAT(fn)                                                                                        \
+    int fn(int dirfd, const char* path, int flags, ...)                                                        \
+    {                                                                                                          \
+        va_list args;                                                                                          \
+        va_start(args, flags);                                                                                 \
+        const mode_t mode = modeArg(flags, args);                                                              \
+        va_end(args);                                                                                          \
+        return openCommon(#fn, dirfd, path, flags, mode, true);                                                \
+    }
+
 extern "C" {
 
-int open(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeArg(flags, args);
-    va_end(args);
-    return openCommon("open", AT_FDCWD, path, flags, mode, false);
-}
-
-int open64(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeArg(flags, args);
-    va_end(args);
-    return openCommon("open64", AT_FDCWD, path, flags, mode, false);
-}
-
-int openat(int dirfd, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeArg(flags, args);
-    va_end(args);
-    return openCommon("openat", dirfd, path, flags, mode, true);
-}
-
-int openat64(int dirfd, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeArg(flags, args);
-    va_end(args);
-    return openCommon("openat64", dirfd, path, flags, mode, true);
-}
+STEP_OPEN(open)
+STEP_OPEN(open64)
+STEP_OPENAT(openat)
+STEP_OPENAT(openat64)
 
 ssize_t write(int fd, const void* buffer, size_t size)
 {
@@ -196,27 +203,8 @@ ssize_t write(int fd, const void* buffer, size_t size)
     return real<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, size);
 }
 
-int fsync(int fd)
-{
-    if (trackedFd(fd)) {
-        if (const int err = step(FSync, nullptr)) {
-            errno = err;
-            return -1;
-        }
-    }
-    return real<int (*)(int)>("fsync")(fd);
-}
-
-int fdatasync(int fd)
-{
-    if (trackedFd(fd)) {
-        if (const int err = step(FDataSync, nullptr)) {
-            errno = err;
-            return -1;
-        }
-    }
-    return real<int (*)(int)>("fdatasync")(fd);
-}
+int fsync(int fd) { return syncCall(FSync, "fsync", fd); }
+int fdatasync(int fd) { return syncCall(FDataSync, "fdatasync", fd); }
 
 int close(int fd)
 {
@@ -232,49 +220,10 @@ int close(int fd)
     return result;
 }
 
-int rename(const char* from, const char* to)
-{
-    if (const int err = pathCall(Rename, to)) {
-        errno = err;
-        return -1;
-    }
-    return real<int (*)(const char*, const char*)>("rename")(from, to);
-}
-
-int link(const char* from, const char* to)
-{
-    if (const int err = pathCall(Link, to)) {
-        errno = err;
-        return -1;
-    }
-    return real<int (*)(const char*, const char*)>("link")(from, to);
-}
-
-int unlink(const char* path)
-{
-    if (const int err = pathCall(Unlink, path)) {
-        errno = err;
-        return -1;
-    }
-    return real<int (*)(const char*)>("unlink")(path);
-}
-
-int mkdir(const char* path, mode_t mode)
-{
-    if (const int err = pathCall(MkDir, path)) {
-        errno = err;
-        return -1;
-    }
-    return real<int (*)(const char*, mode_t)>("mkdir")(path, mode);
-}
-
-int rmdir(const char* path)
-{
-    if (const int err = pathCall(RmDir, path)) {
-        errno = err;
-        return -1;
-    }
-    return real<int (*)(const char*)>("rmdir")(path);
-}
+int rename(const char* from, const char* to) { return pathCall(Rename, "rename", to, from, to); }
+int link(const char* from, const char* to) { return pathCall(Link, "link", to, from, to); }
+int unlink(const char* path) { return pathCall(Unlink, "unlink", path, path); }
+int mkdir(const char* path, mode_t mode) { return pathCall(MkDir, "mkdir", path, path, mode); }
+int rmdir(const char* path) { return pathCall(RmDir, "rmdir", path, path); }
 
 } // extern "C"
