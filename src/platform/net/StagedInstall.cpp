@@ -281,9 +281,10 @@ StagedInstall::StagedInstall(const QString& baseDir) : m_base(QDir(baseDir).abso
 {
     if (!isRealDirectory(m_base))
         writeFailed(QStringLiteral("文件夹“%1”不存在。").arg(m_base));
+    errno = 0;
     QTemporaryDir staging(QDir(m_base).filePath(kStagingPrefix + QStringLiteral("XXXXXX")));
     if (!staging.isValid())
-        writeFailed(QStringLiteral("无法写入“%1”：%2。").arg(m_base, staging.errorString()));
+        writeFailed(QStringLiteral("无法写入“%1”：%2。").arg(m_base, errno ? systemReason(errno) : staging.errorString()));
     staging.setAutoRemove(false);
     m_staging = staging.path();
     m_id = QFileInfo(m_staging).fileName().mid(kStagingPrefix.size());
