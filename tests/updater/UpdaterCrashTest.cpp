@@ -94,7 +94,9 @@ public:
 
     void placePackage(bool withNotes = true) const
     {
+        // The note-book's program is replaced too: it must start whatever step the install was killed at.
         QList<platform::PackageSource> members = {
+            packageFile("quillory", qytest::readAll(qytest::fakeNoteBookProgram()), 0100755),
             packageFile("QYSystem/a.txt", "new a"),
             packageFile("data/b.txt", "new b"),
             packageFile("newdir/sub/c.txt", "new c"),
@@ -175,7 +177,12 @@ QList<Step> parseSteps(const QStringList& lines)
     return out;
 }
 
-TEST(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrTheNewVersionWhole)
+// The kill points are shared out among a few shards, which run as tests of their own.
+constexpr int kShards = 3;
+
+class UpdaterCrashTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrTheNewVersionWhole)
 {
     // A whole run first: it installs the new version, leaves nothing beside it, and tells the steps.
     Slot whole;
@@ -200,17 +207,20 @@ TEST(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrTheNe
             commitStart = i;
     }
     ASSERT_GE(commitStart, 3) << whole.steps().join("\n").toStdString();
-    QList<long> points = {steps[0].n, steps[commitStart / 2].n, steps[commitStart - 1].n};
+    QList<long> all = {steps[0].n, steps[commitStart / 2].n, steps[commitStart - 1].n};
     for (qsizetype i = commitStart; i < steps.size(); ++i)
-        points.append(steps[i].n);
+        all.append(steps[i].n);
+    QList<long> points;
+    for (qsizetype i = GetParam(); i < all.size(); i += kShards)
+        points.append(all[i]);
     int renames = 0;
     for (qsizetype i = commitStart; i < steps.size(); ++i)
         renames += steps[i].kind == u"rename" ? 1 : 0;
-    EXPECT_GE(renames, 8) << "the commit moves each of the four files twice";
+    EXPECT_GE(renames, 10) << "the commit moves each of the five files twice";
 
     int oldSeen = 0;
     int newSeen = 0;
-    constexpr int kParallel = 4;
+    constexpr int kParallel = 6;
     for (qsizetype first = 0; first < points.size(); first += kParallel) {
         std::vector<std::unique_ptr<Slot>> folders;
         std::vector<std::unique_ptr<qytest::ProgramRun>> runs;
@@ -255,9 +265,11 @@ TEST(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrTheNe
     EXPECT_GT(newSeen, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Shards, UpdaterCrashTest, ::testing::Range(0, kShards));
+
 // A step that fails (a close that reports an error, a full disk) is reported with the system's reason,
 // leaves the folder as it was, and the note-book starts all the same.
-TEST(UpdaterCrashTest, FailingStepIsReportedWithTheSystemsReasonAndChangesNothing)
+TEST(UpdaterFaultTest, FailingStepIsReportedWithTheSystemsReasonAndChangesNothing)
 {
     struct Case {
         const char* what;
@@ -284,17 +296,26 @@ TEST(UpdaterCrashTest, FailingStepIsReportedWithTheSystemsReasonAndChangesNothin
         ASSERT_FALSE(points.isEmpty()) << count.steps().join("\n").toStdString();
         if (c.kind == u"write")
             points = {points.first(), points.last()};
+        // All at once, each in a folder of its own.
+        std::vector<std::unique_ptr<Slot>> folders;
+        std::vector<std::unique_ptr<qytest::ProgramRun>> runs;
+        QList<Files> before;
         for (long point : points) {
-            SCOPED_TRACE(point);
-            Slot slot;
-            const Files before = folderFiles(slot.prog());
-            slot.placePackage(false);
-            ASSERT_TRUE(slot.start(slot.args(), slot.environment(point, QString::number(c.err), c.kind))->waitForExit(60000));
+            folders.push_back(std::make_unique<Slot>());
+            before.append(folderFiles(folders.back()->prog()));
+            folders.back()->placePackage(false);
+            runs.push_back(folders.back()->start(folders.back()->args(),
+                                                 folders.back()->environment(point, QString::number(c.err), c.kind)));
+        }
+        ASSERT_TRUE(runAll(runs));
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(points[i]);
+            const Slot& slot = *folders[size_t(i)];
             const QStringList boxes = slot.boxes();
             ASSERT_EQ(boxes.size(), 1);
             EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.reason))) << boxes[0].toStdString();
             EXPECT_FALSE(boxes[0].contains(QStringLiteral("未知错误"))) << boxes[0].toStdString();
-            EXPECT_EQ(differences(folderFiles(slot.prog()), before).join(", ").toStdString(), "");
+            EXPECT_EQ(differences(folderFiles(slot.prog()), before[i]).join(", ").toStdString(), "");
             EXPECT_TRUE(qytest::waitForFakeRecord(slot.outside("fake.log"), "argv", 10000));
         }
     }
