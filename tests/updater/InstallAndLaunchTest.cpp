@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using qytest::packageFile;
 
@@ -194,6 +195,36 @@ TEST_F(InstallAndLaunchTest, BareProgramNameIsTheOneInTheCurrentFolder)
     ASSERT_TRUE(QDir::setCurrent(prog()));
     run({kLanguageArg, "1", "quillory", package()});
     QDir::setCurrent(old);
+    EXPECT_TRUE(launchedWithTheCode());
+}
+
+// What an install cut short left is dealt with at the start, before any package is looked at: a staging
+// folder that never committed goes; one whose journal cannot be read stops every install, with a box, and
+// the note-book still starts with the package left waiting.
+TEST_F(InstallAndLaunchTest, InterruptedInstallIsDealtWithBeforeAnyPackage)
+{
+    const QString leftover = inProg(".OrvaneSoftUp-staging-Ab12Cd");
+    QDir().mkpath(leftover + "/QYSystem");
+    qytest::writeAll(leftover + "/QYSystem/half.txt", "half written");
+    ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
+    run(args());
+    EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(qytest::readAll(inProg("QYSystem/PackageVersion.txt")), "1.3.0\n");
+    EXPECT_TRUE(launchedWithTheCode());
+
+    view = RecordingView();
+    QFile::remove(fakeLog());
+    QFile::remove(inProg("QYSystem/PackageVersion.txt"));
+    QDir().mkpath(leftover);
+    qytest::writeAll(leftover + "/journal", "not a journal");
+    ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
+    const auto before = installedFiles(prog());
+    run(args());
+    ASSERT_EQ(view.errors.size(), 1);
+    EXPECT_TRUE(view.errors[0].contains(QStringLiteral("上次中断的安装"))) << view.errors[0].toStdString();
+    EXPECT_EQ(installedFiles(prog()), before);
+    EXPECT_TRUE(QFile::exists(package())); // not set aside: the package is not at fault
     EXPECT_TRUE(launchedWithTheCode());
 }
 
