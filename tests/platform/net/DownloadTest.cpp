@@ -102,11 +102,13 @@ TEST_F(DownloadTest, FailuresLeaveAnExistingTargetAsItWas)
         EXPECT_EQ(fileBytes(target), "old");
         EXPECT_TRUE(strays().isEmpty()) << strays().join(",").toStdString();
     }
-    // A short base allowance is enough when the length at the minimum rate fits: 4000 bytes in about 0.3 s.
+    // A base allowance shorter than the transfer is enough while the bytes keep arriving at the minimum rate:
+    // 4000 bytes in about 1.6 s against 1 s plus 1 ms per byte that arrived.
+    server.setRoute("/slower", HttpRoute::slow(body.left(4000), 100, 40));
     platform::DownloadOptions opt;
-    opt.deadlineMs = 100;
-    opt.minBytesPerSecond = 4000;
-    EXPECT_TRUE(downloadFile(server.url("/slow"), dir.path(), "target.bin", {}, opt).arrived);
+    opt.deadlineMs = 1000;
+    opt.minBytesPerSecond = 1000;
+    EXPECT_TRUE(downloadFile(server.url("/slower"), dir.path(), "target.bin", {}, opt).arrived);
 }
 
 TEST_F(DownloadTest, BrokenOffBodyNeverLeavesAPartialFile)
