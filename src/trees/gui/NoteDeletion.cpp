@@ -219,9 +219,11 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
             TreeSnapshot before(store);
             store.deleteSelectedNodes();
             try {
-                files.keep(storage::libraryTreePath(openLibraryId()));
-                files.keep(storage::mainPaths().catalogueFile);
-                files.allOrNone(saveAfter);
+                files.allOrNone([&] {
+                    files.keep(storage::libraryTreePath(openLibraryId()));
+                    files.keep(storage::mainPaths().catalogueFile);
+                    saveAfter();
+                });
             } catch (...) {
                 before.restore();
                 throw;

@@ -155,11 +155,17 @@ void RecycleBin::BJdelReClick(QObject*)
     NodeStateJournal journal(store);
     std::vector<TreeNode*> moved;
     std::vector<TreeNode*> entries;
+    // A note already in the bin keeps its one entry.
+    auto inBin = [](TreeNode* n) { return nodeRecord(n).LX == 100; };
     for (TreeNode* root : store.selectedNodes(true)) {
-        moved.push_back(root);
+        if (!inBin(root))
+            moved.push_back(root);
         for (TreeNode* d : store.nodes(root))
-            moved.push_back(d);
+            if (!inBin(d))
+                moved.push_back(d);
     }
+    if (moved.empty())
+        return;
     for (TreeNode* n : moved) {
         journal.remember(n);
         nodeRecord(n).LX = 100;
