@@ -41,8 +41,9 @@ using platform::VirtualTree;
 
 namespace {
 
-// How long a deletion may run between two rounds of painting.
+// How long, and over how many notes, a deletion may run between two rounds of painting.
 constexpr qint64 kPaintIntervalMs = 50;
+constexpr int kNotesPerPaint = 256;
 
 QString field(const QString& key, int n) { return storage::RecordField(QStringLiteral("|"), key, n, QStringLiteral("NULL")); }
 
@@ -53,7 +54,7 @@ public:
     Painting() { m_since.start(); }
     void now()
     {
-        if (m_since.elapsed() < kPaintIntervalMs)
+        if (++m_notes % kNotesPerPaint != 0 && m_since.elapsed() < kPaintIntervalMs)
             return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_since.restart();
@@ -61,6 +62,7 @@ public:
 
 private:
     QElapsedTimer m_since;
+    int m_notes = 0;
 };
 
 // The files of notes deleted for good. Ids that are not 18 digits reach no path.
