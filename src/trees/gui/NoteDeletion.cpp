@@ -65,6 +65,20 @@ private:
     int m_notes = 0;
 };
 
+// Above this many nodes a change of the selection or a removal reaches the view as one reset instead of
+// one signal per node (each of which costs the view a pass over its rows).
+constexpr int kNodesForOneReset = 64;
+
+void removeSelectedNodes(NodeStore& store)
+{
+    const bool many = store.selectedCount() > kNodesForOneReset;
+    if (many)
+        store.beginUpdate();
+    store.deleteSelectedNodes();
+    if (many)
+        store.endUpdate();
+}
+
 // The files of notes deleted for good. Ids that are not 18 digits reach no path.
 class DoomedNotes {
 public:
@@ -136,11 +150,11 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
                 painting.now();
             }
             doomed.writeMarkers(undo.files(), painting, firstOfLibrary);
-            notes->store().deleteSelectedNodes();
+            removeSelectedNodes(notes->store());
             undo.keepOpenLibrary(true);
             storage::SaveLibraryTree(0, openLibraryId());
         }
-        binStore.deleteSelectedNodes();
+        removeSelectedNodes(binStore);
         FixedTrees::SaveRecycleBin();
     } catch (const std::exception& fault) {
         const QString left = undo.undo();
@@ -181,8 +195,14 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
         tree->endEditNode();
     NodeStore& store = tree->store();
     const QString question = storage::languageText(type == 1 ? storage::lang::KuAllBDel : storage::lang::BJDelSel);
-    if (type == 1)
+    if (type == 1) {
+        const bool many = store.totalCount() > kNodesForOneReset;
+        if (many)
+            store.beginUpdate();
         store.selectAll(true);
+        if (many)
+            store.endUpdate();
+    }
     else
         tree->deselectHiddenNodes(); // the user deletes what the user sees
     if (store.selectedCount() == 0)
@@ -219,7 +239,7 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
             // The library's file and catalogue no longer name the notes only once their markers are
             // durable; when that save fails, the tree, the markers and the files are put back.
             TreeSnapshot before(store);
-            store.deleteSelectedNodes();
+            removeSelectedNodes(store);
             try {
                 files.allOrNone([&] {
                     files.keep(storage::libraryTreePath(openLibraryId()));
@@ -231,7 +251,7 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
                 throw;
             }
         } else {
-            store.deleteSelectedNodes();
+            removeSelectedNodes(store);
         }
         doomed.removePages(painting);
     }
