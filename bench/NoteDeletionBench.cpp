@@ -2,6 +2,7 @@
 // marker written and made durable, its archive removed, then the library's files. Beside it, in the same
 // run, the same file operations done by hand and made durable by one syncfs. Each repeated 5 times
 // (min / median / max), with the longest time the window's event loop waited during the deletion.
+#include "bench/support/NotesWindow.h"
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
 #include "editor/NoteWindows.h"
@@ -39,63 +40,30 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// The components the deletion reaches: the notes tree and the library menu with the open library.
-struct BenchWindow {
+// The components the deletion reaches, shown.
+struct BenchWindow : bench::NotesWindow {
     explicit BenchWindow(const QString& programFolder)
+        : NotesWindow(programFolder)
     {
-        QDir().mkpath(programFolder + "/QYSystem/KuData/BuData");
-        QDir().mkpath(programFolder + "/QYSystem/Language");
-        platform::setProgramDir(programFolder);
-        storage::initMainPaths(programFolder);
-        main.setObjectName("ZI2020Main");
-        storage::setZI2020Main(&main);
-        tree = new platform::VirtualTree(&main);
-        tree->setObjectName("TreeBJ");
-        menu = new QMenu(&main);
-        menu->setObjectName("PopupMenuKu");
-        kuOP = new QAction(menu);
-        kuOP->setObjectName("KuOP");
-        menu->addAction(kuOP);
-        QAction* fgf1 = menu->addSeparator();
-        fgf1->setObjectName("FGF1");
-        platform::setHint(fgf1, QStringLiteral("[!|3~"));
         main.resize(400, 600);
         main.show();
     }
-    ~BenchWindow() { storage::setZI2020Main(nullptr); }
 
     // A library of n notes: its tree, catalogue slice, one archive and one pending text per note.
     QStringList fill(int n, qint64 firstId)
     {
-        library = storage::NewFileId(1);
-        storage::LibraryCatalogue(1, library, QStringLiteral("bench"));
-        platform::setHint(kuOP, QStringLiteral("2[!|3~") + library);
+        openLibrary();
         bench::RealisticText text(5);
         QStringList ids;
         platform::NodeStore& store = tree->store();
         store.beginUpdate();
         for (int i = 0; i < n; ++i) {
-            trees::NoteNodeData& r = trees::nodeRecord(store.addChild(nullptr));
-            r.Cap = text.title();
-            r.ID = QString::number(firstId + i);
-            r.XID = library;
-            r.LX = 1;
-            r.Ver = 1;
-            r.Size = 4000;
-            r.ModifyTime = QStringLiteral("2021-03-05 14:09:07");
-            r.CreateTime = r.ModifyTime;
-            ids << r.ID;
+            ids << addNote(text.title(), QString::number(firstId + i)).ID;
         }
         store.endUpdate();
         storage::SaveLibraryTree(0, library);
         return ids;
     }
-
-    QMainWindow main;
-    platform::VirtualTree* tree;
-    QMenu* menu;
-    QAction* kuOP;
-    QString library;
 };
 
 // Every note's page and pending text, as a library in use has them.
