@@ -1,6 +1,7 @@
 // Importing text files of 8 KB (realistic mixed Chinese and Latin text) as notes: 62, 250 and 1,000
 // files (1x, 4x, 16x), into an empty library and into a library of 10,000 notes, beside a raw write and
 // fsync of the same bytes measured in the same run.
+#include "bench/support/NotesWindow.h"
 #include "bench/support/RealisticText.h"
 #include "platform/core/Component.h"
 #include "platform/core/FileHelpers.h"
@@ -32,34 +33,16 @@ constexpr int kFileBytes = 8 * 1024;
 constexpr int kLargeLibrary = 10000;
 
 // The components an import reaches: the notes tree, the library menu with the open library, the closing flag.
-struct BenchWindow {
+struct BenchWindow : bench::NotesWindow {
     explicit BenchWindow(const QString& programFolder)
+        : NotesWindow(programFolder)
     {
-        QDir().mkpath(programFolder + "/QYSystem/KuData/BuData");
-        QDir().mkpath(programFolder + "/QYSystem/Language");
-        platform::setProgramDir(programFolder);
-        storage::initMainPaths(programFolder);
-        main.setObjectName("ZI2020Main");
-        storage::setZI2020Main(&main);
-        tree = new platform::VirtualTree(&main);
-        tree->setObjectName("TreeBJ");
-        auto* menu = new QMenu(&main);
-        menu->setObjectName("PopupMenuKu");
-        auto* kuOP = new QAction(menu);
-        kuOP->setObjectName("KuOP");
-        menu->addAction(kuOP);
-        QAction* fgf1 = menu->addSeparator();
-        fgf1->setObjectName("FGF1");
-        platform::setHint(fgf1, QStringLiteral("[!|3~"));
         for (const char* name : {"EXEClose", "BJDaoRu"}) {
             auto* a = new QAction(&main);
             a->setObjectName(name);
         }
-        library = storage::NewFileId(1);
-        storage::LibraryCatalogue(1, library, QStringLiteral("bench"));
-        platform::setHint(kuOP, QStringLiteral("2[!|3~") + library);
+        openLibrary();
     }
-    ~BenchWindow() { storage::setZI2020Main(nullptr); }
 
     // A library of n notes: tree, catalogue slice and one archive file per note in the data folder.
     void fill(int n)
@@ -67,26 +50,14 @@ struct BenchWindow {
         bench::RealisticText text(3);
         const QString dataDir = storage::mainPaths().dataDir;
         for (int i = 0; i < n; ++i) {
-            platform::TreeNode* node = tree->store().addChild(nullptr);
-            trees::NoteNodeData& r = trees::nodeRecord(node);
-            r.Cap = text.title();
-            r.ID = QStringLiteral("%1").arg(101213202605000000LL + i, 18, 10, QChar('0'));
-            r.XID = library;
-            r.LX = 1;
-            r.Ver = 1;
-            r.Size = 4000;
-            r.ModifyTime = QStringLiteral("2021-03-05 14:09:07");
-            r.CreateTime = r.ModifyTime;
+            const trees::NoteNodeData& r =
+                addNote(text.title(), QStringLiteral("%1").arg(101213202605000000LL + i, 18, 10, QChar('0')));
             QFile f(dataDir + r.ID + ".KUU");
             f.open(QIODevice::WriteOnly);
             f.write(text.utf8(400));
         }
         storage::SaveLibraryTree(0, library);
     }
-
-    QMainWindow main;
-    platform::VirtualTree* tree;
-    QString library;
 };
 
 struct TextFiles {
