@@ -46,14 +46,25 @@ void showSelectionFontDialog(platform::NoteBrowser* browser)
     if (!browser)
         return;
     QPointer<platform::NoteBrowser> guard(browser);
+    const std::optional<platform::SelectionFont> current = browser->selectionFont();
+    const std::optional<int> legacy = browser->queryFontSize();
+    if (!current || !legacy)
+        return; // the page does not answer: nothing to change
     FontChoice initial;
-    initial.font = browser->font();
+    initial.family = current->family;
+    // A selection of several sizes has none; one size is named in points (12 px are 9 points).
+    initial.pointSize = *legacy > 0 ? qBound(1, qRound(current->pixelSize * 0.75), 36) : 0;
+    initial.colour = current->color.isValid() ? platform::tcolorFromColor(current->color) : 0;
     const std::optional<FontChoice> chosen = editorDialogs().pickFont(initial);
     if (!chosen || !guard)
         return;
-    browser->runEditCommand(QStringLiteral("fontName"), chosen->font.family());
-    browser->setFontSize(legacyFontSize(chosen->font.pointSize()));
-    browser->setForeColor(platform::colorFromTColor(chosen->colour));
+    // Only what the dialog changed is applied: confirming it unchanged leaves the page as it was.
+    if (!chosen->family.isEmpty() && chosen->family != initial.family)
+        browser->runEditCommand(QStringLiteral("fontName"), chosen->family);
+    if (chosen->pointSize > 0 && chosen->pointSize != initial.pointSize)
+        browser->setFontSize(legacyFontSize(chosen->pointSize));
+    if (chosen->colour != initial.colour)
+        browser->setForeColor(platform::colorFromTColor(chosen->colour));
 }
 
 void setNoteContextMenuHandler(NoteContextMenuHandler handler) { contextMenuHandler() = std::move(handler); }

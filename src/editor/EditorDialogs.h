@@ -2,7 +2,6 @@
 // The dialogs the editing commands share (the main window's colour, font and open dialogs, and the
 // print preview), as replaceable functions so that commands can be driven without a person at the screen.
 // The defaults show Qt's dialogs.
-#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -23,16 +22,22 @@ struct OpenFileRequest {
     bool multiple = false; // allow choosing several files
 };
 
+// A font as the program names it: the family as pages and schemes spell it ("宋体", not the installed
+// font that stands for it) and the size in points.
 struct FontChoice {
-    QFont font;     // family and point size (style as chosen)
-    int colour = 0; // colour number
+    QString family;    // empty when not known (a selection of several families)
+    int pointSize = 0; // 1 to 36; 0 when not known
+    int colour = 0;    // colour number
+
+    bool operator==(const FontChoice&) const = default;
 };
 
 struct EditorDialogs {
     // The colour dialog (full open). Starts with `initial`, or with the colour chosen last when none is
     // given; nullopt when cancelled.
     std::function<std::optional<int>(std::optional<int> initial)> pickColour;
-    // The font dialog with effects (colour) shown; nullopt when cancelled.
+    // The font dialog with the colour shown; opens on `initial` and gives what is chosen when confirmed
+    // (an unknown family or size stays unknown unless one is chosen); nullopt when cancelled.
     std::function<std::optional<FontChoice>(const FontChoice& initial)> pickFont;
     // The open dialog (files must exist); the chosen files, empty when cancelled.
     std::function<QStringList(const OpenFileRequest& request)> openFiles;

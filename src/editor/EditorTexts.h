@@ -9,6 +9,7 @@ inline constexpr storage::SettingKey SaveFailedClose{storage::lang::kMsg, "SaveF
 inline constexpr storage::SettingKey SaveFailedExit{storage::lang::kMsg, "SaveFailedExit"};   // yes/no
 inline constexpr storage::SettingKey PageNotRead{storage::lang::kMsg, "PageNotRead"};
 inline constexpr storage::SettingKey SchemeNameInvalid{storage::lang::kMsg, "SchemeNameInvalid"};
+inline constexpr storage::SettingKey SchemeTextRefused{storage::lang::kMsg, "SchemeTextRefused"}; // + text
 inline constexpr storage::SettingKey FileNotRead{storage::lang::kMsg, "FileNotRead"};         // + path
 
 } // namespace editor::texts

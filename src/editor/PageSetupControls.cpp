@@ -192,9 +192,14 @@ void TextSchemeFile(int mode, const QString& target)
     if (mode == 0) {
         readInto(path);
     } else if (mode == 1) {
+        const PageSettings settings = currentPageSettings();
         QString error;
-        if (!saveTextSchemeFile(path, currentPageSettings(), &error))
-            storage::ShowInfo(error);
+        if (saveTextSchemeFile(path, settings, &error))
+            return;
+        storage::ShowInfo(error);
+        // A refused change is taken back, so that the panel and the pages it builds show what is stored.
+        if (unstorableSchemeText(settings))
+            readInto(path);
     }
 }
 

@@ -256,14 +256,15 @@ void PageSetupPanel::SpeedButtonPageFontClick()
     if (!button)
         return;
     FontChoice initial;
-    initial.font = button->font();
+    initial.family = button->font().family();
+    initial.pointSize = button->font().pointSize();
     initial.colour = fontColour(button);
     const std::optional<FontChoice> chosen = editorDialogs().pickFont(initial);
-    if (!chosen)
-        return;
+    if (!chosen || *chosen == initial)
+        return; // confirmed unchanged: the scheme stays as it is, byte for byte
     QFont font = button->font();
-    font.setFamily(chosen->font.family());
-    font.setPointSize(chosen->font.pointSize());
+    font.setFamily(chosen->family);
+    font.setPointSize(chosen->pointSize);
     font.setBold(false);
     font.setItalic(false);
     font.setUnderline(false);

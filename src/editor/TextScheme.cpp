@@ -1,9 +1,12 @@
 #include "editor/TextScheme.h"
 
+#include "editor/EditorTexts.h"
+
 #include "platform/core/FileHelpers.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Text.h"
 #include "storage/MainPaths.h"
+#include "storage/SettingValue.h"
 
 #include <QDir>
 
@@ -135,8 +138,21 @@ bool loadTextSchemeFile(const QString& path, PageSettings& out, QString* error)
     return true;
 }
 
+std::optional<QString> unstorableSchemeText(const PageSettings& settings)
+{
+    for (const auto& [key, value] : {std::pair{kTxtBGTu, settings.backgroundPicture}, std::pair{kFontName, settings.fontName}})
+        if (!platform::IniFile::canStore(kSection, key, value))
+            return value;
+    return std::nullopt;
+}
+
 bool saveTextSchemeFile(const QString& path, const PageSettings& settings, QString* error)
 {
+    if (const std::optional<QString> refused = unstorableSchemeText(settings)) {
+        if (error)
+            *error = storage::languageText(texts::SchemeTextRefused) + QStringLiteral("\r\r") + *refused;
+        return false;
+    }
     platform::IniFile ini;
     if (!platform::IniFile::load(path, ini, error))
         return false;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 class IniFile;
 }
@@ -32,9 +34,13 @@ void resolveBackground(PageSettings& settings);
 // Writes the twelve keys into the section (other keys and sections stay): margins and line height as
 // integers (5, 5, 2, 2, 150 for texts that are not whole numbers), flags as "1"/"0".
 void writeTextScheme(platform::IniFile& ini, const PageSettings& settings);
+// The first text of the settings that a scheme file cannot hold as given (a picture path or font name
+// with a line break or surrounding blanks); nullopt when every one can be stored.
+std::optional<QString> unstorableSchemeText(const PageSettings& settings);
 
 // Whole-file load and atomic save. A missing file loads as an empty scheme (all defaults); a file that
-// exists but cannot be read is an error and is never written over.
+// exists but cannot be read is an error and is never written over. Settings holding a text the file
+// cannot store are refused (the file stays as it was; the error names the text).
 bool loadTextSchemeFile(const QString& path, PageSettings& out, QString* error = nullptr);
 bool saveTextSchemeFile(const QString& path, const PageSettings& settings, QString* error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "shell/ExceptionBox.h"
 
+#include "storage/gui/ApplyLanguage.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -26,7 +28,9 @@ void showExceptionBox(const QString& message)
         handler()(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok,
+    const QString title = storage::applicationTitle();
+    QMessageBox box(QMessageBox::Critical, title.isEmpty() ? QApplication::applicationName() : title, message,
+                    QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }

@@ -14,12 +14,15 @@
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace shell {
 
@@ -411,8 +414,15 @@ void MainWindowFrame::TabSetTLChange(int page)
 
 void MainWindowFrame::TabSetTLDrawTab(TabSet* tabs, QPainter& painter, const QRect& rect, int index, bool)
 {
+    // The label's ink sits in the middle of the room inside the tab's shape (whose top edge is the third
+    // row of an unselected tab's rectangle): a fixed offset from the text's ascent puts the tall glyphs of
+    // the CJK fonts against an edge of the tab.
+    const QString text = tabs->tabText(index);
     const QFontMetrics fm(tabs->font());
-    painter.drawText(QPoint(rect.left() + 1, rect.top() + 5 + fm.ascent()), tabs->tabText(index));
+    const QRect ink = fm.tightBoundingRect(text);
+    const QRect room = rect.adjusted(0, 3, 0, 0);
+    const int baseline = room.top() + std::max(2, (room.height() - ink.height()) / 2) - ink.top();
+    painter.drawText(QPoint(rect.left() + 1, baseline), text);
 }
 
 void MainWindowFrame::popupUnder(QWidget* button, QMenu* menu)

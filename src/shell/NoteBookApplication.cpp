@@ -7,8 +7,8 @@ namespace shell {
 NoteBookApplication::NoteBookApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // No display name: the desktop would append it to every window title.
     setApplicationName(QStringLiteral("quillory"));
-    setApplicationDisplayName(QStringLiteral("Quillory"));
 }
 
 bool NoteBookApplication::notify(QObject* receiver, QEvent* event)

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,33 @@ void WindowManagement::tileVertically()
     }
 }
 
+void WindowManagement::cascade()
+{
+    // Qt's own cascade gives every window its size hint, which for a note window is a bare title strip.
+    // Here each window is as large as the frame less the offsets of the stack, and a stack never gets so
+    // deep that its windows drop below half the frame: further windows start a new stack at the top left.
+    QMdiArea* area = w.mdiArea();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* child : area->subWindowList(QMdiArea::StackingOrder)) {
+        child->showNormal();
+        if (child->isVisible())
+            windows.append(child);
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect r = area->viewport()->rect();
+    const int step = std::max(1, windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                                       windows.first()));
+    const int n = int(windows.size());
+    const int deepest = std::max(1, std::min(r.width(), r.height()) / 2 / step + 1);
+    const int depth = std::min(n, deepest);
+    const QSize size(std::max(1, r.width() - (depth - 1) * step), std::max(1, r.height() - (depth - 1) * step));
+    for (int i = 0; i < n; ++i) {
+        const int offset = (i % depth) * step;
+        windows[i]->setGeometry(QRect(r.topLeft() + QPoint(offset, offset), size));
+    }
+}
+
 void WindowManagement::SBPLWliMouseUp(Qt::MouseButton button)
 {
     if (button == Qt::RightButton) {
@@ -193,9 +221,7 @@ void WindowManagement::SBPLWliMouseUp(Qt::MouseButton button)
             platform::setTag(toggle, 0);
         } else {
             platform::setTag(toggle, 1);
-            for (QMdiSubWindow* child : w.mdiArea()->subWindowList())
-                child->showNormal();
-            w.mdiArea()->cascadeSubWindows();
+            cascade();
         }
     });
     QApplication::restoreOverrideCursor();

@@ -36,6 +36,7 @@ protected:
 
 private:
     void tileVertically();
+    void cascade();
 
     TZI2020Main& w;
 };

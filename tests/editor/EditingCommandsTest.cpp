@@ -269,7 +269,8 @@ TEST_F(EditingCommandsTest, FontDialogAppliesFamilySizeAndColourToTheSelection)
     TTXT1* w = open("<p>hello world</p>");
     edtest::selectText(w, "world");
     editor::FontChoice choice;
-    choice.font = QFont("Arial", 18);
+    choice.family = "Arial";
+    choice.pointSize = 18;
     choice.colour = 255;
     main.fonts = {choice};
     run("WB_FONT");

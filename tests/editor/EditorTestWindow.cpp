@@ -185,8 +185,9 @@ EditorTestWindow::EditorTestWindow()
         files.clear();
         return chosen;
     };
-    dialogs.pickFont = [this](const editor::FontChoice&) -> std::optional<editor::FontChoice> {
+    dialogs.pickFont = [this](const editor::FontChoice& initial) -> std::optional<editor::FontChoice> {
         ++fontDialogs;
+        lastFontInitial = initial;
         if (fonts.isEmpty())
             return std::nullopt;
         return fonts.takeFirst();
@@ -261,6 +262,12 @@ QString writeFile(const QString& path, const QByteArray& bytes)
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace edtest

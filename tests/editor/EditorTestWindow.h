@@ -47,6 +47,7 @@ public:
     QList<std::optional<int>> colours;
     QStringList files;
     QList<editor::FontChoice> fonts; // the font dialog's choices (cancelled when none are queued)
+    editor::FontChoice lastFontInitial; // what the last font dialog opened on
     int fontDialogs = 0;
     int colourDialogs = 0;
     int fileDialogs = 0;
@@ -71,5 +72,7 @@ QVariant script(TTXT1* window, const QString& body);
 void selectText(TTXT1* window, const QString& text);
 // Writes a file in the program folder.
 QString writeFile(const QString& path, const QByteArray& bytes);
+// The bytes of a file; "<unreadable>" when it cannot be read.
+QByteArray readFile(const QString& path);
 
 } // namespace edtest

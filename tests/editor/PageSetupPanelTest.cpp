@@ -2,6 +2,7 @@
 // choice, applying the settings to a note, and new pages built from the panel.
 #include "EditorTestWindow.h"
 
+#include "editor/EditorTexts.h"
 #include "editor/NoteHtml.h"
 #include "editor/PageSetupControls.h"
 #include "editor/PageSetupPanel.h"
@@ -214,6 +215,31 @@ TEST_F(PageSetupPanelTest, BackgroundRadiosOpenTheirDialogsOnlyWhenNeeded)
     EXPECT_EQ(stored(defaultScheme(), "TxtBGTuIS"), "1");
     EXPECT_TRUE(editor::BuildNoteHtml("x").contains("background=\"data:image/png;base64,"));
     qytest::saveWindowShot(main.part<QWidget>("PanelSetPageTool"), "editor-page-panel");
+}
+
+TEST_F(PageSetupPanelTest, APicturePathTheSchemeCannotHoldIsRefusedAndTakenBack)
+{
+    const QString wall = edtest::writeFile(main.programFile("QYSystem/WallList/wall.png"), pngBytes());
+    main.files = {wall};
+    main.part<QToolButton>("SpeedButtonBJTu1")->click();
+    ASSERT_EQ(stored(defaultScheme(), "TxtBGTu"), wall);
+
+    for (const char* name : {"trailing blank.png ", "trailing tab.png\t", "line\nbreak.png", "return\rin it.png"}) {
+        SCOPED_TRACE(name);
+        const QString picture = edtest::writeFile(main.programFile("QYSystem/WallList/") + name, pngBytes());
+        const QByteArray before = edtest::readFile(defaultScheme());
+        main.boxes.clear();
+        main.files = {picture};
+        main.part<QToolButton>("SpeedButtonBJTu1")->click();
+        ASSERT_EQ(main.boxes.size(), 1);
+        EXPECT_TRUE(main.boxes[0].text.startsWith(storage::languageText(editor::texts::SchemeTextRefused)));
+        EXPECT_TRUE(main.boxes[0].text.endsWith(picture));
+        EXPECT_EQ(edtest::readFile(defaultScheme()), before);
+        // The panel shows what the scheme holds, and so do the pages it builds.
+        EXPECT_EQ(platform::hint(main.part<QLabel>("ImageBJtu1")), wall);
+        EXPECT_EQ(editor::BuildNoteHtml("x"), editor::buildNoteHtml(editor::currentPageSettings(), "x"));
+        EXPECT_EQ(editor::currentPageSettings().backgroundPicture, wall);
+    }
 }
 
 TEST_F(PageSetupPanelTest, ShowingThePanelPlacesItBesideTheTabBar)

@@ -2,6 +2,7 @@
 // and the tray, resizing from an edge label, the splitter's layout, the left page switch, the tool panel's
 // side and visibility, and the greyed look of an inactive application.
 #include "ShellFixture.h"
+#include "support/WindowShot.h"
 
 #include "shell/ColorScheme.h"
 #include "shell/ColorSchemeCommands.h"
@@ -12,11 +13,13 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/IniFile.h"
+#include "platform/desktop/FontFamilies.h"
 #include "storage/MainPaths.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 
@@ -32,6 +35,67 @@ protected:
         QApplication::sendEvent(target, &event);
     }
 };
+
+// Rows of clear space between a tab's label and the top edge of the tab's shape, and between the label and
+// the tab's bottom, the least over the tab's inner columns; -1 when the tab shows no edge or no label.
+struct Clearance {
+    int top = -1;
+    int bottom = -1;
+};
+
+Clearance labelClearance(const shell::TabSet* tabs, const QImage& image, int index)
+{
+    const QRect r = tabs->tabRect(index);
+    const QColor fill = index == tabs->tabIndex() ? tabs->selectedColor() : tabs->unselectedColor();
+    const QColor edge = tabs->backgroundColor().darker(140);
+    const auto near = [](QColor a, QColor b, int by) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= by;
+    };
+    const int last = std::min(r.bottom(), image.height() - 1);
+    Clearance least;
+    const auto keep = [](int& into, int value) { into = into < 0 ? value : std::min(into, value); };
+    for (int x = r.left() + 3; x <= r.right() - 3; ++x) {
+        int top = -1;
+        int firstInk = -1;
+        int lastInk = -1;
+        for (int y = r.top(); y <= last; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (top < 0) {
+                if (near(c, edge, 6))
+                    top = y;
+            } else if (!near(c, fill, 60) && !near(c, edge, 6)) {
+                if (firstInk < 0)
+                    firstInk = y;
+                lastInk = y;
+            }
+        }
+        if (firstInk < 0)
+            continue;
+        keep(least.top, firstInk - top - 1);
+        keep(least.bottom, last - lastInk);
+    }
+    return least;
+}
+
+TEST_F(Frame, PageSwitchLabelsKeepClearOfTheTopEdgeOfTheirTabs)
+{
+    ASSERT_TRUE(platform::mapFontFamilies()); // the fonts of the Chinese desktop, as the program starts with
+    TZI2020Main& w = open();
+    w.showCentred();
+    idle();
+    Ui::TZI2020Main& ui = w.ui();
+    shell::TabSet* tabs = ui.TabSetTL;
+    ASSERT_EQ(tabs->count(), 6);
+    const QImage image = tabs->grab().toImage();
+    image.scaled(image.size() * 4).save(QString(QY_DEFAULT_BIN_DIR) + "/../test-shots/shell-page-switch-x4.png");
+    qytest::saveWindowShot(ui.PanelLeft, "shell-left-panel");
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        const Clearance clear = labelClearance(tabs, image, i);
+        EXPECT_GE(clear.top, 2);
+        EXPECT_GE(clear.bottom, 1);
+    }
+}
 
 TEST_F(Frame, MaximiseToggleAndFlagsFollowTheRealWindowState)
 {

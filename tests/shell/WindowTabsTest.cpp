@@ -1,5 +1,6 @@
 // The tab bar of note windows and the group commands on them, with real note windows.
 #include "ShellFixture.h"
+#include "support/WindowShot.h"
 
 #include "shell/ApplicationEvents.h"
 #include "shell/TabSet.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -300,6 +302,32 @@ TEST_F(NoteWindows, TheArrangementButtonCascadesThenTilesAndItsRightButtonCloses
     window->windows().SBPLWliMouseUp(Qt::RightButton);
     idle();
     EXPECT_TRUE(windowTitles().isEmpty());
+}
+
+TEST_F(NoteWindows, CascadedWindowsKeepAUsableSizeAndEachShowsItsTitleBar)
+{
+    openFour();
+    window->resize(900, 650);
+    idle();
+    window->windows().SBPLWliMouseUp(Qt::LeftButton);
+    idle();
+    qytest::saveWindowShot(window.get(), "shell-cascaded-notes");
+    const QSize frame = window->mdiArea()->viewport()->size();
+    QList<QPoint> corners;
+    for (QMdiSubWindow* child : window->mdiArea()->subWindowList(QMdiArea::StackingOrder)) {
+        SCOPED_TRACE(child->windowTitle().toStdString());
+        EXPECT_FALSE(child->isMinimized() || child->isMaximized());
+        EXPECT_GE(child->width(), frame.width() / 2);
+        EXPECT_GE(child->height(), frame.height() / 2);
+        EXPECT_TRUE(QRect(QPoint(), frame).contains(child->geometry()));
+        if (!corners.isEmpty()) {
+            // Each window lies lower and further right than the one under it, so every title bar shows.
+            EXPECT_GT(child->x(), corners.last().x());
+            EXPECT_GT(child->y(), corners.last().y());
+        }
+        corners << child->pos();
+    }
+    EXPECT_EQ(corners.size(), 4);
 }
 
 } // namespace

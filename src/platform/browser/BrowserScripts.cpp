@@ -175,6 +175,27 @@ return found;
 )JS");
 }
 
+QString selectionFont()
+{
+    return QStringLiteral(R"JS(
+var family = String(document.queryCommandValue('fontName') || '').split(',')[0].trim().replace(/^["']+|["']+$/g, '');
+var rgb = String(document.queryCommandValue('foreColor') || '').match(/\d+/g);
+var color = '';
+if (rgb && rgb.length >= 3)
+  color = '#' + rgb.slice(0, 3).map(function (v) { return ('0' + Math.min(255, +v).toString(16)).slice(-2); }).join('');
+var s = window.getSelection();
+var el = null;
+if (s && s.rangeCount) {
+  var r = s.getRangeAt(0), n = r.startContainer;
+  if (n.nodeType === 1 && r.startOffset < n.childNodes.length) n = n.childNodes[r.startOffset];
+  el = n.nodeType === 1 ? n : n.parentNode;
+}
+if (!el || el.nodeType !== 1) el = document.body;
+var px = el ? parseFloat(window.getComputedStyle(el).fontSize) : 0;
+return {family: family, color: color, px: isNaN(px) ? 0 : px};
+)JS");
+}
+
 QString insertParagraphWithId(const QString& id)
 {
     return QStringLiteral(R"JS(

@@ -22,6 +22,7 @@ QString clearSelection();
 QString selectElementContents(const QString& id);
 QString execCommand(const QString& name, const QString& value);
 QString queryFontSize();
+QString selectionFont();
 QString insertParagraphWithId(const QString& id);
 QString elementExists(const QString& id);
 QString insertHtmlAtElementStart(const QString& id, const QString& html);

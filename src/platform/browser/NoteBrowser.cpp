@@ -372,6 +372,19 @@ std::optional<int> NoteBrowser::queryFontSize()
     return v->toInt();
 }
 
+std::optional<SelectionFont> NoteBrowser::selectionFont()
+{
+    auto v = callValue(scripts::selectionFont());
+    if (!v)
+        return std::nullopt;
+    const QVariantMap map = v->toMap();
+    SelectionFont font;
+    font.family = map.value(QStringLiteral("family")).toString();
+    font.pixelSize = map.value(QStringLiteral("px")).toDouble();
+    font.color = QColor(map.value(QStringLiteral("color")).toString());
+    return font;
+}
+
 bool NoteBrowser::insertParagraphWithId(const QString& id) { return callOk(scripts::insertParagraphWithId(id)); }
 
 std::optional<bool> NoteBrowser::elementExists(const QString& id)

@@ -26,6 +26,13 @@ namespace platform {
 
 class BrowserPage;
 
+// The font at the start of the selection (or at the caret) as the page names it.
+struct SelectionFont {
+    QString family;        // the first family of the computed font-family, unquoted ("宋体")
+    double pixelSize = 0;  // computed font size in CSS pixels
+    QColor color;          // computed text colour
+};
+
 // What a find over the page found.
 struct BrowserFindResult {
     int matches = 0;     // number of matches in the page
@@ -107,6 +114,7 @@ public:
     bool setFontSize(int legacySize);       // 1 to 7
     // Legacy font size (1 to 7) of the selection; 0 when the selection mixes sizes or has none.
     std::optional<int> queryFontSize();
+    std::optional<SelectionFont> selectionFont();
     // Inserts a paragraph at the caret and gives the block holding the caret the id.
     bool insertParagraphWithId(const QString& id);
     // Does an element with this id exist?

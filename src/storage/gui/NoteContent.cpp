@@ -3,6 +3,7 @@
 #include "editor/document/BrowserDocument.h"
 #include "storage/NoteArchive.h"
 #include "storage/PendingTextFile.h"
+#include "storage/SettingValue.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 
@@ -11,6 +12,7 @@ namespace storage {
 namespace {
 
 thread_local QString t_lastSaveError;
+const SettingKey kPageNotReadForSave{lang::kMsg, "PageNotReadForSave"}; // %1: the note
 
 class BrowserPageAccess : public NotePageAccess {
 public:
@@ -50,8 +52,7 @@ int savePage(NotePageAccess& page, const QString& libraryId, const QString& note
 
     const std::optional<QByteArray> html = page.documentHtml();
     if (!html || html->isEmpty()) {
-        t_lastSaveError = QStringLiteral("The page of note %1 could not be read from its window; nothing was saved.")
-                              .arg(noteId);
+        t_lastSaveError = languageText(kPageNotReadForSave).arg(noteId);
         return 0;
     }
     try {

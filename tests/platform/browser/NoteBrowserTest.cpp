@@ -169,6 +169,34 @@ TEST_F(NoteBrowserTest, FontSizeOfTheSelection)
     EXPECT_EQ(b().queryFontSize(), 3);
 }
 
+TEST_F(NoteBrowserTest, TheSelectionsFontIsNamedAsThePageNamesIt)
+{
+    write("<html><body style=\"FONT-SIZE: 12px; FONT-FAMILY: 宋体; COLOR: #000000\">"
+          "<p id=plain>plain</p><p id=quoted><span style=\"font-family: 'Times New Roman', serif; font-size: 20px; "
+          "color: rgb(255, 0, 0)\">quoted</span></p><p id=face><font face=楷体 color=#0000ff>face</font></p>"
+          "</body></html>");
+    struct Case {
+        const char* id;
+        const char* family;
+        double pixelSize;
+        QColor color;
+    };
+    const Case cases[] = {
+        {"plain", "宋体", 12, QColor(0, 0, 0)},
+        {"quoted", "Times New Roman", 20, QColor(255, 0, 0)},
+        {"face", "楷体", 12, QColor(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        selectId(c.id);
+        const std::optional<platform::SelectionFont> font = b().selectionFont();
+        ASSERT_TRUE(font.has_value());
+        EXPECT_EQ(font->family, QString::fromUtf8(c.family));
+        EXPECT_DOUBLE_EQ(font->pixelSize, c.pixelSize);
+        EXPECT_EQ(font->color, c.color);
+    }
+}
+
 TEST_F(NoteBrowserTest, ParagraphWithIdAtTheCaretTakesHtml)
 {
     write("<html><body><p id=PIC1>first</p></body></html>");
