@@ -67,11 +67,20 @@ platform::ZipWriteEntry PiecedBundle::zipEntry(const QString& name) const
 
 std::optional<PiecedBundle> PiecedBundle::fromStored(const platform::ZipRawEntry& entry)
 {
+    return fromStored(QByteArray(), entry);
+}
+
+std::optional<PiecedBundle> PiecedBundle::fromStored(const QByteArray& archive, const platform::ZipRawEntry& entry)
+{
     const QByteArray& table = entry.extra;
     if (!entry.ok() || entry.method != 8 || table.isEmpty() || table[0] != kTableVersion
         || (table.size() - 1) % kRecordBytes != 0)
         return std::nullopt;
-    const QByteArray& stored = entry.stored;
+    // The pieces refer to the buffer that holds the data, from where the data begins.
+    const bool located = entry.dataOffset >= 0;
+    const QByteArray& buffer = located ? archive : entry.stored;
+    const qsizetype base = located ? qsizetype(entry.dataOffset) : 0;
+    const QByteArrayView stored = entry.data(archive);
     PiecedBundle bundle;
     const qsizetype count = (table.size() - 1) / kRecordBytes;
     bundle.pieces.reserve(size_t(count));
@@ -79,8 +88,8 @@ std::optional<PiecedBundle> PiecedBundle::fromStored(const platform::ZipRawEntry
     const char* at = table.constData() + 1;
     for (qsizetype i = 0; i < count; ++i, at += kRecordBytes) {
         DeflatePiece p;
-        p.buffer = stored;
-        p.offset = offset;
+        p.buffer = buffer;
+        p.offset = base + offset;
         p.length = qsizetype(qFromLittleEndian<quint32>(at));
         p.size = qFromLittleEndian<quint32>(at + 4);
         p.crc = qFromLittleEndian<quint32>(at + 8);
@@ -91,11 +100,52 @@ std::optional<PiecedBundle> PiecedBundle::fromStored(const platform::ZipRawEntry
         offset += p.length;
         bundle.pieces.push_back(std::move(p));
     }
-    if (QByteArrayView(stored).sliced(offset) != finalBlock())
+    if (stored.sliced(offset) != finalBlock())
         return std::nullopt;
     if (bundle.size() != entry.size || bundle.crc() != entry.crc)
         return std::nullopt;
     return bundle;
+}
+
+namespace {
+
+// Runs work(i) for i in [0, count) on up to `threads` threads (0: one per core), each taking the next i
+// that is free; work gives false to stop the others.
+void forEachPiece(size_t count, int threads, const std::function<bool(size_t)>& work)
+{
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    auto run = [&] {
+        for (size_t i = next++; i < count && !stop; i = next++)
+            if (!work(i))
+                stop = true;
+    };
+    if (threads <= 0)
+        threads = QThread::idealThreadCount();
+    threads = int(qBound<qsizetype>(1, qsizetype(threads), qsizetype(count)));
+    std::vector<std::future<void>> running;
+    running.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        running.push_back(std::async(std::launch::async, run));
+    run();
+    for (auto& r : running)
+        r.get();
+}
+
+} // namespace
+
+std::vector<PieceCheck> PiecedBundle::check(const std::vector<bool>& which, int threads) const
+{
+    std::vector<PieceCheck> checks(pieces.size(), PieceCheck::Sound);
+    std::vector<size_t> asked;
+    for (size_t i = 0; i < pieces.size() && i < which.size(); ++i)
+        if (which[i])
+            asked.push_back(i);
+    forEachPiece(asked.size(), threads, [&](size_t k) {
+        checks[asked[k]] = checkPiece(pieces[asked[k]]);
+        return true;
+    });
+    return checks;
 }
 
 std::optional<QByteArray> PiecedBundle::inflateAll(int threads) const
@@ -108,24 +158,14 @@ std::optional<QByteArray> PiecedBundle::inflateAll(int threads) const
         at += qsizetype(pieces[i].size);
     }
     // Pieces are taken one at a time by whichever thread is free; the first that fails stops the others.
-    std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     char* out = all.data();
-    auto work = [&] {
-        for (size_t i = next++; i < pieces.size() && !failed; i = next++)
-            if (!inflatePieceInto(pieces[i], out + starts[i]))
-                failed = true;
-    };
-    if (threads <= 0)
-        threads = QThread::idealThreadCount();
-    threads = int(qBound<qsizetype>(1, qsizetype(threads), qsizetype(pieces.size())));
-    std::vector<std::future<void>> running;
-    running.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        running.push_back(std::async(std::launch::async, work));
-    work();
-    for (auto& r : running)
-        r.get();
+    forEachPiece(pieces.size(), threads, [&](size_t i) {
+        if (inflatePieceInto(pieces[i], out + starts[i]))
+            return true;
+        failed = true;
+        return false;
+    });
     if (failed)
         return std::nullopt;
     return all;

@@ -32,6 +32,12 @@ public:
     // The pieces of a stored entry when its table describes the entry exactly (sizes, CRCs, the deflated
     // bytes of every piece, the final block); nullopt otherwise, and for an entry with no table.
     static std::optional<PiecedBundle> fromStored(const platform::ZipRawEntry& entry);
+    // The same for an entry located in the archive (platform::locateZipEntryRaw): the pieces refer to the
+    // archive's bytes, which are not copied.
+    static std::optional<PiecedBundle> fromStored(const QByteArray& archive, const platform::ZipRawEntry& entry);
+    // Each piece asked for checked on its own (checkPiece), on up to `threads` threads (0: one per core);
+    // the others count as Sound.
+    std::vector<PieceCheck> check(const std::vector<bool>& which, int threads = 0) const;
     // All texts, the pieces inflated on up to `threads` threads (0: one per core); nullopt when a piece
     // does not inflate to what the table says.
     std::optional<QByteArray> inflateAll(int threads = 0) const;
