@@ -20,6 +20,13 @@ quint32 crcOf(QByteArrayView bytes)
     return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
 }
 
+bool hasTable(const platform::ZipRawEntry& entry)
+{
+    const QByteArray& table = entry.extra;
+    return entry.ok() && entry.method == 8 && !table.isEmpty() && table[0] == kTableVersion
+        && (table.size() - 1) % kRecordBytes == 0;
+}
+
 } // namespace
 
 qint64 PiecedBundle::size() const
@@ -70,20 +77,20 @@ std::optional<PiecedBundle> PiecedBundle::fromStored(const platform::ZipRawEntry
     return fromStored(QByteArray(), entry);
 }
 
-std::optional<PiecedBundle> PiecedBundle::fromStored(const QByteArray& archive, const platform::ZipRawEntry& entry)
+std::vector<DeflatePiece> PiecedBundle::tableOf(const QByteArray& archive, const platform::ZipRawEntry& entry,
+                                                std::vector<quint32>* deflatedCrcs)
 {
+    std::vector<DeflatePiece> pieces;
     const QByteArray& table = entry.extra;
-    if (!entry.ok() || entry.method != 8 || table.isEmpty() || table[0] != kTableVersion
-        || (table.size() - 1) % kRecordBytes != 0)
-        return std::nullopt;
+    if (!hasTable(entry))
+        return pieces;
     // The pieces refer to the buffer that holds the data, from where the data begins.
     const bool located = entry.dataOffset >= 0;
     const QByteArray& buffer = located ? archive : entry.stored;
     const qsizetype base = located ? qsizetype(entry.dataOffset) : 0;
-    const QByteArrayView stored = entry.data(archive);
-    PiecedBundle bundle;
+    const qsizetype stored = entry.data(archive).size();
     const qsizetype count = (table.size() - 1) / kRecordBytes;
-    bundle.pieces.reserve(size_t(count));
+    pieces.reserve(size_t(count));
     qsizetype offset = 0;
     const char* at = table.constData() + 1;
     for (qsizetype i = 0; i < count; ++i, at += kRecordBytes) {
@@ -93,14 +100,31 @@ std::optional<PiecedBundle> PiecedBundle::fromStored(const QByteArray& archive, 
         p.length = qsizetype(qFromLittleEndian<quint32>(at));
         p.size = qFromLittleEndian<quint32>(at + 4);
         p.crc = qFromLittleEndian<quint32>(at + 8);
-        if (p.size == 0 || p.length > stored.size() - offset)
-            return std::nullopt;
-        if (!endsAtFlush(p.deflated()) || crcOf(p.deflated()) != qFromLittleEndian<quint32>(at + 12))
-            return std::nullopt;
+        if (p.length > stored - offset)
+            break;
         offset += p.length;
-        bundle.pieces.push_back(std::move(p));
+        pieces.push_back(std::move(p));
+        if (deflatedCrcs)
+            deflatedCrcs->push_back(qFromLittleEndian<quint32>(at + 12));
     }
-    if (stored.sliced(offset) != finalBlock())
+    return pieces;
+}
+
+std::optional<PiecedBundle> PiecedBundle::fromStored(const QByteArray& archive, const platform::ZipRawEntry& entry)
+{
+    std::vector<quint32> deflatedCrcs;
+    PiecedBundle bundle;
+    bundle.pieces = tableOf(archive, entry, &deflatedCrcs);
+    if (!hasTable(entry) || qsizetype(bundle.pieces.size()) != (entry.extra.size() - 1) / kRecordBytes)
+        return std::nullopt;
+    qsizetype end = 0;
+    for (size_t i = 0; i < bundle.pieces.size(); ++i) {
+        const DeflatePiece& p = bundle.pieces[i];
+        if (p.size == 0 || !endsAtFlush(p.deflated()) || crcOf(p.deflated()) != deflatedCrcs[i])
+            return std::nullopt;
+        end += p.length;
+    }
+    if (entry.data(archive).sliced(end) != finalBlock())
         return std::nullopt;
     if (bundle.size() != entry.size || bundle.crc() != entry.crc)
         return std::nullopt;

@@ -35,6 +35,11 @@ public:
     // The same for an entry located in the archive (platform::locateZipEntryRaw): the pieces refer to the
     // archive's bytes, which are not copied.
     static std::optional<PiecedBundle> fromStored(const QByteArray& archive, const platform::ZipRawEntry& entry);
+    // The pieces a stored entry's table names, as far as each lies in the entry's data, whether or not
+    // they hold what the table says (for reading what is left of a damaged archive); the CRC-32 of each
+    // piece's deflate data as the table gives it in deflatedCrcs when asked.
+    static std::vector<DeflatePiece> tableOf(const QByteArray& archive, const platform::ZipRawEntry& entry,
+                                             std::vector<quint32>* deflatedCrcs = nullptr);
     // Each piece asked for checked on its own (checkPiece), on up to `threads` threads (0: one per core);
     // the others count as Sound.
     std::vector<PieceCheck> check(const std::vector<bool>& which, int threads = 0) const;

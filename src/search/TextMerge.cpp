@@ -212,6 +212,19 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) c
         // Texts added at the end fill up a last piece that is short, rather than start one of their own.
         if (added && !pieces.empty() && pieces.back().size < PiecedBundle::kPieceBytes)
             dirty.back() = true;
+        // Every piece to be kept is checked first, on several threads; the pieces rewritten are checked as
+        // they are inflated below.
+        std::vector<bool> kept(dirty.size());
+        for (size_t i = 0; i < dirty.size(); ++i)
+            kept[i] = !dirty[i];
+        bool whole = false;
+        for (PieceCheck c : m_pieces.check(kept)) {
+            if (c == PieceCheck::Damaged)
+                throw DamagedBundle("a piece of the text bundle does not inflate");
+            whole = whole || c == PieceCheck::CutBlock;
+        }
+        if (whole)
+            dirty.assign(dirty.size(), true);
         qsizetype open = -1; // the piece whose texts are inflated
         QByteArray texts;
         for (const Entry& e : m_entries) {
@@ -228,10 +241,10 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) c
                 continue;
             }
             if (open != e.piece) {
-                std::optional<QByteArray> inflated = inflatePiece(pieces[p]);
-                if (!inflated)
-                    throw std::runtime_error("a piece of the text bundle does not inflate");
-                texts = std::move(*inflated);
+                // Its texts are what counts: a piece that cuts a block is rewritten here anyway.
+                texts = QByteArray(qsizetype(pieces[p].size), Qt::Uninitialized);
+                if (checkPiece(pieces[p], texts.data()) == PieceCheck::Damaged)
+                    throw DamagedBundle("a piece of the text bundle does not inflate");
                 open = e.piece;
             }
             if (!e.removed)
