@@ -131,10 +131,6 @@ std::optional<PiecedBundle> PiecedBundle::fromStored(const QByteArray& archive, 
     return bundle;
 }
 
-namespace {
-
-// Runs work(i) for i in [0, count) on up to `threads` threads (0: one per core), each taking the next i
-// that is free; work gives false to stop the others.
 void forEachPiece(size_t count, int threads, const std::function<bool(size_t)>& work)
 {
     std::atomic<size_t> next{0};
@@ -155,8 +151,6 @@ void forEachPiece(size_t count, int threads, const std::function<bool(size_t)>& 
     for (auto& r : running)
         r.get();
 }
-
-} // namespace
 
 std::vector<PieceCheck> PiecedBundle::check(const std::vector<bool>& which, int threads) const
 {

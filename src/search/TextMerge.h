@@ -80,6 +80,7 @@ private:
     bool assignPieces();
     QStringList mergedLines() const;
     QByteArrayView textOf(const Entry& e, QByteArrayView pieceTexts, qint64 pieceStart) const;
+    std::optional<PiecedBundle> rebuilt(const std::vector<bool>& dirty, const std::function<bool()>& stop) const;
 
     bool m_entryMode = false;
     bool m_pieceMode = false;

@@ -165,15 +165,17 @@ TEST(DamagedPieces, APieceThatDoesNotHoldWhatItsTableSaysHasTheArchiveSalvagedAn
 {
     const QByteArray texts[] = {noteText(1, 2000), noteText(2, 2000), noteText(3, 2000)};
     const QString ids[] = {kNote1, kNote2, kNote3};
-    // The damaged piece's text is lost (it cannot be verified); every other text stays.
+    // The damaged piece's text is lost (it cannot be verified); every other text stays. When the damaged
+    // piece's only text is saved again, nothing of it is needed: the archive is merged as it is.
     const struct {
         const char* what;
         int pendingNote; // the note saved again (-1: a new note)
         QByteArray expected;
+        bool setAside;
     } cases[] = {
-        {"a sound piece rewritten, the damaged one kept", 0, "one\r\n" + texts[2]},
-        {"the damaged piece's note saved again: it comes back at the end", 1, texts[0] + texts[2] + "two\r\n"},
-        {"only a note added", -1, texts[0] + texts[2] + "four\r\n"},
+        {"a sound piece rewritten, the damaged one kept", 0, "one\r\n" + texts[2], true},
+        {"the damaged piece's only text saved again", 1, texts[0] + "two\r\n" + texts[2], false},
+        {"only a note added", -1, texts[0] + texts[2] + "four\r\n", true},
     };
     for (const auto& c : cases) {
         PieceDeflater deflater(6);
@@ -205,6 +207,10 @@ TEST(DamagedPieces, APieceThatDoesNotHoldWhatItsTableSaysHasTheArchiveSalvagedAn
         const TextArchive a = folder.readArchive(kLibA);
         EXPECT_EQ(a.bundle, c.expected) << c.what;
         EXPECT_TRUE(zipReaderTakes(folder.archivePath(kLibA))) << c.what;
+        if (!c.setAside) {
+            EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibB + ".BUU"})) << c.what;
+            continue;
+        }
         EXPECT_EQ(fileBytes(folder.archivePath(kLibA) + ".damaged"), scrambled) << c.what;
         EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibA + ".BUU.damaged", kLibB + ".BUU"})) << c.what;
     }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,28 @@ bool writeFileAtomicWith(const QString& link, const WriteBody& body, QString* er
     }
 }
 
+// The whole of an open file of about `size` bytes. A large one goes straight into memory that asks for huge
+// pages: on a busy machine faulting in a hundred megabytes page by page costs many times the read itself.
+QByteArray readAllOf(QFile& file, qint64 size)
+{
+    constexpr qint64 kLarge = 4 << 20;
+    constexpr quintptr kHugePage = 2 << 20;
+    if (size < kLarge)
+        return file.readAll();
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    const quintptr from = (quintptr(out.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr to = (quintptr(out.data()) + quintptr(size)) & ~(kHugePage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // a hint: no harm when refused
+    const qint64 got = file.read(out.data(), size);
+    if (got < 0)
+        return {};
+    out.resize(qsizetype(got));
+    if (got == size)
+        out += file.readAll(); // the file grew meanwhile
+    return out;
+}
+
 } // namespace
 
 bool writeFileAtomic(const QString& link, const QByteArray& bytes, QString* error, Durability durability)
@@ -286,7 +309,7 @@ ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* error)
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
         return ReadStatus::Unreadable;
     }
-    out = file.readAll();
+    out = readAllOf(file, qint64(st.st_size));
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());

@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -10,7 +11,16 @@ namespace {
 
 void scrambleInto(char* out, const char* in, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
+    // Eight bytes at a time: the compiler does not widen the byte loop by itself at -O2.
+    constexpr quint64 kWide = 0x0101010101010101ULL * kScrambleKey;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, in + i, 8);
+        w ^= kWide;
+        std::memcpy(out + i, &w, 8);
+    }
+    for (; i < n; ++i)
         out[i] = char(uchar(in[i]) ^ kScrambleKey);
 }
 
