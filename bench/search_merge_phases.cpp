@@ -12,6 +12,7 @@
 int main(int argc, char** argv)
 {
     const int notes = argc > 1 ? std::atoi(argv[1]) : 2500;
+    const int saves = argc > 2 ? std::atoi(argv[2]) : 1;
     const search::TextArchive& lib = benchlib::library(notes);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("100000000000000001.BUU"));
@@ -29,7 +30,8 @@ int main(int argc, char** argv)
         load.push_back(benchlib::seconds(t));
         t = std::chrono::steady_clock::now();
         std::optional<search::TextMerge> m = search::TextMerge::fromPieces(loaded.indexLines, std::move(*loaded.pieces));
-        m->merge(benchlib::noteId(r * 97 % notes), QByteArray(20000, 'x'));
+        for (int k = 0; k < saves; ++k)
+            m->merge(benchlib::noteId((r * 97 + k * 7919) % notes), QByteArray(20000, 'x'));
         merge.push_back(benchlib::seconds(t));
         t = std::chrono::steady_clock::now();
         const std::optional<search::StoredTextArchive> out = m->stored();

@@ -287,10 +287,12 @@ std::optional<PiecedBundle> TextMerge::rebuilt(const std::vector<bool>& dirty, c
     std::map<qsizetype, QByteArray> sources; // dirty pieces read, inflated
     const size_t window = size_t(qMax(1, QThread::idealThreadCount())) * 4;
     for (size_t from = 0; from < plan.size();) {
-        const size_t to = qMin(plan.size(), from + window);
+        // A window holds `window` new pieces, and the kept pieces between them.
+        size_t to = from;
         std::vector<size_t> made;
         std::set<qsizetype> needed;
-        for (size_t i = from; i < to; ++i) {
+        for (; to < plan.size() && made.size() < window; ++to) {
+            const size_t i = to;
             if (plan[i].keep >= 0)
                 continue;
             made.push_back(i);
