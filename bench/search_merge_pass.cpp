@@ -1,11 +1,15 @@
 // A merge pass over a large library after one saved note and after 100, beside two baselines measured in
 // the same run, round by round: one level-1 deflate of the library's texts, and a raw read + write + fsync
 // of the archive file. Libraries of 625 / 2,500 / 10,000 realistic notes (about 12 / 49 / 205 MB of text).
+// Up to 2,500 notes also the first pass over an archive an older version wrote without a piece table
+// (read inflated, written once in pieces).
 //   search_merge_pass [notes ...]   (default: 625 2500 10000)
 #include "search_merge_library.h"
 
 #include "bench/support/Spread.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ScrambledFile.h"
+#include "platform/core/ZipArchive.h"
 #include "search/MergePass.h"
 #include "search/TextArchive.h"
 #include "storage/PendingTextFile.h"
@@ -93,6 +97,22 @@ void run(int notes, int rounds)
     bench::printRatio("one note / raw read + write + fsync", bench::ratioSpread(one, rawIo));
     bench::printRatio("100 notes / level-1 deflate", bench::ratioSpread(hundred, deflate1));
     bench::printRatio("100 notes / raw read + write + fsync", bench::ratioSpread(hundred, rawIo));
+
+    if (notes > 2500)
+        return;
+    const QByteArray old = platform::scramble(platform::writeZip(
+        {{QString::fromLatin1(search::TextArchive::kIndexEntry), lib.indexText().toUtf8()},
+         {QString::fromLatin1(search::TextArchive::kBundleEntry), lib.bundle}}));
+    std::vector<double> first, firstBase;
+    for (int r = 0; r < 5; ++r) {
+        firstBase.push_back(bench::timeRuns(1, [&] { benchlib::deflateRaw(lib.bundle, 1); }).front());
+        if (!platform::writeFileAtomic(archive, old))
+            std::exit(1);
+        savePending(1);
+        first.push_back(bench::timeRuns(1, pass).front());
+    }
+    bench::printSpread("first pass over an archive without pieces", bench::spreadOf(first));
+    bench::printRatio("first pass / level-1 deflate", bench::ratioSpread(first, firstBase));
 }
 
 } // namespace

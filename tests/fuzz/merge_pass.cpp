@@ -16,10 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -27,10 +29,13 @@ namespace {
 const QString kLibA = QStringLiteral("100000000000000001");
 const QString kLibB = QStringLiteral("900000000000000009");
 
-void check(bool ok)
+// Ends the run, naming the line, when a property does not hold.
+void check(bool ok, int line = __builtin_LINE())
 {
-    if (!ok)
+    if (!ok) {
+        std::fprintf(stderr, "merge_pass: the check at line %d failed\n", line);
         std::abort();
+    }
 }
 
 QString noteId(int n) { return QStringLiteral("2000000000000000%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -74,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype zipLength = qMin<qsizetype>(uchar(bytes[0]) | uchar(bytes[1]) << 8, bytes.size() - 2);
     const QByteArray zip = bytes.mid(2, zipLength);
 
-    QTemporaryDir dir;
+    // In memory where it can be: the pass syncs every file it writes.
+    QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm/qy-merge-XXXXXX")
+                                                                    : QDir::tempPath() + QStringLiteral("/qy-merge-XXXXXX"));
     const QString folder = dir.path() + QLatin1Char('/');
     const QString archiveA = search::TextArchive::path(folder, kLibA);
     if (!zip.isEmpty())
@@ -102,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(QDir(folder).entryList({QStringLiteral("*.BUN")}, QDir::Files).isEmpty());
     check(readBack(search::TextArchive::path(folder, kLibB)).bundle == "b\r\n");
 
+    if (last.isEmpty())
+        return 0; // no pending text for it: the file is left as it was
     if (!QFile::exists(archiveA)) {
         for (const QByteArray& text : last)
             check(text.isEmpty());

@@ -148,3 +148,20 @@ TEST(ScrambledFile, AFileWrittenPartByPartIsScrambledAsAWholeOne)
     EXPECT_EQ(readRaw(path), scramble(expected));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("100000000000000001.BUU")}));
 }
+
+// A large file is read into memory of its own size in one go; what comes back is the file, to the byte.
+TEST(ScrambledFile, ALargeFileReadsBackWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.BUU"));
+    for (const qsizetype size : {qsizetype(4 << 20) - 1, qsizetype(4 << 20), qsizetype(9 << 20) + 5}) {
+        QByteArray plain(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            plain[i] = char((i * 7 + i / 4099) & 0xFF);
+        ASSERT_TRUE(writeScrambledFile(path, plain));
+        QByteArray back;
+        ASSERT_EQ(readScrambledFile(path, back), FileReadStatus::Ok);
+        EXPECT_TRUE(back == plain) << size;
+    }
+}
