@@ -61,75 +61,7 @@ void BM_MergeBurst(benchmark::State& state, search::TextMerge::Strategy strategy
 BENCHMARK_CAPTURE(BM_MergeBurst, entries, search::TextMerge::Strategy::Auto)->Arg(1000)->Arg(4000);
 BENCHMARK_CAPTURE(BM_MergeBurst, line_by_line, search::TextMerge::Strategy::LineByLine)->Arg(1000);
 
-// One pass over the folder for one saved note in a library of range(0) realistic notes (1x, 4x, 16x of 625
-// notes; 16x = 10,000 notes, about 200 MB): read, merge, write, beside one level-1 deflate of the library's
-// texts and one inflate of them, measured in the same run.
-void BM_PassOneSave(benchmark::State& state)
-{
-    const search::TextArchive& lib = benchlib::library(int(state.range(0)));
-    QTemporaryDir dir;
-    const QString folder = dir.path() + "/";
-    const QString archive = search::TextArchive::path(folder, kLib);
-    if (!lib.save(archive)) {
-        state.SkipWithError("cannot write the archive");
-        return;
-    }
-    const benchlib::Baseline base = benchlib::baseline(lib.bundle);
-    bench::RealisticText text(5);
-    int round = 0;
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const int note = (round * 7919) % int(state.range(0));
-        storage::PendingTextFile::write(folder + kLib + "-" + benchlib::noteId(note) + ".BUN",
-                                        text.utf8(15000 + round % 10000));
-        ++round;
-        state.ResumeTiming();
-        const auto t = std::chrono::steady_clock::now();
-        const search::MergePass::Report report = search::MergePass(folder, {}).run();
-        total += benchlib::seconds(t);
-        if (report.archivesWritten != 1)
-            state.SkipWithError("the pass did not write the archive");
-    }
-    const double pass = total / double(state.iterations());
-    state.counters["MB"] = double(lib.bundle.size()) / 1e6;
-    state.counters["deflate1_s"] = base.deflate1;
-    state.counters["inflate_s"] = base.inflate;
-    state.counters["pass_s"] = pass;
-    state.counters["x_deflate1"] = pass / base.deflate1;
-}
-BENCHMARK(BM_PassOneSave)->Arg(625)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The first pass over an archive written whole without pieces (by an older version): it is read inflated
-// and written once in pieces.
-void BM_PassOneSaveOldArchive(benchmark::State& state)
-{
-    const search::TextArchive& lib = benchlib::library(int(state.range(0)));
-    const QByteArray old = platform::scramble(platform::writeZip(
-        {{QString::fromLatin1(search::TextArchive::kIndexEntry), lib.indexText().toUtf8()},
-         {QString::fromLatin1(search::TextArchive::kBundleEntry), lib.bundle}}));
-    QTemporaryDir dir;
-    const QString folder = dir.path() + "/";
-    const QString archive = search::TextArchive::path(folder, kLib);
-    const benchlib::Baseline base = benchlib::baseline(lib.bundle);
-    bench::RealisticText text(6);
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        platform::writeFileAtomic(archive, old);
-        storage::PendingTextFile::write(folder + kLib + "-" + benchlib::noteId(3) + ".BUN", text.utf8(20000));
-        state.ResumeTiming();
-        const auto t = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(search::MergePass(folder, {}).run());
-        total += benchlib::seconds(t);
-    }
-    const double pass = total / double(state.iterations());
-    state.counters["MB"] = double(lib.bundle.size()) / 1e6;
-    state.counters["deflate1_s"] = base.deflate1;
-    state.counters["pass_s"] = pass;
-    state.counters["x_deflate1"] = pass / base.deflate1;
-}
-BENCHMARK(BM_PassOneSaveOldArchive)->Arg(625)->Arg(2500)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Whole merge passes over large libraries, with their spread and same-run baselines: search_merge_pass.
 
 class NullSink : public search::SearchSink {
 public:

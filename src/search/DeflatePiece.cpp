@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace search {
@@ -105,33 +106,58 @@ std::optional<QByteArray> inflatePiece(const DeflatePiece& piece)
     return out;
 }
 
-bool inflatePieceInto(const DeflatePiece& piece, char* out)
+PieceCheck checkPiece(const DeflatePiece& piece, char* out)
 {
-    if (piece.size < 0 || !endsAtFlush(piece.deflated()))
-        return false;
+    if (piece.size < 0 || piece.length <= 0)
+        return PieceCheck::Damaged;
     z_stream s{};
     if (inflateInit2(&s, kRawWindowBits) != Z_OK)
         throw std::runtime_error("zlib: cannot start an inflate stream");
+    // Without a target the texts go through a small buffer; zlib keeps its own window for what refers back.
+    constexpr qint64 kScratch = 64 * 1024;
+    std::unique_ptr<char[]> scratch(out ? nullptr : new char[kScratch]);
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.deflated().data()));
     s.avail_in = uInt(piece.length);
-    s.next_out = reinterpret_cast<Bytef*>(out);
-    s.avail_out = uInt(piece.size);
-    int rc = inflate(&s, Z_SYNC_FLUSH);
-    // All input taken, all output given and nothing more to come: the piece stands on its own.
-    unsigned char probe;
-    if (rc == Z_OK && s.avail_in == 0 && s.avail_out == 0) {
+    uLong crc = crc32_z(0, nullptr, 0);
+    qint64 done = 0;
+    int rc = Z_OK;
+    while (done < piece.size) {
+        char* at = out ? out + done : scratch.get();
+        const qint64 room = out ? piece.size - done : qMin(kScratch, piece.size - done);
+        s.next_out = reinterpret_cast<Bytef*>(at);
+        s.avail_out = uInt(room);
+        rc = inflate(&s, Z_SYNC_FLUSH);
+        const qint64 got = room - qint64(s.avail_out);
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(at), size_t(got));
+        done += got;
+        if (rc != Z_OK)
+            break; // the stream's end, an error, or its data ran out short
+    }
+    // zlib's data_type is 128 exactly when it waits for a block header with no bits left over and has seen
+    // no final block: where the next piece's first block may begin. (The next call resets it.)
+    const int stoppedAt = s.data_type;
+    const uInt leftOver = s.avail_in;
+    if (rc == Z_OK) {
+        // Nothing more may come out: the piece must hold exactly its size.
+        unsigned char probe;
         s.next_out = &probe;
         s.avail_out = 1;
         rc = inflate(&s, Z_SYNC_FLUSH);
-        rc = rc == Z_BUF_ERROR && s.avail_out == 1 ? Z_OK : Z_DATA_ERROR;
-    } else {
-        rc = Z_DATA_ERROR;
+        if (s.avail_out == 0)
+            rc = Z_DATA_ERROR;
+        else if (rc == Z_BUF_ERROR)
+            rc = Z_OK;
     }
+    const bool atBoundary = rc == Z_OK && leftOver == 0 && stoppedAt == 128;
     inflateEnd(&s);
-    if (rc != Z_OK)
-        return false;
-    const uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(out), size_t(piece.size));
-    return quint32(crc) == piece.crc;
+    if ((rc != Z_OK && rc != Z_STREAM_END) || done != piece.size || quint32(crc) != piece.crc)
+        return PieceCheck::Damaged;
+    return atBoundary && endsAtFlush(piece.deflated()) ? PieceCheck::Sound : PieceCheck::CutBlock;
+}
+
+bool inflatePieceInto(const DeflatePiece& piece, char* out)
+{
+    return checkPiece(piece, out) == PieceCheck::Sound;
 }
 
 bool endsAtFlush(QByteArrayView deflated)

@@ -50,8 +50,16 @@ private:
     bool m_started = false;
 };
 
-// The bytes of a piece, inflated on their own; nullopt unless they come out whole, of the piece's size
-// and CRC, and the piece ends at a full flush.
+// What a piece's deflate data holds when inflated on its own: Sound when it inflates to exactly its size
+// and CRC, needs nothing before it, and ends at a flush boundary (a block's end, byte-aligned, no final
+// block), so that it may stand between other pieces; CutBlock when the texts come out right but the data
+// stops inside a block (or at a final one), so that a stream of pieces would go wrong after it;
+// Damaged when the texts do not come out as the piece says.
+enum class PieceCheck { Sound, CutBlock, Damaged };
+// Inflates into out (room for piece.size bytes), or through a small buffer of its own when out is null.
+PieceCheck checkPiece(const DeflatePiece& piece, char* out = nullptr);
+
+// The bytes of a piece, inflated on their own; nullopt unless the piece is Sound.
 std::optional<QByteArray> inflatePiece(const DeflatePiece& piece);
 // The same into out, which has room for piece.size bytes; false where inflatePiece gives nullopt (out then
 // holds whatever came out).

@@ -22,10 +22,22 @@ namespace search {
 namespace {
 
 struct Group {
+    // The archive read cannot be used: what can be verified of it takes the texts merged so far, and the
+    // file is kept aside at the flush.
+    void salvage()
+    {
+        merge.emplace(salvageTextArchive(zipBytes));
+        damagedZip = zipBytes;
+        for (const auto& [noteId, text] : texts)
+            merge->merge(noteId, text);
+    }
+
     QString libraryId;
     QString archivePath;
     std::optional<TextMerge> merge; // none: the library is left for a later pass
+    QByteArray zipBytes;            // the archive read (unscrambled)
     QByteArray damagedZip;          // a damaged archive read: kept beside the new one before it is written
+    QList<std::pair<QString, QByteArray>> texts; // what was merged, by note id, to merge again after a salvage
     struct File {
         QString path;
         PendingFile::Stamp stamp;
@@ -81,7 +93,15 @@ void MergePass::runPass(Report& report)
             return;
         }
         QString error;
-        const std::optional<StoredTextArchive> merged = group->merge->stored(m_stop);
+        std::optional<StoredTextArchive> merged;
+        try {
+            merged = group->merge->stored(m_stop);
+        } catch (const DamagedBundle&) {
+            if (!group->damagedZip.isEmpty())
+                throw;
+            group->salvage();
+            merged = group->merge->stored(m_stop);
+        }
         if (!merged) {
             report.stopped = true;
             group.reset();
@@ -116,6 +136,7 @@ void MergePass::runPass(Report& report)
         report.problems.append(QStringLiteral("Library %1: %2").arg(group->libraryId, why));
         group->merge.reset();
         group->files.clear();
+        group->texts.clear();
     };
 
     for (const QString& path : pending) {
@@ -138,18 +159,16 @@ void MergePass::runPass(Report& report)
             case TextArchive::Status::NotZip:
             case TextArchive::Status::DamagedEntry:
                 // Kept aside at the flush; the texts that still read go on.
-                group->merge.emplace(salvageTextArchive(loaded.zipBytes));
-                group->damagedZip = std::move(loaded.zipBytes);
+                group->zipBytes = std::move(loaded.zipBytes);
+                group->salvage();
                 break;
             case TextArchive::Status::Absent:
             case TextArchive::Status::Loaded:
+                group->zipBytes = std::move(loaded.zipBytes);
                 if (loaded.pieces) {
                     group->merge = TextMerge::fromPieces(std::move(loaded.indexLines), std::move(*loaded.pieces));
-                    if (!group->merge) {
-                        report.problems.append(
-                            QStringLiteral("Library %1: a piece of the text bundle does not inflate.").arg(name->libraryId));
-                        continue;
-                    }
+                    if (!group->merge)
+                        group->salvage(); // a piece does not inflate: the archive is damaged
                 } else {
                     TextArchive archive;
                     archive.indexLines = std::move(loaded.indexLines);
@@ -168,7 +187,9 @@ void MergePass::runPass(Report& report)
             leaveLibrary(read.message);
             continue;
         }
-        group->merge->merge(name->noteId, storedText(read.bytes));
+        const QByteArray text = storedText(read.bytes);
+        group->merge->merge(name->noteId, text);
+        group->texts.append({name->noteId, text});
         group->files.append({path, read.stamp});
         if (m_hooks.merged)
             m_hooks.merged(path);

@@ -10,9 +10,10 @@
 //
 // A library whose archive cannot be read (it exists but the read fails), whose pending file cannot be read
 // or whose archive cannot be written or deleted is left as it is with all of its pending files, and the
-// pass goes on with the next library. An archive that is no ZIP, or whose entries do not inflate, is kept
-// beside the new one under a name of its own (damagedArchiveName) and the texts that can still be read
-// from it (salvageTextArchive) take the pending texts of this pass. Files whose names are not
+// pass goes on with the next library. An archive that is no ZIP, whose entries do not inflate or one of
+// whose pieces does not inflate to what its table says, is kept beside the new one under a name of its own
+// (damagedArchiveName) and the texts that can still be verified in it (salvageTextArchive) take the
+// pending texts of this pass. Files whose names are not
 // <18 digits>-<18 digits>.BUN are left alone.
 //
 // Archives are read with their bundle in deflated pieces (StoredTextArchive): a pass inflates and deflates

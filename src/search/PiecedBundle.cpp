@@ -20,6 +20,13 @@ quint32 crcOf(QByteArrayView bytes)
     return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
 }
 
+bool hasTable(const platform::ZipRawEntry& entry)
+{
+    const QByteArray& table = entry.extra;
+    return entry.ok() && entry.method == 8 && !table.isEmpty() && table[0] == kTableVersion
+        && (table.size() - 1) % kRecordBytes == 0;
+}
+
 } // namespace
 
 qint64 PiecedBundle::size() const
@@ -67,35 +74,96 @@ platform::ZipWriteEntry PiecedBundle::zipEntry(const QString& name) const
 
 std::optional<PiecedBundle> PiecedBundle::fromStored(const platform::ZipRawEntry& entry)
 {
+    return fromStored(QByteArray(), entry);
+}
+
+std::vector<DeflatePiece> PiecedBundle::tableOf(const QByteArray& archive, const platform::ZipRawEntry& entry,
+                                                std::vector<quint32>* deflatedCrcs)
+{
+    std::vector<DeflatePiece> pieces;
     const QByteArray& table = entry.extra;
-    if (!entry.ok() || entry.method != 8 || table.isEmpty() || table[0] != kTableVersion
-        || (table.size() - 1) % kRecordBytes != 0)
-        return std::nullopt;
-    const QByteArray& stored = entry.stored;
-    PiecedBundle bundle;
+    if (!hasTable(entry))
+        return pieces;
+    // The pieces refer to the buffer that holds the data, from where the data begins.
+    const bool located = entry.dataOffset >= 0;
+    const QByteArray& buffer = located ? archive : entry.stored;
+    const qsizetype base = located ? qsizetype(entry.dataOffset) : 0;
+    const qsizetype stored = entry.data(archive).size();
     const qsizetype count = (table.size() - 1) / kRecordBytes;
-    bundle.pieces.reserve(size_t(count));
+    pieces.reserve(size_t(count));
     qsizetype offset = 0;
     const char* at = table.constData() + 1;
     for (qsizetype i = 0; i < count; ++i, at += kRecordBytes) {
         DeflatePiece p;
-        p.buffer = stored;
-        p.offset = offset;
+        p.buffer = buffer;
+        p.offset = base + offset;
         p.length = qsizetype(qFromLittleEndian<quint32>(at));
         p.size = qFromLittleEndian<quint32>(at + 4);
         p.crc = qFromLittleEndian<quint32>(at + 8);
-        if (p.size == 0 || p.length > stored.size() - offset)
-            return std::nullopt;
-        if (!endsAtFlush(p.deflated()) || crcOf(p.deflated()) != qFromLittleEndian<quint32>(at + 12))
-            return std::nullopt;
+        if (p.length > stored - offset)
+            break;
         offset += p.length;
-        bundle.pieces.push_back(std::move(p));
+        pieces.push_back(std::move(p));
+        if (deflatedCrcs)
+            deflatedCrcs->push_back(qFromLittleEndian<quint32>(at + 12));
     }
-    if (QByteArrayView(stored).sliced(offset) != finalBlock())
+    return pieces;
+}
+
+std::optional<PiecedBundle> PiecedBundle::fromStored(const QByteArray& archive, const platform::ZipRawEntry& entry)
+{
+    std::vector<quint32> deflatedCrcs;
+    PiecedBundle bundle;
+    bundle.pieces = tableOf(archive, entry, &deflatedCrcs);
+    if (!hasTable(entry) || qsizetype(bundle.pieces.size()) != (entry.extra.size() - 1) / kRecordBytes)
+        return std::nullopt;
+    qsizetype end = 0;
+    for (size_t i = 0; i < bundle.pieces.size(); ++i) {
+        const DeflatePiece& p = bundle.pieces[i];
+        if (p.size == 0 || !endsAtFlush(p.deflated()) || crcOf(p.deflated()) != deflatedCrcs[i])
+            return std::nullopt;
+        end += p.length;
+    }
+    if (entry.data(archive).sliced(end) != finalBlock())
         return std::nullopt;
     if (bundle.size() != entry.size || bundle.crc() != entry.crc)
         return std::nullopt;
     return bundle;
+}
+
+void forEachPiece(size_t count, int threads, const std::function<bool(size_t)>& work)
+{
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    auto run = [&] {
+        for (size_t i = next++; i < count && !stop; i = next++)
+            if (!work(i))
+                stop = true;
+    };
+    if (threads <= 0)
+        threads = QThread::idealThreadCount();
+    threads = int(qBound<qsizetype>(1, qsizetype(threads), qsizetype(count)));
+    std::vector<std::future<void>> running;
+    running.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        running.push_back(std::async(std::launch::async, run));
+    run();
+    for (auto& r : running)
+        r.get();
+}
+
+std::vector<PieceCheck> PiecedBundle::check(const std::vector<bool>& which, int threads) const
+{
+    std::vector<PieceCheck> checks(pieces.size(), PieceCheck::Sound);
+    std::vector<size_t> asked;
+    for (size_t i = 0; i < pieces.size() && i < which.size(); ++i)
+        if (which[i])
+            asked.push_back(i);
+    forEachPiece(asked.size(), threads, [&](size_t k) {
+        checks[asked[k]] = checkPiece(pieces[asked[k]]);
+        return true;
+    });
+    return checks;
 }
 
 std::optional<QByteArray> PiecedBundle::inflateAll(int threads) const
@@ -108,24 +176,14 @@ std::optional<QByteArray> PiecedBundle::inflateAll(int threads) const
         at += qsizetype(pieces[i].size);
     }
     // Pieces are taken one at a time by whichever thread is free; the first that fails stops the others.
-    std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     char* out = all.data();
-    auto work = [&] {
-        for (size_t i = next++; i < pieces.size() && !failed; i = next++)
-            if (!inflatePieceInto(pieces[i], out + starts[i]))
-                failed = true;
-    };
-    if (threads <= 0)
-        threads = QThread::idealThreadCount();
-    threads = int(qBound<qsizetype>(1, qsizetype(threads), qsizetype(pieces.size())));
-    std::vector<std::future<void>> running;
-    running.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        running.push_back(std::async(std::launch::async, work));
-    work();
-    for (auto& r : running)
-        r.get();
+    forEachPiece(pieces.size(), threads, [&](size_t i) {
+        if (inflatePieceInto(pieces[i], out + starts[i]))
+            return true;
+        failed = true;
+        return false;
+    });
     if (failed)
         return std::nullopt;
     return all;

@@ -32,10 +32,25 @@ public:
     // The pieces of a stored entry when its table describes the entry exactly (sizes, CRCs, the deflated
     // bytes of every piece, the final block); nullopt otherwise, and for an entry with no table.
     static std::optional<PiecedBundle> fromStored(const platform::ZipRawEntry& entry);
+    // The same for an entry located in the archive (platform::locateZipEntryRaw): the pieces refer to the
+    // archive's bytes, which are not copied.
+    static std::optional<PiecedBundle> fromStored(const QByteArray& archive, const platform::ZipRawEntry& entry);
+    // The pieces a stored entry's table names, as far as each lies in the entry's data, whether or not
+    // they hold what the table says (for reading what is left of a damaged archive); the CRC-32 of each
+    // piece's deflate data as the table gives it in deflatedCrcs when asked.
+    static std::vector<DeflatePiece> tableOf(const QByteArray& archive, const platform::ZipRawEntry& entry,
+                                             std::vector<quint32>* deflatedCrcs = nullptr);
+    // Each piece asked for checked on its own (checkPiece), on up to `threads` threads (0: one per core);
+    // the others count as Sound.
+    std::vector<PieceCheck> check(const std::vector<bool>& which, int threads = 0) const;
     // All texts, the pieces inflated on up to `threads` threads (0: one per core); nullopt when a piece
     // does not inflate to what the table says.
     std::optional<QByteArray> inflateAll(int threads = 0) const;
 };
+
+// Runs work(i) for i in [0, count) on up to `threads` threads (0: one per core), each taking the next i
+// that is free; work gives false to stop the others.
+void forEachPiece(size_t count, int threads, const std::function<bool(size_t)>& work);
 
 // Builds a PiecedBundle from texts in order and pieces kept as they are. Compressing stops when `stop`
 // says so: finish() then gives nullopt.

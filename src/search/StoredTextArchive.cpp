@@ -88,9 +88,10 @@ StoredTextArchive::LoadResult StoredTextArchive::fromZip(QByteArray zipBytes)
     if (!index.ok() && index.error != platform::ZipError::NoSuchEntry)
         return failed(index.error, index.message);
 
-    platform::ZipRawEntry raw = platform::readZipEntryRaw(zipBytes, kBundleEntry, PiecedBundle::kExtraId);
+    // The pieces stay in the file's bytes: nothing of the bundle is copied.
+    const platform::ZipRawEntry raw = platform::locateZipEntryRaw(zipBytes, kBundleEntry, PiecedBundle::kExtraId);
     if (raw.ok())
-        result.pieces = PiecedBundle::fromStored(raw);
+        result.pieces = PiecedBundle::fromStored(zipBytes, raw);
     if (!result.pieces) {
         platform::ZipReadResult bundle = platform::readZipEntry(zipBytes, kBundleEntry);
         if (bundle.ok())
@@ -99,15 +100,21 @@ StoredTextArchive::LoadResult StoredTextArchive::fromZip(QByteArray zipBytes)
             return failed(bundle.error, bundle.message);
     }
     result.status = TextArchive::Status::Loaded;
+    result.zipBytes = std::move(zipBytes);
     if (index.ok())
         result.indexLines = storage::splitLines(QString::fromUtf8(index.entries.first().data));
     return result;
 }
 
-QByteArray StoredTextArchive::toZip(QString* error) const
+QList<platform::ZipWriteEntry> StoredTextArchive::zipEntries() const
 {
     platform::ZipWriteEntry index{kIndexEntry, indexText(indexLines).toUtf8(), std::nullopt, kLevel, {}};
-    return platform::writeZipEntries({std::move(index), bundle.zipEntry(kBundleEntry)}, error);
+    return {std::move(index), bundle.zipEntry(kBundleEntry)};
+}
+
+QByteArray StoredTextArchive::toZip(QString* error) const
+{
+    return platform::writeZipEntries(zipEntries(), error);
 }
 
 bool StoredTextArchive::save(const QString& path, QString* error) const
@@ -119,10 +126,11 @@ bool StoredTextArchive::save(const QString& path, QString* error) const
             *error = QStringLiteral("Cannot delete \"%1\".").arg(path);
         return false;
     }
-    QByteArray zip = toZip(error);
-    if (zip.isEmpty())
-        return false;
-    return platform::writeFileAtomic(path, platform::scramble(std::move(zip)), error);
+    // Put together, scrambled and written in one go: the archive is never held whole.
+    const QList<platform::ZipWriteEntry> entries = zipEntries();
+    return platform::writeScrambledFileStreamed(
+        path, [&](const platform::PutBytes& put, QString* why) { return platform::writeZipEntriesTo(entries, put, why); },
+        error);
 }
 
 } // namespace search

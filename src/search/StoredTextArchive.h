@@ -33,7 +33,11 @@ public:
 
     QByteArray toZip(QString* error = nullptr) const;
     // As TextArchive::save: written whole and atomically, or the file deleted when the index is empty.
+    // The archive is put together, scrambled and written part by part.
     bool save(const QString& path, QString* error = nullptr) const;
+
+private:
+    QList<platform::ZipWriteEntry> zipEntries() const;
 };
 
 struct StoredTextArchiveLoad {
@@ -42,7 +46,7 @@ struct StoredTextArchiveLoad {
     QStringList indexLines;
     std::optional<PiecedBundle> pieces; // the bundle as stored, when it has a valid piece table
     QByteArray bundle;                  // otherwise the inflated bundle
-    QByteArray zipBytes;                // the unscrambled file, when it is NotZip or DamagedEntry
+    QByteArray zipBytes;                // the unscrambled file (Loaded: the pieces refer to it)
 };
 
 } // namespace search

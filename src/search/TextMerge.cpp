@@ -4,6 +4,11 @@
 #include "search/TextIndexLine.h"
 #include "storage/RecordField.h"
 
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 namespace search {
@@ -194,11 +199,13 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) c
 {
     if (!m_entryMode)
         return StoredTextArchive::fromTexts(m_archive, std::move(stop));
-    PieceBuilder builder(StoredTextArchive::kLevel, std::move(stop));
+    std::optional<PiecedBundle> bundle;
     if (!m_pieceMode) {
+        PieceBuilder builder(StoredTextArchive::kLevel, std::move(stop));
         for (const Entry& e : m_entries)
             if (!e.removed)
                 builder.addText(textOf(e, m_bundle, 0));
+        bundle = builder.finish();
     } else {
         const std::vector<DeflatePiece>& pieces = m_pieces.pieces;
         std::vector<bool> dirty(pieces.size(), false);
@@ -212,38 +219,126 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) c
         // Texts added at the end fill up a last piece that is short, rather than start one of their own.
         if (added && !pieces.empty() && pieces.back().size < PiecedBundle::kPieceBytes)
             dirty.back() = true;
-        qsizetype open = -1; // the piece whose texts are inflated
-        QByteArray texts;
-        for (const Entry& e : m_entries) {
-            if (e.piece < 0) {
-                builder.addText(e.text);
-                continue;
-            }
-            const size_t p = size_t(e.piece);
-            if (!dirty[p]) {
-                if (open != e.piece) {
-                    builder.keep(pieces[p]);
-                    open = e.piece;
-                }
-                continue;
-            }
-            if (open != e.piece) {
-                std::optional<QByteArray> inflated = inflatePiece(pieces[p]);
-                if (!inflated)
-                    throw std::runtime_error("a piece of the text bundle does not inflate");
-                texts = std::move(*inflated);
-                open = e.piece;
-            }
-            if (!e.removed)
-                builder.addText(textOf(e, texts, m_pieceStart[p]));
+        // Every piece to be kept is checked first, on several threads; the pieces rewritten are checked as
+        // they are inflated.
+        std::vector<bool> kept(dirty.size());
+        for (size_t i = 0; i < dirty.size(); ++i)
+            kept[i] = !dirty[i];
+        bool whole = false;
+        for (PieceCheck c : m_pieces.check(kept)) {
+            if (c == PieceCheck::Damaged)
+                throw DamagedBundle("a piece of the text bundle does not inflate");
+            whole = whole || c == PieceCheck::CutBlock;
         }
+        if (whole)
+            dirty.assign(dirty.size(), true);
+        bundle = rebuilt(dirty, stop);
     }
-    std::optional<PiecedBundle> bundle = builder.finish();
     if (!bundle)
         return std::nullopt;
     StoredTextArchive out;
     out.indexLines = mergedLines();
     out.bundle = std::move(*bundle);
+    return out;
+}
+
+// The new bundle from the pieces read: each piece not dirty is kept as it is; the texts of the others, and
+// the texts added, are gathered into new pieces as PieceBuilder gathers them. The new pieces are made a
+// window at a time, their sources inflated and the pieces deflated on several threads.
+std::optional<PiecedBundle> TextMerge::rebuilt(const std::vector<bool>& dirty, const std::function<bool()>& stop) const
+{
+    struct Planned {
+        qsizetype keep = -1;       // a piece read, kept
+        std::vector<size_t> texts; // else the entries whose texts make a new piece
+    };
+    std::vector<Planned> plan;
+    Planned open;
+    qint64 openSize = 0;
+    auto close = [&] {
+        if (openSize > 0)
+            plan.push_back(std::move(open));
+        open = Planned();
+        openSize = 0;
+    };
+    qsizetype lastKept = -1;
+    for (size_t k = 0; k < m_entries.size(); ++k) {
+        const Entry& e = m_entries[k];
+        if (e.piece >= 0 && !dirty[size_t(e.piece)]) {
+            if (lastKept != e.piece) {
+                close();
+                plan.push_back({e.piece, {}});
+                lastKept = e.piece;
+            }
+            continue;
+        }
+        const qint64 n = e.removed ? 0 : e.changed ? e.text.size() : e.length;
+        if (n == 0)
+            continue;
+        open.texts.push_back(k);
+        openSize += n;
+        if (openSize >= PiecedBundle::kPieceBytes)
+            close();
+    }
+    close();
+
+    const std::vector<DeflatePiece>& pieces = m_pieces.pieces;
+    PiecedBundle out;
+    out.pieces.reserve(plan.size());
+    std::map<qsizetype, QByteArray> sources; // dirty pieces read, inflated
+    const size_t window = size_t(qMax(1, QThread::idealThreadCount())) * 4;
+    for (size_t from = 0; from < plan.size();) {
+        // A window holds `window` new pieces, and the kept pieces between them.
+        size_t to = from;
+        std::vector<size_t> made;
+        std::set<qsizetype> needed;
+        for (; to < plan.size() && made.size() < window; ++to) {
+            const size_t i = to;
+            if (plan[i].keep >= 0)
+                continue;
+            made.push_back(i);
+            for (size_t k : plan[i].texts)
+                if (!m_entries[k].changed && m_entries[k].piece >= 0)
+                    needed.insert(m_entries[k].piece);
+        }
+        if (!made.empty() && stop && stop())
+            return std::nullopt;
+        for (auto it = sources.begin(); it != sources.end();)
+            it = needed.count(it->first) ? std::next(it) : sources.erase(it);
+        std::vector<qsizetype> missing;
+        for (qsizetype p : needed)
+            if (!sources.count(p))
+                missing.push_back(p);
+        std::vector<QByteArray> inflated(missing.size());
+        std::atomic<bool> damaged{false};
+        forEachPiece(missing.size(), 0, [&](size_t m) {
+            const DeflatePiece& piece = pieces[size_t(missing[m])];
+            inflated[m] = QByteArray(qsizetype(piece.size), Qt::Uninitialized);
+            // Its texts are what counts: a piece that cuts a block is rewritten here anyway.
+            if (checkPiece(piece, inflated[m].data()) != PieceCheck::Damaged)
+                return true;
+            damaged = true;
+            return false;
+        });
+        if (damaged)
+            throw DamagedBundle("a piece of the text bundle does not inflate");
+        for (size_t m = 0; m < missing.size(); ++m)
+            sources[missing[m]] = std::move(inflated[m]);
+
+        std::vector<DeflatePiece> deflated(made.size());
+        forEachPiece(made.size(), 0, [&](size_t m) {
+            PieceDeflater deflater(StoredTextArchive::kLevel);
+            for (size_t k : plan[made[m]].texts) {
+                const Entry& e = m_entries[k];
+                deflater.add(e.changed || e.piece < 0 ? QByteArrayView(e.text)
+                                                      : textOf(e, sources.at(e.piece), m_pieceStart[size_t(e.piece)]));
+            }
+            deflated[m] = deflater.finish();
+            return true;
+        });
+        for (size_t i = from, m = 0; i < to; ++i)
+            out.pieces.push_back(plan[i].keep >= 0 ? pieces[size_t(plan[i].keep)] : std::move(deflated[m++]));
+        from = to;
+    }
     return out;
 }
 

@@ -15,7 +15,9 @@
 // index is treated the same way every time.
 //
 // Merged over a bundle in deflated pieces (StoredTextArchive), only the pieces that hold a changed text
-// are inflated and deflated again; every other piece is written as it was read.
+// are inflated and deflated again; every other piece is written as it was read, once it has been checked
+// to stand on its own (checkPiece). When one does not (its texts are right but its data cuts a block),
+// the archive is written whole anew.
 #include "search/PiecedBundle.h"
 #include "search/StoredTextArchive.h"
 #include "search/TextArchive.h"
@@ -25,9 +27,15 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace search {
+
+// A piece read does not inflate to what the piece table says: the archive is damaged.
+struct DamagedBundle : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class TextMerge {
 public:
@@ -42,7 +50,7 @@ public:
     // The archive merged, with its texts.
     TextArchive result() const;
     // The archive merged, ready to be written; nullopt when `stop` said so while texts were compressed.
-    // Throws std::runtime_error when a piece to be rewritten does not inflate.
+    // Throws DamagedBundle when a piece read does not inflate to its size and CRC.
     std::optional<StoredTextArchive> stored(std::function<bool()> stop = {}) const;
 
     // Whether the archive was taken as entries (it keeps the invariants).
@@ -72,6 +80,7 @@ private:
     bool assignPieces();
     QStringList mergedLines() const;
     QByteArrayView textOf(const Entry& e, QByteArrayView pieceTexts, qint64 pieceStart) const;
+    std::optional<PiecedBundle> rebuilt(const std::vector<bool>& dirty, const std::function<bool()>& stop) const;
 
     bool m_entryMode = false;
     bool m_pieceMode = false;

@@ -9,9 +9,12 @@
 #include "search/TextMerge.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 using namespace search;
 using namespace searchtest;
@@ -140,4 +143,28 @@ for i in z.infolist():
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QByteArray expected = "titx.sss 8 " + md5(merged.indexText().toUtf8()) + "\ntxbu.sss 8 " + md5(merged.bundle) + "\n";
     EXPECT_EQ(p.readAllStandardOutput(), expected);
+}
+
+// The archive is written part by part and scrambled on the way; the file holds exactly the bytes of the
+// archive made whole (which every earlier version wrote and read), and Python's zipfile test above reads it.
+TEST(StoredTextArchive, AnArchiveWrittenPartByPartIsTheArchiveMadeWholeByteForByte)
+{
+    BackupFolder folder;
+    const StoredTextArchive stored = *StoredTextArchive::fromTexts(library(30, 20000));
+    for (int attempt = 0;; ++attempt) {
+        const time_t before = time(nullptr); // both carry the time of writing
+        QString error;
+        ASSERT_TRUE(stored.save(folder.archivePath(kLibA), &error)) << error.toStdString();
+        const QByteArray whole = stored.toZip();
+        if (time(nullptr) != before && attempt < 3)
+            continue;
+        QFile file(folder.archivePath(kLibA));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == platform::scramble(whole));
+        break;
+    }
+    const platform::ZipReadResult read = platform::readZip(platform::scramble(
+        [&] { QFile f(folder.archivePath(kLibA)); f.open(QIODevice::ReadOnly); return f.readAll(); }()));
+    ASSERT_TRUE(read.ok()) << read.message.toStdString();
+    EXPECT_EQ(read.entries.at(1).data, library(30, 20000).bundle);
 }

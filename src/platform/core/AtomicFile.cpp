@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,9 +94,17 @@ QString randomTempPath(const QString& path)
     return info.path() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1String(kTempTag) + suffix;
 }
 
-// Writes, syncs and closes fd (the temporary file temp), renames it over path and syncs the folder.
-// The temporary file is removed on every failure before the rename.
-bool finishWrite(int fd, const QString& temp, const QString& path, const QByteArray& bytes, QString* error,
+// Writes the file's bytes into fd: false with errno set, or with reason set when the bytes could not be made.
+using WriteBody = std::function<bool(int fd, QString& reason)>;
+
+WriteBody bytesBody(const QByteArray& bytes)
+{
+    return [&bytes](int fd, QString&) { return writeAll(fd, bytes.constData(), bytes.size()); };
+}
+
+// Writes (through body), syncs and closes fd (the temporary file temp), renames it over path and syncs
+// the folder. The temporary file is removed on every failure before the rename.
+bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBody& body, QString* error,
                  Durability durability)
 {
     const QByteArray nativeTemp = QFile::encodeName(temp);
@@ -111,8 +120,16 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const QByteAr
     struct stat old {};
     if (::stat(nativePath.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
-    if (!writeAll(fd, bytes.constData(), bytes.size()))
-        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
+    QString reason;
+    if (!body(fd, reason)) {
+        if (reason.isEmpty())
+            return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
+        ::close(fd);
+        ::unlink(nativeTemp.constData());
+        if (error)
+            *error = reason;
+        return false;
+    }
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
     if (!closeChecked(fd))
@@ -137,22 +154,80 @@ QString followLinks(const QString& path)
     return target;
 }
 
-} // namespace
-
-bool writeFileAtomic(const QString& link, const QByteArray& bytes, QString* error, Durability durability)
+bool writeFileAtomicWith(const QString& link, const WriteBody& body, QString* error, Durability durability)
 {
     const QString path = followLinks(link);
     for (int attempt = 0;; ++attempt) {
         const QString temp = randomTempPath(path);
         const int fd = openTemp(QFile::encodeName(temp), true);
         if (fd >= 0)
-            return finishWrite(fd, temp, path, bytes, error, durability);
+            return finishWrite(fd, temp, path, body, error, durability);
         if (errno != EEXIST || attempt == 100) {
             setError(error, QStringLiteral("Cannot create \"%1\": %2"), path, errno);
             return false;
         }
     }
 }
+
+// The whole of an open file of about `size` bytes. A large one goes straight into memory that asks for huge
+// pages: on a busy machine faulting in a hundred megabytes page by page costs many times the read itself.
+QByteArray readAllOf(QFile& file, qint64 size)
+{
+    constexpr qint64 kLarge = 4 << 20;
+    constexpr quintptr kHugePage = 2 << 20;
+    if (size < kLarge)
+        return file.readAll();
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    const quintptr from = (quintptr(out.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr to = (quintptr(out.data()) + quintptr(size)) & ~(kHugePage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // a hint: no harm when refused
+    const qint64 got = file.read(out.data(), size);
+    if (got < 0)
+        return {};
+    out.resize(qsizetype(got));
+    if (got == size)
+        out += file.readAll(); // the file grew meanwhile
+    return out;
+}
+
+} // namespace
+
+bool writeFileAtomic(const QString& link, const QByteArray& bytes, QString* error, Durability durability)
+{
+    return writeFileAtomicWith(link, bytesBody(bytes), error, durability);
+}
+
+bool writeFileAtomicStreamed(const QString& path, const std::function<bool(const PutBytes& put, QString* why)>& produce,
+                             QString* error, Durability durability)
+{
+    const WriteBody body = [&produce, &path](int fd, QString& reason) {
+        qint64 at = 0;
+        int putError = 0;
+        const PutBytes put = [&](qint64 offset, QByteArrayView bytes) {
+            if (offset != at && ::lseek(fd, off_t(offset), SEEK_SET) < 0) {
+                putError = errno;
+                return false;
+            }
+            at = offset;
+            if (!writeAll(fd, bytes.data(), bytes.size())) {
+                putError = errno;
+                return false;
+            }
+            at += bytes.size();
+            return true;
+        };
+        QString why;
+        if (produce(put, &why) && putError == 0)
+            return true;
+        errno = putError;
+        if (putError == 0)
+            reason = why.isEmpty() ? QStringLiteral("Cannot write \"%1\".").arg(path) : why;
+        return false;
+    };
+    return writeFileAtomicWith(path, body, error, durability);
+}
+
 
 bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByteArray& bytes, QString* error,
                         Durability durability)
@@ -162,7 +237,7 @@ bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByt
         setError(error, QStringLiteral("Cannot create \"%1\": %2"), path, errno);
         return false;
     }
-    return finishWrite(fd, tempPath, path, bytes, error, durability);
+    return finishWrite(fd, tempPath, path, bytesBody(bytes), error, durability);
 }
 
 bool syncFiles(const QStringList& paths, QString* error)
@@ -234,7 +309,7 @@ ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* error)
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
         return ReadStatus::Unreadable;
     }
-    out = file.readAll();
+    out = readAllOf(file, qint64(st.st_size));
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());

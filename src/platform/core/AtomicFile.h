@@ -4,8 +4,11 @@
 // A write counts as done only when writing, syncing and closing the temporary file all succeeded,
 // the rename succeeded, and (Synced) the folder was synced; anything else is reported as failed.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace platform {
 
@@ -21,6 +24,13 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
 // under that name by an earlier write is replaced; a link at path is replaced, not followed.
 bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByteArray& bytes,
                         QString* error = nullptr, Durability durability = Durability::Synced);
+
+// The same for bytes that are made as they are written: `produce` puts them through `put(offset, bytes)`
+// (mostly one part after the other; a part put again replaces what stood there) and gives false, with its
+// reason, to abandon the write. Nothing but the new file is touched until it is whole.
+using PutBytes = std::function<bool(qint64 offset, QByteArrayView bytes)>;
+bool writeFileAtomicStreamed(const QString& path, const std::function<bool(const PutBytes& put, QString* why)>& produce,
+                             QString* error = nullptr, Durability durability = Durability::Synced);
 
 // Makes files written with Durability::Deferred durable: each file's data, then their folders.
 bool syncFiles(const QStringList& paths, QString* error = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 // Whole files stored with every byte XOR-combined with one key byte (the archives' light obfuscation).
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -16,5 +18,10 @@ enum class FileReadStatus { Ok, Missing, Unreadable };
 FileReadStatus readScrambledFile(const QString& path, QByteArray& out, QString* error = nullptr);
 // Scrambles and writes a whole file atomically.
 bool writeScrambledFile(const QString& path, const QByteArray& plain, QString* error = nullptr);
+// The same for plain bytes that `produce` puts part by part (as writeFileAtomicStreamed takes them): each
+// part is scrambled on its way through a small buffer, so the file is never held whole.
+bool writeScrambledFileStreamed(const QString& path,
+                                const std::function<bool(const PutBytes& put, QString* why)>& produce,
+                                QString* error = nullptr);
 
 } // namespace platform

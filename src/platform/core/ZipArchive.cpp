@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -258,6 +259,112 @@ private:
     zip_error_t m_error{};
 };
 
+// Entries too large for the format's readers; empty when every entry fits.
+QString oversizedEntry(const QList<ZipWriteEntry>& entries)
+{
+    for (const ZipWriteEntry& entry : entries) {
+        const qint64 size = entry.deflated ? entry.deflated->size : entry.data.size();
+        if (size > kMaxInflated)
+            return QStringLiteral("\"%1\" is too large").arg(entry.name);
+    }
+    return {};
+}
+
+// Adds the entries to an archive being written; the reason when one cannot be added. The sources of
+// deflated data are read from until the archive is closed.
+QString addEntries(zip_t* za, const QList<ZipWriteEntry>& entries,
+                   std::vector<std::unique_ptr<DeflatedSource>>& deflatedSources)
+{
+    for (const ZipWriteEntry& entry : entries) {
+        zip_source_t* data = nullptr;
+        if (entry.deflated) {
+            deflatedSources.push_back(std::make_unique<DeflatedSource>(*entry.deflated));
+            data = zip_source_function(za, &DeflatedSource::callback, deflatedSources.back().get());
+        } else {
+            data = zip_source_buffer(za, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        }
+        if (!data)
+            return QString::fromUtf8(zip_strerror(za));
+        const QByteArray name = entry.name.toUtf8();
+        const zip_int64_t index = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            const QString why = QStringLiteral("\"%1\": %2").arg(entry.name, QString::fromUtf8(zip_strerror(za)));
+            zip_source_free(data);
+            return why;
+        }
+        if (!entry.deflated
+            && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(entry.level)) != 0)
+            return QString::fromUtf8(zip_strerror(za));
+        if (entry.extra.id != 0) {
+            if (entry.extra.data.size() > 0xFFFF - 4)
+                return QStringLiteral("the extra field of \"%1\" is too long").arg(entry.name);
+            if (zip_file_extra_field_set(za, zip_uint64_t(index), entry.extra.id, ZIP_EXTRA_FIELD_NEW,
+                                         reinterpret_cast<const zip_uint8_t*>(entry.extra.data.constData()),
+                                         zip_uint16_t(entry.extra.data.size()), ZIP_FL_CENTRAL) != 0)
+                return QString::fromUtf8(zip_strerror(za));
+        }
+    }
+    return {};
+}
+
+// The archive libzip writes, handed on as it comes (a new archive: nothing is ever read back).
+class PutTarget {
+public:
+    explicit PutTarget(const ZipPut& put) : m_put(put) {}
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        return static_cast<PutTarget*>(state)->handle(data, len, cmd);
+    }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        switch (cmd) {
+        case ZIP_SOURCE_STAT: // no archive there yet: it is created
+            zip_error_set(&m_error, ZIP_ER_READ, ENOENT);
+            return -1;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            m_at = m_size = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE:
+            if (!m_put(m_at, QByteArrayView(static_cast<const char*>(data), qsizetype(len)))) {
+                zip_error_set(&m_error, ZIP_ER_WRITE, 0);
+                return -1;
+            }
+            m_at += qint64(len);
+            m_size = qMax(m_size, m_at);
+            return zip_int64_t(len);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t at = zip_source_seek_compute_offset(zip_uint64_t(m_at), zip_uint64_t(m_size), data, len, &m_error);
+            if (at < 0)
+                return -1;
+            m_at = at;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return m_at;
+        case ZIP_SOURCE_COMMIT_WRITE:
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, len);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    const ZipPut& m_put;
+    qint64 m_at = 0;
+    qint64 m_size = 0;
+    zip_error_t m_error{};
+};
+
 } // namespace
 
 QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
@@ -276,11 +383,8 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
         empty[3] = 6;
         return empty;
     }
-    for (const ZipWriteEntry& entry : entries) {
-        const qint64 size = entry.deflated ? entry.deflated->size : entry.data.size();
-        if (size > kMaxInflated)
-            return fail(QStringLiteral("\"%1\" is too large").arg(entry.name));
-    }
+    if (const QString oversized = oversizedEntry(entries); !oversized.isEmpty())
+        return fail(oversized);
 
     zip_error_t zerr;
     zip_error_init(&zerr);
@@ -308,35 +412,8 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
 
     // Sources of deflated data read from these until the archive is closed.
     std::vector<std::unique_ptr<DeflatedSource>> deflatedSources;
-    for (const ZipWriteEntry& entry : entries) {
-        zip_source_t* data = nullptr;
-        if (entry.deflated) {
-            deflatedSources.push_back(std::make_unique<DeflatedSource>(*entry.deflated));
-            data = zip_source_function(za, &DeflatedSource::callback, deflatedSources.back().get());
-        } else {
-            data = zip_source_buffer(za, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
-        }
-        if (!data)
-            return abandon(QString::fromUtf8(zip_strerror(za)));
-        const QByteArray name = entry.name.toUtf8();
-        const zip_int64_t index = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            const QString why = QStringLiteral("\"%1\": %2").arg(entry.name, QString::fromUtf8(zip_strerror(za)));
-            zip_source_free(data);
-            return abandon(why);
-        }
-        if (!entry.deflated
-            && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(entry.level)) != 0)
-            return abandon(QString::fromUtf8(zip_strerror(za)));
-        if (entry.extra.id != 0) {
-            if (entry.extra.data.size() > 0xFFFF - 4)
-                return abandon(QStringLiteral("the extra field of \"%1\" is too long").arg(entry.name));
-            if (zip_file_extra_field_set(za, zip_uint64_t(index), entry.extra.id, ZIP_EXTRA_FIELD_NEW,
-                                         reinterpret_cast<const zip_uint8_t*>(entry.extra.data.constData()),
-                                         zip_uint16_t(entry.extra.data.size()), ZIP_FL_CENTRAL) != 0)
-                return abandon(QString::fromUtf8(zip_strerror(za)));
-        }
-    }
+    if (const QString why = addEntries(za, entries, deflatedSources); !why.isEmpty())
+        return abandon(why);
     if (zip_close(za) != 0)
         return abandon(QString::fromUtf8(zip_strerror(za)));
 
@@ -375,7 +452,91 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
     return out;
 }
 
-ZipRawEntry readZipEntryRaw(const QByteArray& archive, const QString& name, quint16 extraId)
+bool writeZipEntriesTo(const QList<ZipWriteEntry>& entries, const ZipPut& put, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The ZIP archive cannot be written: %1").arg(why);
+        return false;
+    };
+    if (entries.isEmpty()) {
+        const QByteArray empty = writeZipEntries({}, error);
+        return put(0, empty) || fail(QStringLiteral("the data could not be put"));
+    }
+    if (const QString oversized = oversizedEntry(entries); !oversized.isEmpty())
+        return fail(oversized);
+    PutTarget target(put);
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* source = zip_source_function_create(&PutTarget::callback, &target, &zerr);
+    if (!source) {
+        const QString why = zipErrorText(&zerr);
+        zip_error_fini(&zerr);
+        return fail(why);
+    }
+    zip_t* za = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+    if (!za) {
+        const QString why = zipErrorText(&zerr);
+        zip_error_fini(&zerr);
+        zip_source_free(source);
+        return fail(why);
+    }
+    zip_error_fini(&zerr);
+    std::vector<std::unique_ptr<DeflatedSource>> deflatedSources;
+    QString why = addEntries(za, entries, deflatedSources);
+    if (why.isEmpty() && zip_close(za) == 0)
+        return true;
+    if (why.isEmpty())
+        why = QString::fromUtf8(zip_strerror(za));
+    zip_discard(za);
+    return fail(why);
+}
+
+namespace {
+
+quint16 le16(const char* p) { return quint16(uchar(p[0]) | uchar(p[1]) << 8); }
+quint32 le32(const char* p) { return quint32(le16(p)) | quint32(le16(p + 2)) << 16; }
+
+// Where the data of the entry at `index` (in directory order) begins in the archive, found as libzip
+// finds it: the end record, the directory record, then the local header. -1 unless the directory
+// record agrees with libzip's view of the entry (name, sizes, CRC) and the data lies whole in the bytes.
+qint64 entryDataOffset(const QByteArray& archive, zip_uint64_t index, const QByteArray& name, const zip_stat_t& st)
+{
+    constexpr qsizetype kEndRecord = 22;
+    constexpr qsizetype kDirRecord = 46;
+    constexpr qsizetype kLocal = 30;
+    const char* a = archive.constData();
+    const qsizetype n = archive.size();
+    const qsizetype lowest = qMax<qsizetype>(0, n - kEndRecord - 0xFFFF);
+    for (qsizetype end = n - kEndRecord; end >= lowest; --end) {
+        if (std::memcmp(a + end, "PK\x05\x06", 4) != 0)
+            continue;
+        const qint64 dirSize = le32(a + end + 12);
+        const qint64 dirOffset = le32(a + end + 16);
+        if (le16(a + end + 10) <= index || dirOffset + dirSize > end)
+            continue;
+        qint64 at = dirOffset;
+        for (zip_uint64_t i = 0; i < index && at + kDirRecord <= dirOffset + dirSize; ++i)
+            at += kDirRecord + le16(a + at + 28) + le16(a + at + 30) + le16(a + at + 32);
+        if (at + kDirRecord > dirOffset + dirSize || std::memcmp(a + at, "PK\x01\x02", 4) != 0)
+            continue;
+        const qsizetype nameLength = le16(a + at + 28);
+        if (at + kDirRecord + nameLength > n || QByteArrayView(a + at + kDirRecord, nameLength) != name
+            || le32(a + at + 16) != st.crc || le32(a + at + 20) != st.comp_size || le32(a + at + 24) != st.size)
+            continue;
+        const qint64 local = le32(a + at + 42);
+        if (local + kLocal > n || std::memcmp(a + local, "PK\x03\x04", 4) != 0 || le16(a + local + 8) != st.comp_method
+            || le16(a + local + 26) != nameLength || QByteArrayView(a + local + kLocal, qMin<qint64>(nameLength, n - local - kLocal)) != name)
+            continue;
+        const qint64 data = local + kLocal + nameLength + le16(a + local + 28);
+        if (data + qint64(st.comp_size) > n)
+            continue;
+        return data;
+    }
+    return -1;
+}
+
+ZipRawEntry rawEntry(const QByteArray& archive, const QString& name, quint16 extraId, bool inPlace)
 {
     ZipRawEntry raw;
     auto fail = [&](ZipError error, const QString& message) {
@@ -409,13 +570,18 @@ ZipRawEntry readZipEntryRaw(const QByteArray& archive, const QString& name, quin
     if (st.size > zip_uint64_t(kMaxInflated) || st.comp_size > zip_uint64_t(archive.size()))
         return damaged(QStringLiteral("its size is implausible"));
 
-    FilePtr file(zip_fopen_index(za.get(), zip_uint64_t(index), ZIP_FL_COMPRESSED));
-    if (!file)
-        return damaged(QString::fromUtf8(zip_strerror(za.get())));
-    raw.stored = QByteArray(qsizetype(st.comp_size), Qt::Uninitialized);
-    const zip_int64_t n = zip_fread(file.get(), raw.stored.data(), st.comp_size);
-    if (n < 0 || zip_uint64_t(n) != st.comp_size)
-        return damaged(QStringLiteral("its data is cut short"));
+    if (inPlace)
+        raw.dataOffset = entryDataOffset(archive, zip_uint64_t(index), name.toUtf8(), st);
+    if (raw.dataOffset < 0) {
+        FilePtr file(zip_fopen_index(za.get(), zip_uint64_t(index), ZIP_FL_COMPRESSED));
+        if (!file)
+            return damaged(QString::fromUtf8(zip_strerror(za.get())));
+        raw.stored = QByteArray(qsizetype(st.comp_size), Qt::Uninitialized);
+        const zip_int64_t n = zip_fread(file.get(), raw.stored.data(), st.comp_size);
+        if (n < 0 || zip_uint64_t(n) != st.comp_size)
+            return damaged(QStringLiteral("its data is cut short"));
+    }
+    raw.storedSize = qint64(st.comp_size);
     raw.method = st.comp_method;
     raw.size = qint64(st.size);
     raw.crc = st.crc;
@@ -427,6 +593,18 @@ ZipRawEntry readZipEntryRaw(const QByteArray& archive, const QString& name, quin
             raw.extra = QByteArray(reinterpret_cast<const char*>(extra), length);
     }
     return raw;
+}
+
+} // namespace
+
+ZipRawEntry readZipEntryRaw(const QByteArray& archive, const QString& name, quint16 extraId)
+{
+    return rawEntry(archive, name, extraId, false);
+}
+
+ZipRawEntry locateZipEntryRaw(const QByteArray& archive, const QString& name, quint16 extraId)
+{
+    return rawEntry(archive, name, extraId, true);
 }
 
 } // namespace platform

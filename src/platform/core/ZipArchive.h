@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -62,6 +63,13 @@ struct ZipWriteEntry {
 };
 QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error = nullptr);
 
+// Where a streamed archive goes: bytes put at their offset, mostly one after the other; a header may be
+// put again once its sizes are known. False stops the write.
+using ZipPut = std::function<bool(qint64 offset, QByteArrayView bytes)>;
+// The archive writeZipEntries makes, put part by part instead of held whole. False, with the reason, when
+// it cannot be made or a put failed.
+bool writeZipEntriesTo(const QList<ZipWriteEntry>& entries, const ZipPut& put, QString* error = nullptr);
+
 // One entry as stored: its deflate data (not inflated), sizes, CRC and one extra field of the central
 // directory. Only deflated and stored entries are read.
 struct ZipRawEntry {
@@ -72,8 +80,18 @@ struct ZipRawEntry {
     qint64 size = 0;     // inflated, as the directory declares
     quint32 crc = 0;
     QByteArray extra;    // the extra field asked for; empty when there is none
+    qint64 dataOffset = -1; // locateZipEntryRaw: where the data stands in the archive; -1 when in `stored`
+    qint64 storedSize = 0;  // bytes of data as stored
     bool ok() const { return error == ZipError::None; }
+    // The data as stored, in `stored` or in the archive it was located in.
+    QByteArrayView data(const QByteArray& archive) const
+    {
+        return dataOffset < 0 ? QByteArrayView(stored) : QByteArrayView(archive).sliced(dataOffset, storedSize);
+    }
 };
 ZipRawEntry readZipEntryRaw(const QByteArray& archive, const QString& name, quint16 extraId);
+// The same without copying the data: dataOffset tells where it stands in the archive, which the directory
+// and the entry's local header agree on. An entry that cannot be placed so is read as readZipEntryRaw does.
+ZipRawEntry locateZipEntryRaw(const QByteArray& archive, const QString& name, quint16 extraId);
 
 } // namespace platform

@@ -114,3 +114,54 @@ TEST(ScrambledFile, MissingEmptyAndUnreadableAreToldApart)
     EXPECT_FALSE(writeScrambledFile(folder, QByteArray("x"), &error));
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
+
+// A file written part by part is scrambled as a whole one is, also where a part is put again, and a
+// write that fails leaves the old file as it was.
+TEST(ScrambledFile, AFileWrittenPartByPartIsScrambledAsAWholeOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("100000000000000001.BUU"));
+    QByteArray plain(3 * 1024 * 1024 + 17, Qt::Uninitialized); // more than the buffer holds
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        plain[i] = char(i * 131 % 251);
+    QByteArray expected = plain;
+    expected.replace(10, 4, "HEAD");
+    ASSERT_TRUE(writeScrambledFileStreamed(path, [&](const PutBytes& put, QString*) {
+        for (qsizetype at = 0; at < plain.size(); at += 7001)
+            if (!put(at, QByteArrayView(plain).sliced(at, qMin<qsizetype>(7001, plain.size() - at))))
+                return false;
+        return put(10, "HEAD"); // a header put again once known
+    }));
+    EXPECT_EQ(readRaw(path), scramble(expected));
+
+    QString error;
+    EXPECT_FALSE(writeScrambledFileStreamed(
+        path,
+        [](const PutBytes& put, QString* why) {
+            put(0, "partial");
+            *why = QStringLiteral("cannot be made");
+            return false;
+        },
+        &error));
+    EXPECT_EQ(error, QStringLiteral("cannot be made"));
+    EXPECT_EQ(readRaw(path), scramble(expected));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("100000000000000001.BUU")}));
+}
+
+// A large file is read into memory of its own size in one go; what comes back is the file, to the byte.
+TEST(ScrambledFile, ALargeFileReadsBackWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.BUU"));
+    for (const qsizetype size : {qsizetype(4 << 20) - 1, qsizetype(4 << 20), qsizetype(9 << 20) + 5}) {
+        QByteArray plain(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            plain[i] = char((i * 7 + i / 4099) & 0xFF);
+        ASSERT_TRUE(writeScrambledFile(path, plain));
+        QByteArray back;
+        ASSERT_EQ(readScrambledFile(path, back), FileReadStatus::Ok);
+        EXPECT_TRUE(back == plain) << size;
+    }
+}

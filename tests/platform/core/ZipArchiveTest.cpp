@@ -6,6 +6,9 @@
 
 #include <zlib.h>
 
+#include <cstring>
+#include <ctime>
+
 using namespace platform;
 
 namespace {
@@ -370,4 +373,108 @@ TEST(ZipArchive, DeflatedDataIsWrittenAsGivenAndReadBackRaw)
     deflated.deflated->crc ^= 1;
     const QByteArray wrong = writeZipEntries({deflated});
     EXPECT_EQ(readZip(wrong).error, ZipError::DamagedEntry);
+}
+
+namespace {
+
+// An archive put part by part, gathered where each part is put.
+struct Gathered {
+    QByteArray bytes;
+    int puts = 0;
+    int rewrites = 0; // parts put before the end of what was already there
+    ZipPut put()
+    {
+        return [this](qint64 offset, QByteArrayView part) {
+            ++puts;
+            if (offset < bytes.size())
+                ++rewrites;
+            if (bytes.size() < offset + part.size())
+                bytes.resize(offset + part.size(), '\0');
+            std::memcpy(bytes.data() + offset, part.data(), size_t(part.size()));
+            return true;
+        };
+    }
+};
+
+// Entries of every kind the writers take: deflated by the writer, deflated already in pieces, with an
+// extra field, and none.
+QList<ZipWriteEntry> writeEntries(const QByteArray& deflated, quint32 crc, qint64 size)
+{
+    ZipWriteEntry pre{QStringLiteral("txbu.sss"), {}, ZipDeflatedData{{QByteArrayView(deflated).first(7), QByteArrayView(deflated).sliced(7)}, size, crc}};
+    pre.extra = {0x5154, QByteArray("\x01table", 6)};
+    return {{QStringLiteral("titx.sss"), samplePage()}, pre};
+}
+
+} // namespace
+
+// The archive put part by part is the archive writeZipEntries makes, byte for byte, and reads back.
+TEST(ZipArchive, AnArchivePutPartByPartIsTheOneMadeWhole)
+{
+    const QByteArray text = samplePage().repeated(50);
+    z_stream s{};
+    deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray deflated(qsizetype(deflateBound(&s, uLong(text.size()))), '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    s.avail_in = uInt(text.size());
+    s.next_out = reinterpret_cast<Bytef*>(deflated.data());
+    s.avail_out = uInt(deflated.size());
+    ASSERT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+    deflated.resize(qsizetype(s.total_out));
+    deflateEnd(&s);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(text.constData()), uInt(text.size())));
+
+    for (const QList<ZipWriteEntry>& entries : {writeEntries(deflated, crc, text.size()), QList<ZipWriteEntry>()}) {
+        // Both carry the time of writing: made within one second, they agree to the byte.
+        for (int attempt = 0;; ++attempt) {
+            const time_t before = time(nullptr);
+            QString error;
+            const QByteArray whole = writeZipEntries(entries, &error);
+            Gathered gathered;
+            ASSERT_TRUE(writeZipEntriesTo(entries, gathered.put(), &error)) << error.toStdString();
+            if (time(nullptr) != before && attempt < 3)
+                continue;
+            EXPECT_EQ(gathered.bytes, whole);
+            if (!entries.isEmpty()) {
+                EXPECT_GT(gathered.rewrites, 0); // the local headers, once their sizes are known
+                const ZipReadResult back = readZip(gathered.bytes);
+                ASSERT_TRUE(back.ok()) << back.message.toStdString();
+                EXPECT_EQ(back.entries.at(0).data, samplePage());
+                EXPECT_EQ(back.entries.at(1).data, text);
+            }
+            break;
+        }
+    }
+
+    // A put that fails ends the write with a reason.
+    const ZipPut refuse = [](qint64, QByteArrayView) { return false; };
+    QString error;
+    EXPECT_FALSE(writeZipEntriesTo(writeEntries(deflated, crc, text.size()), refuse, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// An entry located in place has the data the copying read gives; one that cannot be placed is copied.
+TEST(ZipArchive, AnEntryLocatedInPlaceHasTheDataOfTheCopyingRead)
+{
+    const QByteArray zip = writeZip(sampleEntries());
+    for (const ZipEntry& e : sampleEntries()) {
+        const ZipRawEntry copied = readZipEntryRaw(zip, e.name, 0);
+        const ZipRawEntry located = locateZipEntryRaw(zip, e.name, 0);
+        ASSERT_TRUE(located.ok()) << e.name.toStdString();
+        EXPECT_GE(located.dataOffset, 0);
+        EXPECT_TRUE(located.stored.isEmpty());
+        EXPECT_EQ(located.data(zip), QByteArrayView(copied.stored)) << e.name.toStdString();
+        EXPECT_EQ(located.storedSize, copied.stored.size());
+        EXPECT_EQ(located.crc, copied.crc);
+        EXPECT_EQ(copied.dataOffset, -1);
+    }
+    // A local header whose name disagrees with the directory's: libzip reads the entry, but not in place.
+    QByteArray odd = zip;
+    odd[30] = char(odd[30] ^ 1);
+    const ZipRawEntry located = locateZipEntryRaw(odd, sampleEntries().first().name, 0);
+    if (located.ok()) {
+        EXPECT_EQ(located.dataOffset, -1);
+        EXPECT_EQ(located.stored, readZipEntryRaw(zip, sampleEntries().first().name, 0).stored);
+    }
+    EXPECT_EQ(locateZipEntryRaw(zip, QStringLiteral("missing"), 0).error, ZipError::NoSuchEntry);
+    EXPECT_EQ(locateZipEntryRaw("not a zip", QStringLiteral("x"), 0).error, ZipError::NotZip);
 }
