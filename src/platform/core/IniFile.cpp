@@ -3,6 +3,8 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Text.h"
 
+#include <QStringDecoder>
+
 namespace platform {
 
 namespace {
@@ -64,6 +66,8 @@ QString decodeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE"))
         return fromUtf16Le(bytes);
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.sliced(2));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return fromAnsi(bytes.mid(3));
     if (looksLikeUtf16Le(bytes))
@@ -79,7 +83,11 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
     Section* current = nullptr;
     bool anySection = false;
     bool anyContent = false; // a line that is neither blank nor a comment
-    forEachLine(decodeText(bytes), [&](QStringView raw) {
+    const QString text = decodeText(bytes);
+    // NUL characters come from a file decoded with the wrong encoding, never from a settings file.
+    if (text.contains(QChar(u'\0')))
+        return notUnderstood();
+    forEachLine(text, [&](QStringView raw) {
         const QStringView trimmed = trimBlanks(raw);
         if (!trimmed.isEmpty() && trimmed.front() != u';')
             anyContent = true;
@@ -100,7 +108,8 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
         current->index.insert(key, current->keys.size());
         current->keys.append(Key{name, line.value.toString()});
     });
-    ini.m_understood = anySection || !anyContent;
+    if (anyContent && !anySection)
+        return notUnderstood();
     return ini;
 }
 
