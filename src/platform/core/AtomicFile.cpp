@@ -1,5 +1,7 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/FileErrorText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -18,12 +20,10 @@ namespace {
 const char kTempTag[] = ".qysave-";
 constexpr int kTempRandomLength = 6;
 
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-void setError(QString* error, const QString& what, const QString& path, int err)
+void setError(QString* error, FileAction action, const QString& path, int err)
 {
     if (error)
-        *error = what.arg(path, errnoText(err));
+        *error = fileErrorText(action, path, err);
 }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
@@ -54,18 +54,18 @@ bool syncFolder(const QString& folder, QString* error)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, errno);
+        setError(error, FileAction::SyncFolder, folder, errno);
         return false;
     }
     // A file system that cannot sync folders answers EINVAL; the entry is then as durable as it gets.
     if (::fsync(fd) != 0 && errno != EINVAL) {
         const int err = errno;
         ::close(fd);
-        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, err);
+        setError(error, FileAction::SyncFolder, folder, err);
         return false;
     }
     if (!closeChecked(fd)) {
-        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, errno);
+        setError(error, FileAction::SyncFolder, folder, errno);
         return false;
     }
     return true;
@@ -100,7 +100,7 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const QByteAr
 {
     const QByteArray nativeTemp = QFile::encodeName(temp);
     const QByteArray nativePath = QFile::encodeName(path);
-    auto fail = [&](const QString& what, int err, bool open) {
+    auto fail = [&](FileAction what, int err, bool open) {
         if (open)
             ::close(fd);
         ::unlink(nativeTemp.constData());
@@ -112,13 +112,13 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const QByteAr
     if (::stat(nativePath.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     if (!writeAll(fd, bytes.constData(), bytes.size()))
-        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
+        return fail(FileAction::Write, errno, true);
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
-        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
+        return fail(FileAction::Write, errno, true);
     if (!closeChecked(fd))
-        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, false);
+        return fail(FileAction::Write, errno, false);
     if (::rename(nativeTemp.constData(), nativePath.constData()) != 0)
-        return fail(QStringLiteral("Cannot replace \"%1\": %2"), errno, false);
+        return fail(FileAction::Replace, errno, false);
     if (durability == Durability::Synced)
         return syncFolder(folderOf(path), error);
     return true;
@@ -148,7 +148,7 @@ bool writeFileAtomic(const QString& link, const QByteArray& bytes, QString* erro
         if (fd >= 0)
             return finishWrite(fd, temp, path, bytes, error, durability);
         if (errno != EEXIST || attempt == 100) {
-            setError(error, QStringLiteral("Cannot create \"%1\": %2"), path, errno);
+            setError(error, FileAction::Create, path, errno);
             return false;
         }
     }
@@ -159,7 +159,7 @@ bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByt
 {
     const int fd = openTemp(QFile::encodeName(tempPath), false);
     if (fd < 0) {
-        setError(error, QStringLiteral("Cannot create \"%1\": %2"), path, errno);
+        setError(error, FileAction::Create, path, errno);
         return false;
     }
     return finishWrite(fd, tempPath, path, bytes, error, durability);
@@ -170,17 +170,17 @@ bool syncFiles(const QStringList& paths, QString* error)
     for (const QString& path : paths) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, errno);
+            setError(error, FileAction::Write, path, errno);
             return false;
         }
         if (::fdatasync(fd) != 0) {
             const int err = errno;
             ::close(fd);
-            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, err);
+            setError(error, FileAction::Write, path, err);
             return false;
         }
         if (!closeChecked(fd)) {
-            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, errno);
+            setError(error, FileAction::Write, path, errno);
             return false;
         }
     }
@@ -211,36 +211,55 @@ bool isAtomicTempName(const QString& fileName)
 ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* error)
 {
     out.clear();
+    auto unreadable = [&](int err) {
+        setError(error, FileAction::Read, path, err);
+        out.clear();
+        return ReadStatus::Unreadable;
+    };
+    const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(native.constData(), &st) != 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) {
-            if (error)
-                *error = QStringLiteral("\"%1\" does not exist").arg(path);
+            setError(error, FileAction::Read, path, ENOENT);
             return ReadStatus::Missing;
         }
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, errnoText(err));
-        return ReadStatus::Unreadable;
+        return unreadable(err);
     }
     if (!S_ISREG(st.st_mode)) {
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": not a regular file").arg(path);
+            *error = fileErrorText(FileAction::Read, path, QStringLiteral("不是普通文件"));
         return ReadStatus::Unreadable;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        return ReadStatus::Unreadable;
+    int fd;
+    do
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return unreadable(errno);
+    // Read to the end, whatever the size said: the file may grow or shrink meanwhile.
+    out.resize(qsizetype(st.st_size));
+    qsizetype have = 0;
+    char probe[4096];
+    for (;;) {
+        const bool room = have < out.size();
+        const ssize_t n = room ? ::read(fd, out.data() + have, size_t(out.size() - have))
+                               : ::read(fd, probe, sizeof probe);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            return unreadable(err);
+        }
+        if (n == 0)
+            break;
+        if (!room)
+            out.append(probe, n);
+        have += n;
     }
-    out = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        out.clear();
-        return ReadStatus::Unreadable;
-    }
+    ::close(fd);
+    out.resize(have);
     return ReadStatus::Ok;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/IniFile.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileErrorText.h"
 #include "platform/core/Text.h"
 
 #include <QStringDecoder>
@@ -131,7 +132,7 @@ bool IniFile::load(const QString& path, IniFile& out, QString* error)
         out = fromBytes(bytes);
     } catch (const std::runtime_error& e) {
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromUtf8(e.what()));
+            *error = fileErrorText(FileAction::Read, path, QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -154,9 +155,8 @@ bool IniFile::save(const QString& path, QString* error) const
 {
     if (!m_understood) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": the file holds no section that could be read, so it "
-                                    "is left as it is.")
-                         .arg(path);
+            *error = fileErrorText(FileAction::Write, path,
+                                   QStringLiteral("文件的内容无法识别 (编码或格式不对), 程序不会覆盖它"));
         return false;
     }
     return writeFileAtomic(path, toBytes(), error);
