@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+#include <vector>
+
 namespace platform {
 
 // Synced: the new file is on disk when the call returns. Deferred: the rename is done but the data may
@@ -27,6 +30,30 @@ bool syncFiles(const QStringList& paths, QString* error = nullptr);
 
 // Syncs the folders that hold these paths, each once: renames and removals in them become durable.
 bool syncFoldersOf(const QStringList& paths, QString* error = nullptr);
+
+// Makes every write, rename and removal on the file systems of some folders durable together: one
+// syncfs per file system, however many files were written (where one sync per file costs one disk
+// commit each). The folders are opened at construction, so that a write-back error the system meets
+// from then on is reported by sync(), also one met before sync() was called.
+class FileSystemSync {
+public:
+    explicit FileSystemSync(const QStringList& folders);
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+
+    // False with the reason when a folder could not be opened or a file system not synced.
+    bool sync(QString* error = nullptr) const;
+
+private:
+    struct System {
+        int fd;
+        dev_t device;
+        QString folder;
+    };
+    std::vector<System> m_systems;
+    QString m_error;
+};
 
 // writeFileAtomic's temporary names: ".<target name>.qysave-<6 letters or digits>".
 bool isAtomicTempName(const QString& fileName);

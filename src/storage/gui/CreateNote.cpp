@@ -2,12 +2,14 @@
 
 #include "platform/core/Component.h"
 #include "platform/tree/VirtualTree.h"
+#include "storage/FileHelpers.h"
 #include "storage/FileId.h"
 #include "storage/MainForm.h"
 #include "storage/NoteArchive.h"
 #include "storage/NoteBatch.h"
 #include "storage/PendingTextFile.h"
 #include "storage/RecordField.h"
+#include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "trees/NodeRecord.h"
 #include "trees/NodeTimeStamp.h"
@@ -60,9 +62,20 @@ platform::TreeNode* CreateNote(int mode, const QString& title, const QString& te
     const QString id = batch ? batch->newId() : NewFileId(1);
     const platform::Durability durability = batch ? NoteBatch::kDurability : platform::Durability::Synced;
     const QByteArray page = firstPage(noteBodyFromText(text).toUtf8());
-    // The page first: a note whose archive cannot be written is not made at all.
+    // Both files before the node: a note whose page or text cannot be written is not made at all.
     const QString archive = noteArchivePath(id);
     NoteArchive::save(archive, id, page, durability);
+    if (!text.isEmpty()) {
+        const QString pending = pendingTextPath(libraryId, id);
+        try {
+            PendingTextFile::write(pending, PendingTextFile::createdContent(text), durability);
+        } catch (const StorageError&) {
+            DeleteFileForced(archive);
+            throw;
+        }
+        if (batch)
+            batch->written(pending);
+    }
     if (batch)
         batch->written(archive);
 
@@ -81,13 +94,6 @@ platform::TreeNode* CreateNote(int mode, const QString& title, const QString& te
     record.ModifyTime = trees::NodeTimeStamp();
     record.CreateTime = record.ModifyTime;
     store.notifyChanged(node);
-
-    if (!text.isEmpty()) {
-        const QString pending = pendingTextPath(libraryId, id);
-        PendingTextFile::write(pending, PendingTextFile::createdContent(text), durability);
-        if (batch)
-            batch->written(pending);
-    }
     return node;
 }
 

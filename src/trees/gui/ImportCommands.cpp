@@ -97,11 +97,9 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 sincePaint.restart();
             }
         }
-        // Every new note's files reach the disk before the tree and the catalogue name them. When they
-        // cannot, the notes of this import are taken out again: nothing names files that may be torn.
-        try {
-            batch.sync();
-        } catch (const storage::StorageError& e) {
+        // Takes the notes of this import out again, with their files: nothing names files that may be
+        // torn, and a failed save leaves the library as it was.
+        auto takeBack = [&] {
             if (tree) {
                 platform::NodeStore& store = tree->store();
                 store.beginUpdate();
@@ -110,10 +108,21 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 store.endUpdate();
             }
             batch.discard();
+        };
+        // Every new note's files reach the disk before the tree and the catalogue name them.
+        try {
+            batch.sync();
+        } catch (const storage::StorageError& e) {
+            takeBack();
             throw storage::FileError(treeMessage(TreeText::ImportNotDurable, {e.message()}));
         }
         // What was made is kept, also when a file stopped the import.
-        storage::SaveLibraryTree(0, openLibraryId());
+        try {
+            storage::SaveLibraryTree(0, openLibraryId());
+        } catch (const storage::StorageError&) {
+            takeBack();
+            throw;
+        }
         if (!editor::programClosing())
             search::StartMThread();
     }

@@ -93,6 +93,47 @@ TEST_F(ImportTest, FailurePartWayKeepsWhatWasMadeAndSavesIt)
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
+TEST_F(ImportTest, ANoteWhosePendingTextCannotBeWrittenIsTakenBack)
+{
+    const QString lib = newLibrary();
+    // A file in place of the pending texts' folder: the first note's text cannot be written.
+    QDir(storage::mainPaths().backupDir).removeRecursively();
+    ASSERT_TRUE(writeAll(storage::mainPaths().backupDir.chopped(1), "in the way"));
+    const QStringList archivesBefore = QDir(storage::mainPaths().dataDir).entryList(QDir::Files);
+    choose({textFile("one.txt", "1"), textFile("two.txt", "2")});
+    EXPECT_THROW(ImportCommands::BJDaoRuExecute(nullptr), storage::FileError);
+    EXPECT_TRUE(window->notes->store().isEmpty());
+    platform::NodeStore saved;
+    trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
+    EXPECT_TRUE(saved.isEmpty());
+    // No page of a note that is not kept stays behind: the saved tree file is the only new file.
+    QStringList archivesAfter = QDir(storage::mainPaths().dataDir).entryList(QDir::Files);
+    QStringList expected = archivesBefore;
+    for (QStringList* names : {&archivesAfter, &expected})
+        names->removeAll(QFileInfo(storage::libraryTreePath(lib)).fileName());
+    EXPECT_EQ(archivesAfter, expected);
+}
+
+TEST_F(ImportTest, ALibraryThatCannotBeSavedTakesTheWholeImportBack)
+{
+    const QString lib = newLibrary();
+    newNote("before");
+    const QByteArray treeBefore = readAll(storage::libraryTreePath(lib));
+    const QStringList archivesBefore = QDir(storage::mainPaths().dataDir).entryList(QDir::Files);
+    // The catalogue is damaged: the slice of the saved tree cannot be stored.
+    const QByteArray damaged("not a catalogue");
+    ASSERT_TRUE(writeAll(storage::mainPaths().catalogueFile, damaged));
+    choose({textFile("one.txt", "1"), textFile("two.txt", "2")});
+    editor::setProgramClosing(true); // no merge pass
+    EXPECT_THROW(ImportCommands::BJDaoRuExecute(nullptr), storage::StorageError);
+    editor::setProgramClosing(false);
+    EXPECT_EQ(topTitles(window->notes), QStringList{"before"});
+    EXPECT_EQ(readAll(storage::libraryTreePath(lib)), treeBefore);
+    EXPECT_EQ(readAll(storage::mainPaths().catalogueFile), damaged);
+    EXPECT_EQ(QDir(storage::mainPaths().dataDir).entryList(QDir::Files), archivesBefore);
+    EXPECT_TRUE(QDir(storage::mainPaths().backupDir).entryList({"*.BUN"}, QDir::Files).isEmpty());
+}
+
 TEST_F(ImportTest, ABatchOfFilesGetsDistinctIdsAndEveryNoteItsFilesWhole)
 {
     const QString lib = newLibrary();
