@@ -34,4 +34,34 @@ QString noteBodyFromText(const QString& text);
 // made durable by its sync() before the tree is saved.
 platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text, NoteBatch* batch = nullptr);
 
+// CreateNote in steps, so that a batch can build many notes' files on several threads.
+struct NewNote {
+    QString title;
+    QString text;
+    QString libraryId;      // beginNote
+    QString id;             // beginNote
+    QByteArray page;        // buildPage, or encodeNote with a frame: the first page (UTF-8 HTML)
+    QByteArray archiveFile; // encodeNote: the NoteArchive's bytes as stored (scrambled)
+    QByteArray pendingFile; // encodeNote: the pending text's bytes ("" for an empty text: none written)
+};
+// The first page around a body, taken from the page builder on the GUI thread so that pages can be built
+// on any thread. wraps is false when the builder does more than put the body between a head and a tail:
+// pages are then built with buildPage on the GUI thread.
+struct PageFrame {
+    QByteArray head;
+    QByteArray tail;
+    bool wraps = false;
+    QByteArray page(const QByteArray& bodyUtf8) const;
+};
+PageFrame currentPageFrame();
+// GUI thread: the open library and the id. False (nothing drawn) when CreateNote makes nothing.
+bool beginNote(NewNote& note, NoteBatch* batch);
+// GUI thread: the page from the text.
+void buildPage(NewNote& note);
+// Any thread: the page (with a frame that wraps) and the files' bytes. Throws FormatError when the
+// archive cannot be built.
+void encodeNote(NewNote& note, const PageFrame& frame);
+// GUI thread: writes the files and adds the node, as CreateNote does after drawing the id.
+platform::TreeNode* addNote(int mode, const NewNote& note, NoteBatch* batch);
+
 } // namespace storage

@@ -3,6 +3,7 @@
 #include "editor/NoteWindows.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ParallelFor.h"
 #include "search/MThread.h"
 #include "storage/FileHelpers.h"
 #include "storage/MainForm.h"
@@ -21,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace trees {
 
@@ -29,6 +32,42 @@ namespace {
 
 // How long the import may run between two rounds of painting.
 constexpr qint64 kPaintIntervalMs = 50;
+// Files read and built together on the cores between two looks at the clock.
+constexpr qsizetype kChunk = 256;
+
+// One chosen file on its way to a note; failure names what stopped it.
+struct Imported {
+    QString file;
+    storage::NewNote note;
+    QString failure;
+};
+
+// Any thread: the file's title and text.
+QString readNote(Imported& item)
+{
+    try {
+        QByteArray bytes;
+        QString error;
+        if (platform::readWholeFile(item.file, bytes, &error) != platform::ReadStatus::Ok)
+            return error.isEmpty() ? QDir::toNativeSeparators(item.file) : error;
+        item.note.title = ImportTitle(item.file);
+        item.note.text = ImportText(bytes);
+        return QString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// Any thread: the note's files.
+QString encode(storage::NewNote& note, const storage::PageFrame& frame)
+{
+    try {
+        storage::encodeNote(note, frame);
+        return QString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
 
 ImportCommands::FileChooser& chooser()
 {
@@ -79,18 +118,47 @@ void ImportCommands::BJDaoRuExecute(QObject*)
         storage::NoteBatch batch; // the ids in use, taken once
         QElapsedTimer sincePaint;
         sincePaint.start();
-        for (const QString& file : files) {
-            try {
-                QByteArray bytes;
-                QString error;
-                if (platform::readWholeFile(file, bytes, &error) != platform::ReadStatus::Ok)
-                    throw storage::FileError(error.isEmpty() ? QDir::toNativeSeparators(file) : error);
-                storage::CreateNote(1, ImportTitle(file), ImportText(bytes), &batch);
-            } catch (const std::exception& e) {
-                failedFile = file;
-                failure = QString::fromUtf8(e.what());
+        const storage::PageFrame frame = storage::currentPageFrame();
+        for (qsizetype start = 0; start < files.size() && failedFile.isEmpty(); start += kChunk) {
+            const qsizetype count = std::min<qsizetype>(kChunk, files.size() - start);
+            std::vector<Imported> chunk;
+            chunk.resize(size_t(count));
+            qsizetype begun = 0;
+            while (begun < count && storage::beginNote(chunk[size_t(begun)].note, &batch))
+                ++begun;
+            // Reading and decoding the files and building their notes' files take the cores; ids, writes
+            // and nodes stay on this thread, in the order of the files.
+            platform::parallelFor(begun, [&](qsizetype i) {
+                Imported& item = chunk[size_t(i)];
+                item.file = files.at(start + i);
+                item.failure = readNote(item);
+                if (item.failure.isEmpty() && frame.wraps)
+                    item.failure = encode(item.note, frame);
+            });
+            if (!frame.wraps) {
+                qsizetype built = 0;
+                for (; built < begun && chunk[size_t(built)].failure.isEmpty(); ++built)
+                    storage::buildPage(chunk[size_t(built)].note);
+                platform::parallelFor(built, [&](qsizetype i) {
+                    chunk[size_t(i)].failure = encode(chunk[size_t(i)].note, frame);
+                });
+            }
+            for (qsizetype i = 0; i < begun; ++i) {
+                Imported& item = chunk[size_t(i)];
+                if (item.failure.isEmpty()) {
+                    try {
+                        storage::addNote(1, item.note, &batch);
+                        continue;
+                    } catch (const std::exception& e) {
+                        item.failure = QString::fromUtf8(e.what());
+                    }
+                }
+                failedFile = item.file;
+                failure = item.failure;
                 break;
             }
+            if (begun < count)
+                break; // the library was closed meanwhile
             // Keeps the window painting; user input waits, so nothing switches the library meanwhile.
             if (sincePaint.elapsed() >= kPaintIntervalMs) {
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
