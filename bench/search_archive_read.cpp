@@ -1,80 +1,69 @@
-// Reading a text archive's bundle entry out of the ZIP (inflate and CRC check), beside one zlib inflate of
-// the entry's own deflate data.
-// Sizes: 1x, 4x and 16x of 625 notes (16x = 10,000 notes, about 200 MB). Run by hand.
+// Reading a text archive: the bundle entry read whole out of the ZIP (inflate and CRC check), the whole file
+// read and lower-cased as the search did it before (read, unscramble, inflate, fold), and the file read and
+// lower-cased piece by piece on the worker threads as the search does it now; each beside one zlib inflate
+// of the entry's own deflate data on one core, measured in the same run. Every figure is repeated and
+// printed as min / median / max, with the ratios taken run by run.
+// Sizes: 625, 2,500 and 10,000 notes (about 12, 50 and 200 MB). Run by hand: search_archive_read [runs]
 #include "search_merge_library.h"
 
+#include "bench/support/Spread.h"
 #include "platform/core/ZipArchive.h"
+#include "search/FoldedArchive.h"
+#include "search/PiecedArchiveFold.h"
 
-#include <benchmark/benchmark.h>
-#include <zip.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdio>
 
 namespace {
 
-void BM_ReadBundleEntry(benchmark::State& state)
+void measure(int notes, int runs, const QString& folder)
 {
-    const search::TextArchive& lib = benchlib::library(int(state.range(0)));
+    const search::TextArchive& lib = benchlib::library(notes);
+    const QString path = search::TextArchive::path(folder, "100000000000000001");
+    lib.save(path);
     const QByteArray zip = lib.toZip();
-    // The baseline: zlib inflating the entry's own deflate data in one call.
     const QString name = QString::fromLatin1(search::TextArchive::kBundleEntry);
     const platform::ZipRawEntry raw = platform::readZipEntryRaw(zip, name, 0);
-    auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(benchlib::inflateRaw(raw.stored, raw.size).constData());
-    const double inflate = benchlib::seconds(t0);
-    double total = 0;
-    for (auto _ : state) {
-        const auto t = std::chrono::steady_clock::now();
-        const platform::ZipReadResult r = platform::readZipEntry(zip, name);
-        if (!r.ok())
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(r.entries.first().data.constData());
-        total += benchlib::seconds(t);
-    }
-    state.counters["MB"] = double(lib.bundle.size()) / 1e6;
-    state.counters["inflate_s"] = inflate;
-    state.counters["read_s"] = total / double(state.iterations());
-    state.counters["x_inflate"] = total / double(state.iterations()) / inflate;
-}
-BENCHMARK(BM_ReadBundleEntry)->Arg(625)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The reader as it was before: 64 KiB reads appended to a buffer that grows.
-QByteArray readByAppends(const QByteArray& zip, const char* name)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
-    zip_t* za = zip_open_from_source(source, ZIP_RDONLY, &error);
-    zip_file_t* file = zip_fopen(za, name, 0);
-    QByteArray data;
-    data.reserve(1 << 20);
-    char buffer[64 * 1024];
-    for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;)
-        data.append(buffer, qsizetype(n));
-    zip_fclose(file);
-    zip_discard(za);
-    zip_error_fini(&error);
-    return data;
-}
-
-void BM_ReadBundleEntryByAppends(benchmark::State& state)
-{
-    const search::TextArchive& lib = benchlib::library(int(state.range(0)));
-    const QByteArray zip = lib.toZip();
-    const platform::ZipRawEntry raw = platform::readZipEntryRaw(zip, QString::fromLatin1(search::TextArchive::kBundleEntry), 0);
-    auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(benchlib::inflateRaw(raw.stored, raw.size).constData());
-    const double inflate = benchlib::seconds(t0);
-    double total = 0;
-    for (auto _ : state) {
-        const auto t = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(readByAppends(zip, search::TextArchive::kBundleEntry).constData());
-        total += benchlib::seconds(t);
+    std::vector<double> inflate, entry, whole, pieces;
+    for (int r = 0; r < runs; ++r) {
+        inflate.push_back(bench::timeRuns(1, [&] { benchlib::inflateRaw(raw.stored, raw.size); }).front());
+        entry.push_back(bench::timeRuns(1, [&] { platform::readZipEntry(zip, name); }).front());
+        whole.push_back(bench::timeRuns(1, [&] {
+            const search::TextArchive::LoadResult loaded = search::TextArchive::load(path);
+            search::FoldedArchive::fold(loaded.archive);
+        }).front());
+        malloc_trim(0);
+        pieces.push_back(bench::timeRuns(1, [&] {
+            if (!search::foldArchivePieces(path))
+                std::fprintf(stderr, "the archive was not read in pieces\n");
+        }).front());
+        malloc_trim(0);
     }
-    state.counters["inflate_s"] = inflate;
-    state.counters["read_s"] = total / double(state.iterations());
-    state.counters["x_inflate"] = total / double(state.iterations()) / inflate;
+    std::printf("\n%d notes, %.1f MB of text\n", notes, double(lib.bundle.size()) / 1e6);
+    bench::printSpread("  one-core inflate of the entry (baseline)", bench::spreadOf(inflate));
+    bench::printSpread("  bundle entry read whole", bench::spreadOf(entry));
+    bench::printSpread("  whole file read and folded (before)", bench::spreadOf(whole));
+    bench::printSpread("  file read and folded in pieces", bench::spreadOf(pieces));
+    bench::printRatio("  entry read whole / inflate", bench::ratioSpread(entry, inflate));
+    bench::printRatio("  whole file and fold / inflate", bench::ratioSpread(whole, inflate));
+    bench::printRatio("  pieces and fold / inflate", bench::ratioSpread(pieces, inflate));
+    std::fflush(stdout);
 }
-BENCHMARK(BM_ReadBundleEntryByAppends)->Arg(625)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 5;
+    QTemporaryDir dir;
+    for (int notes : {625, 2500, 10000})
+        measure(notes, runs, dir.path() + "/");
+    return 0;
+}

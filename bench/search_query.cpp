@@ -1,11 +1,19 @@
-// Full-text search over realistic libraries (mixed Chinese and Latin text, about 2:1 under deflate):
-// the first search after start (texts read, inflated and lower-cased) and warm searches (texts kept), each
-// beside one-core zlib inflate of the same texts measured in the same run, and the memory the kept texts
-// take against their plain size. Sizes: 1x, 4x and 16x of 12.5 MB, then 10,000 notes / 200 MB in 30
-// libraries of skewed sizes. The generated folders stay in the temporary folder for later runs.
-// Run by hand: search_query [largest MB, default 200]
+// Full-text search over realistic libraries (mixed Chinese and Latin text, about 2:1 under deflate).
+// The first search after start (texts read, inflated and lower-cased), with the archive files in the page
+// cache and dropped from it, beside one-core zlib inflate of the archives' own deflate data measured in the
+// same runs; the earlier whole-file read (read, unscramble, inflate, then lower-case) beside them; the
+// process's resident set after a first search (a fresh process per run, /proc/self/statm) against the plain
+// text; searches with the texts kept. Sizes: one library of 12.5, 50 and 200 MB, then 200 MB / 10,000
+// notes in 8 and in 30 libraries of skewed sizes. Every figure is repeated and printed as
+// min / median / max; ratios are taken run by run. The generated folders stay in the temporary folder.
+// Run by hand: search_query [largest MB, default 200] [runs, default 5] [libraries: 1, 8 or 30; default all]
 #include "bench/support/RealisticText.h"
+#include "bench/support/Spread.h"
+#include "platform/core/ScrambledFile.h"
+#include "platform/core/ZipArchive.h"
+#include "search/FoldedArchive.h"
 #include "search/LibrarySearch.h"
+#include "search/ParsedCatalogue.h"
 #include "search/ResidentTexts.h"
 #include "search/SearchQuery.h"
 #include "search/TextArchive.h"
@@ -16,10 +24,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -29,22 +41,25 @@
 namespace {
 
 struct Corpus {
-    QString folder;     // BackupDir, with the catalogue in it
+    QString folder; // BackupDir, with the catalogue in it
     qint64 plainBytes = 0;
     int notes = 0;
     int libraries = 0;
     QString catalogue() const { return folder + "catalogue.KUU"; }
+    QFileInfoList archives() const { return QDir(folder).entryInfoList({"*.BUU"}, QDir::Files, QDir::Name); }
 };
 
 QString id(qint64 prefix, int n) { return QString::number(prefix + n); }
 
-// Notes of a heavy-tailed size around meanBytes, spread over libraries of skewed size.
+// Notes of a heavy-tailed size spread over libraries of skewed size (library l holds a share
+// proportional to 1 / (l + 1)).
 Corpus makeCorpus(int notes, qint64 totalBytes, int libraries)
 {
     Corpus c;
     c.notes = notes;
     c.libraries = libraries;
-    c.folder = QDir::tempPath() + QStringLiteral("/quillory-bench-search-%1-%2-%3/").arg(notes).arg(totalBytes).arg(libraries);
+    c.folder = QDir::tempPath()
+        + QStringLiteral("/quillory-bench-search-%1-%2-%3/").arg(notes).arg(totalBytes).arg(libraries);
     QFile stamp(c.folder + "complete");
     if (stamp.exists() && stamp.open(QIODevice::ReadOnly)) {
         c.plainBytes = stamp.readAll().toLongLong();
@@ -54,7 +69,6 @@ Corpus makeCorpus(int notes, qint64 totalBytes, int libraries)
     bench::RealisticText text(42);
     std::mt19937_64 rng(7);
     std::lognormal_distribution<double> size(0.0, 1.2);
-    // Library l holds a share proportional to 1 / (l + 1).
     std::vector<double> share;
     double sum = 0;
     for (int l = 0; l < libraries; ++l)
@@ -99,8 +113,6 @@ public:
     bool stopRequested() override { return false; }
 };
 
-double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
-
 int search(const Corpus& c, const QString& query, int type = 1)
 {
     QStringList terms;
@@ -110,76 +122,208 @@ int search(const Corpus& c, const QString& query, int type = 1)
     return sink.rows;
 }
 
-// One-core zlib inflate of the libraries' texts: each archive's entries deflated with zlib alone (the
-// level the archives use), then timed inflating back.
-double inflateBaseline(const Corpus& c)
+// A search after start: nothing kept from an earlier one.
+void firstSearch(const Corpus& c)
 {
-    std::vector<QByteArray> packed;
-    std::vector<qsizetype> plainSizes;
-    for (const QFileInfo& f : QDir(c.folder).entryInfoList({"*.BUU"}, QDir::Files)) {
-        const auto loaded = search::TextArchive::load(f.filePath());
-        for (const QByteArray& plain : {loaded.archive.indexText().toUtf8(), loaded.archive.bundle}) {
-            uLongf size = compressBound(uLong(plain.size()));
-            QByteArray out(qsizetype(size), Qt::Uninitialized);
-            compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.constData()),
-                      uLong(plain.size()), Z_DEFAULT_COMPRESSION);
-            out.resize(qsizetype(size));
-            packed.push_back(out);
-            plainSizes.push_back(plain.size());
-        }
-    }
-    QElapsedTimer t;
-    t.start();
-    for (size_t i = 0; i < packed.size(); ++i) {
-        QByteArray out(plainSizes[i], Qt::Uninitialized);
-        uLongf size = uLongf(out.size());
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(packed[i].constData()),
-                   uLong(packed[i].size()));
-    }
-    return seconds(t);
-}
-
-// The archives read one after the other as the search's reader does it (file, unscramble, ZIP entries).
-double archiveReads(const Corpus& c)
-{
-    QElapsedTimer t;
-    t.start();
-    for (const QFileInfo& f : QDir(c.folder).entryInfoList({"*.BUU"}, QDir::Files))
-        search::TextArchive::load(f.filePath());
-    return seconds(t);
-}
-
-void measure(const char* label, const Corpus& c)
-{
-    search::ResidentTexts& held = search::ResidentTexts::instance();
-    held.clear();
-    const double inflate = inflateBaseline(c);
-    const double reads = archiveReads(c);
-    QElapsedTimer t;
-    t.start();
+    search::ResidentTexts::instance().clear();
+    search::ParsedCatalogue::dropKept();
     search(c, QStringLiteral("预算"));
-    const double cold = seconds(t);
-    const double ratio = double(held.residentBytes()) / double(held.plainBytes());
+}
 
-    const QStringList queries = {QStringLiteral("丁"), QStringLiteral("ab"), QStringLiteral("QUILLORYX"),
-                                 QStringLiteral("丂 cd"), QStringLiteral("丂丂|zzzz")};
-    std::printf("%-26s %6d notes %8.1f MB  inflate %7.3f s  first search %7.3f s (%.2fx)  "
-                "archive reads alone %7.3f s (%.2fx)  kept %.3fx plain\n",
-                label, c.notes, double(c.plainBytes) / 1e6, inflate, cold, cold / inflate, reads, reads / inflate,
-                ratio);
-    for (int type : {1, 0}) {
-        for (const QString& q : type == 1 ? queries : queries.mid(0, 1)) {
-            int rows = 0;
-            double best = 1e9;
-            for (int r = 0; r < 5; ++r) {
-                t.restart();
-                rows = search(c, q, type);
-                best = std::min(best, seconds(t));
-            }
-            std::printf("    warm %-14s %-12s %7.1f ms  %6d rows  (%.3fx inflate)\n", q.toUtf8().constData(),
-                        type == 1 ? "texts too" : "titles only", best * 1e3, rows, best / inflate);
+// The archives' own deflate data (index and bundle entries), for the baseline.
+struct Packed {
+    QByteArray stored;
+    qint64 size = 0;
+};
+
+std::vector<Packed> packedEntries(const Corpus& c)
+{
+    std::vector<Packed> packed;
+    for (const QFileInfo& f : c.archives()) {
+        QByteArray zip;
+        platform::readScrambledFile(f.filePath(), zip);
+        for (const char* name : {search::TextArchive::kIndexEntry, search::TextArchive::kBundleEntry}) {
+            const platform::ZipRawEntry raw = platform::readZipEntryRaw(zip, QString::fromLatin1(name), 0);
+            packed.push_back({raw.stored, raw.size});
         }
     }
+    return packed;
+}
+
+// One-core zlib inflate of every entry, each into a fresh buffer of its size as the search's are.
+void inflateAll(const std::vector<Packed>& packed)
+{
+    for (const Packed& p : packed) {
+        QByteArray out(qsizetype(p.size), Qt::Uninitialized);
+        z_stream s{};
+        inflateInit2(&s, -MAX_WBITS);
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.stored.constData()));
+        s.avail_in = uInt(p.stored.size());
+        s.next_out = reinterpret_cast<Bytef*>(out.data());
+        s.avail_out = uInt(out.size());
+        if (inflate(&s, Z_FINISH) != Z_STREAM_END)
+            std::fprintf(stderr, "baseline inflate failed\n");
+        inflateEnd(&s);
+    }
+}
+
+// The earlier way of a first search's reads: each file read and unscrambled whole, inflated, then folded.
+void wholeFileReads(const Corpus& c)
+{
+    for (const QFileInfo& f : c.archives()) {
+        const search::TextArchive::LoadResult loaded = search::TextArchive::load(f.filePath());
+        const search::FoldedArchive folded = search::FoldedArchive::fold(loaded.archive);
+        (void)folded;
+    }
+}
+
+// Every file of the corpus made durable and dropped from the page cache.
+void dropFromPageCache(const Corpus& c)
+{
+    QFileInfoList files = c.archives();
+    files.append(QFileInfo(c.catalogue()));
+    for (const QFileInfo& f : files) {
+        const int fd = ::open(QFile::encodeName(f.filePath()).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fsync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The share of the archives' pages in the page cache (mincore).
+double cachedShare(const Corpus& c)
+{
+    qint64 pages = 0;
+    qint64 cached = 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    for (const QFileInfo& f : c.archives()) {
+        const int fd = ::open(QFile::encodeName(f.filePath()).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        const size_t size = size_t(f.size());
+        void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+        if (map != MAP_FAILED) {
+            std::vector<unsigned char> in((size + size_t(page) - 1) / size_t(page));
+            if (::mincore(map, size, in.data()) == 0)
+                for (unsigned char b : in) {
+                    ++pages;
+                    cached += b & 1;
+                }
+            ::munmap(map, size);
+        }
+        ::close(fd);
+    }
+    return pages ? double(cached) / double(pages) : 0;
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// In a fresh process: the resident set before and after a first search, and its peak.
+int residentChild(const QString& folder)
+{
+    Corpus c;
+    c.folder = folder;
+    const qint64 before = residentBytes();
+    firstSearch(c);
+    std::printf("%lld %lld %lld %lld\n", static_cast<long long>(before), static_cast<long long>(residentBytes()),
+                static_cast<long long>(peakResidentBytes()),
+                static_cast<long long>(search::ResidentTexts::instance().plainBytes()));
+    return 0;
+}
+
+struct Resident {
+    double whole = 0; // the process's resident set after the search, over the plain text
+    double grown = 0; // what the search added to it, over the plain text
+    double peak = 0;
+};
+
+Resident residentRun(const Corpus& c)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--resident", c.folder});
+    child.waitForFinished(-1);
+    const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+    if (f.size() < 4 || f[3].toDouble() <= 0)
+        return {};
+    const double plain = f[3].toDouble();
+    return {f[1].toDouble() / plain, (f[1].toDouble() - f[0].toDouble()) / plain, f[2].toDouble() / plain};
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QString("?");
+}
+
+void measure(const char* label, const Corpus& c, int runs)
+{
+    std::printf("\n%s: %d notes, %.1f MB of text, %d archive(s); load average %s\n", label, c.notes,
+                double(c.plainBytes) / 1e6, int(c.archives().size()), loadAverage().toLatin1().constData());
+    const std::vector<Packed> packed = packedEntries(c);
+    std::vector<double> inflate, warm, cold, whole, cachedAtCold;
+    for (int r = 0; r < runs; ++r) {
+        // Side by side in each run, so that load hitting one hits the others.
+        inflate.push_back(bench::timeRuns(1, [&] { inflateAll(packed); }).front());
+        firstSearch(c); // the files in the page cache
+        warm.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());
+        dropFromPageCache(c);
+        cachedAtCold.push_back(cachedShare(c));
+        cold.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());
+        search::ResidentTexts::instance().clear();
+        whole.push_back(bench::timeRuns(1, [&] { wholeFileReads(c); }).front());
+    }
+    bench::printSpread("  one-core inflate (baseline)", bench::spreadOf(inflate));
+    bench::printSpread("  first search, files in the page cache", bench::spreadOf(warm));
+    bench::printSpread("  first search, files dropped from the cache", bench::spreadOf(cold));
+    bench::printSpread("  earlier whole-file read and fold, cached", bench::spreadOf(whole));
+    bench::printRatio("  first search cached / inflate", bench::ratioSpread(warm, inflate));
+    bench::printRatio("  first search dropped / inflate", bench::ratioSpread(cold, inflate));
+    bench::printRatio("  earlier whole-file read / inflate", bench::ratioSpread(whole, inflate));
+    std::printf("  %-46s %9.1f%%\n", "archive pages still cached at the cold start",
+                100 * *std::max_element(cachedAtCold.begin(), cachedAtCold.end()));
+
+    std::vector<double> resident, grown, peak;
+    for (int r = 0; r < runs; ++r) {
+        const Resident m = residentRun(c);
+        resident.push_back(m.whole);
+        grown.push_back(m.grown);
+        peak.push_back(m.peak);
+    }
+    bench::printRatio("  resident set after first search / plain text", bench::spreadOf(resident));
+    bench::printRatio("  what the search added to it / plain text", bench::spreadOf(grown));
+    bench::printRatio("  peak resident set / plain text", bench::spreadOf(peak));
+
+    firstSearch(c);
+    const double inflateMedian = bench::spreadOf(inflate).median;
+    for (const QString& q : {QStringLiteral("丁"), QStringLiteral("QUILLORYX"), QStringLiteral("丂丂|zzzz")}) {
+        int rows = 0;
+        const std::vector<double> t = bench::timeRuns(runs, [&] { rows = search(c, q); });
+        const QByteArray what = "  texts kept, \"" + q.toUtf8() + "\" (" + QByteArray::number(rows) + " rows)";
+        bench::printSpread(what.constData(), bench::spreadOf(t));
+        std::printf("  %-46s %9.3fx of the inflate median\n", "", bench::spreadOf(t).median / inflateMedian);
+    }
+    search::ResidentTexts::instance().clear();
+    std::printf("  load average after: %s\n", loadAverage().toLatin1().constData());
     std::fflush(stdout);
 }
 
@@ -188,14 +332,22 @@ void measure(const char* label, const Corpus& c)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--resident")
+        return residentChild(QString::fromLocal8Bit(argv[2]));
     const qint64 largest = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 200) * 1000 * 1000;
-    std::printf("threads %d\n", QThread::idealThreadCount());
+    const int runs = argc > 2 ? std::max(5, QByteArray(argv[2]).toInt()) : 5;
+    std::printf("threads %d, %d runs each\n", QThread::idealThreadCount(), runs);
+    const int only = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
     const qint64 base = largest / 16;
     const int baseNotes = 10000 / 16;
-    for (int scale : {1, 4, 16}) {
-        const QByteArray label = "scale " + QByteArray::number(scale) + "x, 1 library";
-        measure(label.constData(), makeCorpus(baseNotes * scale, base * scale, 1));
-    }
-    measure("30 libraries", makeCorpus(10000, largest, 30));
+    if (only == 0 || only == 1)
+        for (int scale : {1, 4, 16}) {
+            const QByteArray label = "one library, scale " + QByteArray::number(scale) + "x";
+            measure(label.constData(), makeCorpus(baseNotes * scale, base * scale, 1), runs);
+        }
+    for (int libraries : {8, 30})
+        if (only == 0 || only == libraries)
+            measure(QByteArray::number(libraries).append(" libraries").constData(),
+                    makeCorpus(10000, largest, libraries), runs);
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/core/Text.h"
 #include "search/LowerUtf8.h"
-#include "search/SearchCatalogue.h"
 #include "search/TextIndexLine.h"
 #include "storage/RecordField.h"
 
@@ -25,27 +24,19 @@ namespace {
 void foldLines(const TextArchive& archive, qsizetype from, qsizetype to, int part, QByteArray& texts,
                std::vector<FoldedArchive::Line>& lines, QStringList& errors)
 {
+    QString badField;
     for (qsizetype i = from; i < to; ++i) {
-        const QString& indexLine = archive.indexLines.at(i);
         FoldedArchive::Line& line = lines[size_t(i)];
         line.part = part;
-        const QString startField = storage::RecordField(kBar, indexLine, 2, kRead);
-        const QString lengthField = storage::RecordField(kBar, indexLine, 3, kRead);
-        int start = 0;
-        int length = 0;
-        const QString* field = &startField;
-        try {
-            start = platform::strToInt(startField);
-            field = &lengthField;
-            length = platform::strToInt(lengthField);
-            field = nullptr;
-        } catch (const platform::ConvertError&) {
+        const std::optional<FoldedArchive::Span> span =
+            FoldedArchive::spanOf(archive.indexLines.at(i), archive.bundle.size(), badField);
+        if (!span) {
             line.error = int(errors.size());
-            errors.append(*field);
+            errors.append(badField);
             continue;
         }
         line.offset = texts.size();
-        appendLowerUtf8(cutSliceView(archive.bundle, start, length), texts);
+        appendLowerUtf8(QByteArrayView(archive.bundle).sliced(span->from, span->length), texts);
         line.length = texts.size() - line.offset;
     }
     texts.squeeze();
@@ -87,10 +78,50 @@ FoldedArchive FoldedArchive::fold(const TextArchive& archive, qint64 bytesPerPar
                 folded.m_lines[size_t(i)].error += shift;
         folded.m_errors += errors[size_t(part)];
     }
-    folded.m_byNote.reserve(lineCount);
-    for (qsizetype i = 0; i < lineCount; ++i)
-        folded.m_byNote[TextIndexLine::noteId(archive.indexLines.at(i)).toString()].push_back(int(i));
+    folded.indexNotes(archive.indexLines);
     return folded;
+}
+
+std::optional<FoldedArchive::Span> FoldedArchive::spanOf(const QString& indexLine, qint64 bundleSize,
+                                                         QString& badField)
+{
+    const QString startField = storage::RecordField(kBar, indexLine, 2, kRead);
+    const QString lengthField = storage::RecordField(kBar, indexLine, 3, kRead);
+    qint64 start = 0;
+    qint64 length = 0;
+    try {
+        badField = startField;
+        start = platform::strToInt(startField);
+        badField = lengthField;
+        length = platform::strToInt(lengthField);
+    } catch (const platform::ConvertError&) {
+        return std::nullopt;
+    }
+    badField.clear();
+    // As cutSlice cuts: nothing for no length or a start past the end, a start below 1 counts as 1, a
+    // length past the end stops there.
+    if (length <= 0 || start > bundleSize)
+        return Span{};
+    start = qMax<qint64>(start, 1);
+    return Span{start - 1, qMin(length, bundleSize - (start - 1))};
+}
+
+FoldedArchive FoldedArchive::fromParts(const QStringList& indexLines, std::vector<QByteArray> parts,
+                                       std::vector<Line> lines, QStringList errors)
+{
+    FoldedArchive folded;
+    folded.m_parts = std::move(parts);
+    folded.m_lines = std::move(lines);
+    folded.m_errors = std::move(errors);
+    folded.indexNotes(indexLines);
+    return folded;
+}
+
+void FoldedArchive::indexNotes(const QStringList& indexLines)
+{
+    m_byNote.reserve(indexLines.size());
+    for (qsizetype i = 0; i < indexLines.size(); ++i)
+        m_byNote[TextIndexLine::noteId(indexLines.at(i)).toString()].push_back(int(i));
 }
 
 qint64 FoldedArchive::textBytes() const

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace search {
@@ -27,9 +28,22 @@ public:
     static constexpr qint64 kBytesPerPart = 4 * 1024 * 1024;
     static FoldedArchive fold(const TextArchive& archive, qint64 bytesPerPart = kBytesPerPart);
 
+    // Where an index line's text lies in a bundle of bundleSize bytes: its start and length cut as the
+    // search cuts slices (an empty span when there is nothing inside). nullopt, with the field that holds no
+    // number in badField, when the start or the length is no number.
+    struct Span {
+        qint64 from = 0; // from 0
+        qint64 length = 0;
+    };
+    static std::optional<Span> spanOf(const QString& indexLine, qint64 bundleSize, QString& badField);
+    // From blocks folded elsewhere: lines[i] places index line i in parts (or names its entry in errors).
+    static FoldedArchive fromParts(const QStringList& indexLines, std::vector<QByteArray> parts,
+                                   std::vector<Line> lines, QStringList errors);
+
     // The index lines of a note, in index order (empty when it has none).
     const std::vector<int>& linesOf(const QString& noteId) const;
     const Line& line(int i) const { return m_lines[size_t(i)]; }
+    qsizetype lineCount() const { return qsizetype(m_lines.size()); }
     QByteArrayView text(const Line& line) const
     {
         return QByteArrayView(m_parts[size_t(line.part)]).sliced(line.offset, line.length);
@@ -42,6 +56,8 @@ public:
     qint64 residentBytes() const;
 
 private:
+    void indexNotes(const QStringList& indexLines);
+
     // Large archives are lower-cased in blocks of index lines, on several threads.
     std::vector<QByteArray> m_parts;
     std::vector<Line> m_lines;

@@ -128,6 +128,10 @@ void SearchAllLibraries(int searchType, const QStringList& terms, int mode, Sear
     if (withTexts)
         ResidentTexts::instance().keepOnly(archives);
 
+    // Once the walks have ended (however the search ends), the memory their reads freed goes back.
+    struct GiveBack {
+        ~GiveBack() { ResidentTexts::instance().giveBackReadBuffers(); }
+    } giveBack;
     LibrariesAhead ahead(std::move(work), {titles, texts});
     for (size_t i = 0; i < ahead.size(); ++i) {
         sink.working();

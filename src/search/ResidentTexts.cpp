@@ -1,8 +1,11 @@
 #include "search/ResidentTexts.h"
 
 #include "search/ArchiveGeneration.h"
+#include "search/PiecedArchiveFold.h"
 #include "search/TextArchive.h"
 #include "storage/StorageError.h"
+
+#include <malloc.h>
 
 namespace search {
 
@@ -32,24 +35,38 @@ std::shared_ptr<const FoldedArchive> ResidentTexts::texts(const QString& archive
         }
     }
 
-    TextArchive::LoadResult loaded = TextArchive::load(archivePath);
-    if (loaded.status == TextArchive::Status::DamagedEntry)
-        throw storage::FormatError(loaded.message);
     Held held;
     held.stamp = *before;
     held.generation = generation;
-    if (loaded.status == TextArchive::Status::Loaded) {
-        held.plainBytes = loaded.archive.bundle.size();
-        held.texts = std::make_shared<const FoldedArchive>(FoldedArchive::fold(loaded.archive));
+    bool readable = true;
+    if (std::optional<PiecedFold> pieced = foldArchivePieces(archivePath)) {
+        held.plainBytes = pieced->plainBytes;
+        held.texts = std::make_shared<const FoldedArchive>(std::move(pieced->texts));
+    } else {
+        TextArchive::LoadResult loaded = TextArchive::load(archivePath);
+        if (loaded.status == TextArchive::Status::DamagedEntry)
+            throw storage::FormatError(loaded.message);
+        if (loaded.status == TextArchive::Status::Loaded) {
+            held.plainBytes = loaded.archive.bundle.size();
+            held.texts = std::make_shared<const FoldedArchive>(FoldedArchive::fold(loaded.archive));
+        }
+        readable = loaded.status != TextArchive::Status::Unreadable;
     }
+    m_readSinceGiveBack = true;
     // Kept only when the file did not change while it was read; an unreadable file is tried again.
-    const bool keep = loaded.status != TextArchive::Status::Unreadable && FileStamp::ofPath(archivePath) == before;
+    const bool keep = readable && FileStamp::ofPath(archivePath) == before;
     std::lock_guard lock(m_mutex);
     if (keep)
         m_held.insert(archivePath, held);
     else
         m_held.remove(archivePath);
     return held.texts;
+}
+
+void ResidentTexts::giveBackReadBuffers()
+{
+    if (m_readSinceGiveBack.exchange(false))
+        malloc_trim(0);
 }
 
 void ResidentTexts::keepOnly(const QSet<QString>& archivePaths)

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -23,6 +24,10 @@ public:
     // The archive's texts, read now unless held from an earlier read of the same file; nullptr when there
     // is nothing to search. Throws storage::FormatError when an entry does not inflate.
     std::shared_ptr<const FoldedArchive> texts(const QString& archivePath);
+
+    // Hands the memory freed by the reads since the last call back to the system, rather than leave it with
+    // the allocator (once after a search: it stops every thread for a moment).
+    void giveBackReadBuffers();
 
     // Drops every archive but these (the libraries of the catalogue).
     void keepOnly(const QSet<QString>& archivePaths);
@@ -39,6 +44,7 @@ private:
         std::shared_ptr<const FoldedArchive> texts; // nullptr: nothing to search
     };
     mutable std::mutex m_mutex;
+    std::atomic<bool> m_readSinceGiveBack = false;
     QHash<QString, Held> m_held;
 };
 

@@ -62,8 +62,23 @@ void Catalogue::requireInStep() const
                               .arg(records.size() - kReservedLines));
 }
 
+void Catalogue::requireSlicesInText() const
+{
+    for (qsizetype line = kReservedLines; line < records.size(); ++line) {
+        const QString& record = records.at(line);
+        const qint64 start = CatalogueRecord::start(record);
+        const qint64 length = CatalogueRecord::length(record);
+        // Text appended later would become part of such a slice.
+        if (start >= 1 && length >= 1 && start <= indexText.size() && start - 1 + length > indexText.size())
+            throw FormatError(QStringLiteral("The library catalogue is damaged: the slice of library %1 runs past "
+                                             "the end of the index text.")
+                                  .arg(CatalogueRecord::libraryId(record)));
+    }
+}
+
 void Catalogue::addLibrary(const QString& id, const QString& caption)
 {
+    requireSlicesInText();
     captions.append(caption);
     records.append(CatalogueRecord::make(id, int(indexText.size()) + 1));
     indexText += u' ';
@@ -104,6 +119,7 @@ void Catalogue::storeSlice(const QString& id, const QString& text)
     const int i = find(id);
     if (i < 0)
         return;
+    requireSlicesInText();
     QString& record = records[qsizetype(i) + kReservedLines];
     const int start = CatalogueRecord::start(record);
     const int length = CatalogueRecord::length(record);
@@ -133,6 +149,7 @@ bool Catalogue::removeLibrary(const QString& id)
     const int i = find(id);
     if (i < 0)
         return false;
+    requireSlicesInText();
     const QString record = records.at(qsizetype(i) + kReservedLines);
     const int start = CatalogueRecord::start(record);
     const int length = CatalogueRecord::length(record);

@@ -10,12 +10,33 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace searchtest {
 
 QString indexLine(const QString& noteId, qint64 start, qint64 length)
 {
     return search::TextIndexLine::make(noteId, start, length);
+}
+
+QString numberedNoteId(QChar digit, int n) { return digit + QStringLiteral("%1").arg(n, 17, 10, QLatin1Char('0')); }
+
+search::TextArchive numberedLibrary(QChar digit, int notes, int bytes, const QString& line)
+{
+    search::TextArchive a;
+    for (int i = 0; i < notes; ++i) {
+        QByteArray t;
+        while (t.size() < bytes)
+            t += line.arg(i).arg(t.size()).toUtf8();
+        a.indexLines.append(indexLine(numberedNoteId(digit, i), a.bundle.size() + 1, t.size()));
+        a.bundle += t;
+    }
+    return a;
+}
+
+quint32 crc32Of(QByteArrayView bytes)
+{
+    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
 }
 
 BackupFolder::BackupFolder() { EXPECT_TRUE(m_dir.isValid()); }

@@ -32,6 +32,12 @@ inline const QString kNote3 = QStringLiteral("333333333333333333");
 // A canonical index line: id|start|length + 19 bars.
 QString indexLine(const QString& noteId, qint64 start, qint64 length);
 
+// A library of `notes` texts of at least `bytes` bytes each, with ids digit + 17 digits of n; text n is
+// `line` (with %1 for n and %2 for the bytes so far) repeated, so that no two texts are alike.
+search::TextArchive numberedLibrary(QChar digit, int notes, int bytes, const QString& line);
+QString numberedNoteId(QChar digit, int n);
+quint32 crc32Of(QByteArrayView bytes);
+
 class BackupFolder {
 public:
     BackupFolder();

@@ -8,6 +8,9 @@
 #include "storage/LibraryIndexLine.h"
 #include "storage/StorageError.h"
 
+#include <functional>
+#include <vector>
+
 using namespace storage;
 using qytest::kLib1;
 using qytest::kLib2;
@@ -312,4 +315,35 @@ TEST(CatalogueTest, AStartThatAMoveWouldOverflowIsADamagedRecord)
     EXPECT_EQ(CatalogueRecord::start(c.records[6]), 2147483647);
     EXPECT_TRUE(c.removeLibrary(kLib1));
     EXPECT_EQ(CatalogueRecord::start(c.records[5]), 2147483646);
+}
+
+TEST(CatalogueTest, ASliceThatRunsPastTheEndIsADamagedRecordAndNothingChanges)
+{
+    // Library 2's slice starts inside the index text "   " and runs past its end: whatever is appended later
+    // would be taken in as its lines.
+    Catalogue damaged = threeLibraries();
+    damaged.records[6] = kLib2 + "|2|5" + k18Bars;
+    const QString kLib4 = QString(kLib3).replace(0, 2, "99");
+    const std::vector<std::pair<const char*, std::function<void(Catalogue&)>>> operations = {
+        {"add a library", [&](Catalogue& c) { c.addLibrary(kLib4, "four"); }},
+        {"store an earlier slice", [](Catalogue& c) { c.storeSlice(kLib1, "abc"); }},
+        {"store its own slice", [](Catalogue& c) { c.storeSlice(kLib2, "x"); }},
+        {"store a later slice", [](Catalogue& c) { c.storeSlice(kLib3, "yy"); }},
+        {"remove an earlier library", [](Catalogue& c) { c.removeLibrary(kLib1); }},
+        {"remove a later library", [](Catalogue& c) { c.removeLibrary(kLib3); }},
+    };
+    for (const auto& [what, operation] : operations) {
+        Catalogue c = damaged;
+        EXPECT_THROW(operation(c), FormatError) << what;
+        EXPECT_EQ(c, damaged) << what;
+    }
+
+    // A slice that ends at the end of the text, one that starts beyond it, and one with no length are not
+    // damaged in this way.
+    for (const QString& fields : {QString("|2|2"), QString("|4|5"), QString("|2|0")}) {
+        Catalogue c = threeLibraries();
+        c.records[6] = kLib2 + fields + k18Bars;
+        EXPECT_NO_THROW(c.addLibrary(kLib4, "four")) << fields.toStdString();
+        EXPECT_EQ(c.libraryCount(), 4) << fields.toStdString();
+    }
 }

@@ -1,0 +1,332 @@
+#include "search/PiecedArchiveFold.h"
+
+#include "platform/core/ScrambledFile.h"
+#include "search/DeflatePiece.h"
+#include "search/LowerUtf8.h"
+#include "search/PiecedBundle.h"
+#include "search/ScrambledZipFile.h"
+#include "search/TextArchive.h"
+#include "storage/RecordField.h"
+
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+#include <QtEndian>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <vector>
+
+namespace search {
+
+namespace {
+
+// As the whole-file reader has it: no entry of the system's archives comes near this.
+constexpr zip_uint64_t kMaxInflated = 512ULL * 1024 * 1024;
+// The piece table as PiecedBundle writes it: a version byte, then per piece its deflated length, inflated
+// size, CRC-32 of the texts and CRC-32 of the deflated bytes (32 bits each, little-endian).
+constexpr char kTableVersion = 1;
+constexpr qsizetype kRecordBytes = 16;
+
+struct Piece {
+    qint64 start = 0; // in the bundle
+    qsizetype length = 0;
+    qint64 size = 0;
+    quint32 crc = 0;
+    quint32 deflatedCrc = 0;
+};
+
+quint32 crcOf(QByteArrayView bytes)
+{
+    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
+}
+
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using EntryFile = std::unique_ptr<zip_file_t, FileCloser>;
+
+// Reads exactly `size` bytes and finds the end right after them.
+bool readExactly(zip_file_t* file, char* out, zip_uint64_t size)
+{
+    if (zip_uint64_t(zip_fread(file, out, size)) != size)
+        return false;
+    char more;
+    return zip_fread(file, &more, 1) == 0;
+}
+
+// The index entry inflated, as the whole-entry reader finds it (the first entry of that name, in archive
+// order); empty when there is none. nullopt for anything the whole-entry reader would have to judge.
+std::optional<QByteArray> readIndex(zip_t* za)
+{
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name || QString::fromUtf8(name) != QLatin1String(TextArchive::kIndexEntry))
+            continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxInflated)
+            return std::nullopt;
+        const EntryFile file(zip_fopen_index(za, zip_uint64_t(i), 0));
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        if (!file || !readExactly(file.get(), data.data(), st.size))
+            return std::nullopt;
+        return data;
+    }
+    return QByteArray();
+}
+
+// The bundle's pieces by its table, when the table describes the entry exactly.
+std::optional<std::vector<Piece>> bundlePieces(zip_t* za, zip_uint64_t index, qint64 fileSize, qint64& bundleSize)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    if (zip_stat_index(za, index, 0, &st) != 0 || (st.valid & needed) != needed
+        || ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        || st.comp_method != ZIP_CM_DEFLATE || st.size > kMaxInflated || st.comp_size > zip_uint64_t(fileSize))
+        return std::nullopt;
+    zip_uint16_t tableBytes = 0;
+    const zip_uint8_t* table =
+        zip_file_extra_field_get_by_id(za, index, PiecedBundle::kExtraId, 0, &tableBytes, ZIP_FL_CENTRAL);
+    if (!table || tableBytes <= 1 || char(table[0]) != kTableVersion || (tableBytes - 1) % kRecordBytes != 0)
+        return std::nullopt;
+
+    std::vector<Piece> pieces;
+    std::vector<DeflatePiece> sums; // sizes and CRCs, to combine
+    qint64 start = 0;
+    qint64 stored = 0;
+    for (const zip_uint8_t* at = table + 1; at < table + tableBytes; at += kRecordBytes) {
+        Piece p;
+        p.start = start;
+        p.length = qsizetype(qFromLittleEndian<quint32>(at));
+        p.size = qFromLittleEndian<quint32>(at + 4);
+        p.crc = qFromLittleEndian<quint32>(at + 8);
+        p.deflatedCrc = qFromLittleEndian<quint32>(at + 12);
+        if (p.size == 0)
+            return std::nullopt;
+        start += p.size;
+        stored += p.length;
+        sums.push_back({QByteArray(), 0, 0, p.size, p.crc});
+        pieces.push_back(p);
+    }
+    if (stored + finalBlock().size() != qint64(st.comp_size) || start != qint64(st.size)
+        || combinedCrc(sums) != st.crc)
+        return std::nullopt;
+    bundleSize = start;
+    return pieces;
+}
+
+// One worker per core for the pieces of every archive read at once.
+std::counting_semaphore<>& workerSlots()
+{
+    static std::counting_semaphore<> workers(qMax(1, QThread::idealThreadCount()));
+    return workers;
+}
+
+struct SlotHeld {
+    SlotHeld() { workerSlots().acquire(); }
+    ~SlotHeld() { workerSlots().release(); }
+};
+
+// The pieces of one bundle, read in order from the entry and handled by whichever worker is free.
+class PieceWork {
+public:
+    PieceWork(zip_file_t* file, const std::vector<Piece>& pieces, const std::vector<std::vector<int>>& linesOf,
+              const std::vector<FoldedArchive::Span>& spans, std::vector<FoldedArchive::Line>& lines)
+        : m_file(file), m_pieces(pieces), m_linesOf(linesOf), m_spans(spans), m_lines(lines), m_parts(pieces.size())
+    {
+    }
+
+    void run()
+    {
+        QByteArray deflated;
+        QByteArray plain;
+        QByteArray folded;
+        try {
+            for (;;) {
+                const SlotHeld slot;
+                const size_t i = readNext(deflated);
+                if (i >= m_pieces.size())
+                    return;
+                if (!handle(i, deflated, plain, folded))
+                    m_failed = true;
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            if (!m_error)
+                m_error = std::current_exception();
+            m_failed = true;
+        }
+    }
+
+    qsizetype pieceCount() const { return qsizetype(m_pieces.size()); }
+    bool failed() const { return m_failed; }
+    std::exception_ptr error() const { return m_error; }
+    std::vector<QByteArray> takeParts() { return std::move(m_parts); }
+
+private:
+    // The next piece's deflated bytes, still scrambled; the piece count when there is none or reading failed.
+    size_t readNext(QByteArray& deflated)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failed || m_next >= m_pieces.size())
+            return m_pieces.size();
+        const size_t i = m_next++;
+        deflated.resize(m_pieces[i].length);
+        if (zip_fread(m_file, deflated.data(), zip_uint64_t(deflated.size())) != zip_int64_t(deflated.size())) {
+            m_failed = true;
+            return m_pieces.size();
+        }
+        return i;
+    }
+
+    // Unscrambles, checks, inflates and folds piece i. The buffers are the worker's own, used again for
+    // every piece it takes; the piece's folded texts are then copied into a block of their exact size.
+    bool handle(size_t i, QByteArray& deflated, QByteArray& plain, QByteArray& folded)
+    {
+        const Piece& p = m_pieces[i];
+        deflated = platform::scramble(std::move(deflated));
+        if (crcOf(deflated) != p.deflatedCrc)
+            return false;
+        plain.resize(qsizetype(p.size));
+        if (!inflatePieceInto({deflated, 0, p.length, p.size, p.crc}, plain.data()))
+            return false;
+        folded.resize(0);
+        for (int l : m_linesOf[i]) {
+            const FoldedArchive::Span& span = m_spans[size_t(l)];
+            FoldedArchive::Line& line = m_lines[size_t(l)];
+            line.part = int(i);
+            line.offset = folded.size();
+            appendLowerUtf8(QByteArrayView(plain).sliced(qsizetype(span.from - p.start), qsizetype(span.length)),
+                            folded);
+            line.length = folded.size() - line.offset;
+        }
+        m_parts[i] = QByteArray(folded.constData(), folded.size());
+        return true;
+    }
+
+    zip_file_t* const m_file;
+    const std::vector<Piece>& m_pieces;
+    const std::vector<std::vector<int>>& m_linesOf;
+    const std::vector<FoldedArchive::Span>& m_spans;
+    std::vector<FoldedArchive::Line>& m_lines;
+    std::vector<QByteArray> m_parts;
+    std::mutex m_mutex;
+    size_t m_next = 0;
+    std::atomic<bool> m_failed = false;
+    std::exception_ptr m_error;
+};
+
+// Threads kept between reads for the workers besides the caller: starting and ending threads for every
+// archive stops every thread of the process for a moment (each stack is mapped and unmapped).
+QThreadPool& helperPool()
+{
+    static QThreadPool pool;
+    static std::once_flag sized;
+    std::call_once(sized, [] { pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount())); });
+    return pool;
+}
+
+class Helper : public QRunnable {
+public:
+    explicit Helper(PieceWork& work) : m_work(work) { setAutoDelete(false); }
+    void run() override
+    {
+        m_work.run();
+        m_done.set_value();
+    }
+    std::future<void> done() { return m_done.get_future(); }
+
+private:
+    PieceWork& m_work;
+    std::promise<void> m_done;
+};
+
+// The work on the calling thread and up to threads - 1 helpers; helpers that have not started by the time
+// the pieces are done are not run at all.
+void runOnHelpers(PieceWork& work, int threads)
+{
+    threads = int(qBound<qsizetype>(1, qsizetype(threads), work.pieceCount()));
+    std::vector<std::unique_ptr<Helper>> helpers;
+    std::vector<std::future<void>> done;
+    for (int t = 1; t < threads; ++t) {
+        helpers.push_back(std::make_unique<Helper>(work));
+        done.push_back(helpers.back()->done());
+        helperPool().start(helpers.back().get());
+    }
+    work.run();
+    for (size_t h = 0; h < helpers.size(); ++h)
+        if (!helperPool().tryTake(helpers[h].get()))
+            done[h].wait();
+}
+
+} // namespace
+
+std::optional<PiecedFold> foldArchivePieces(const QString& path, int threads)
+{
+    const std::unique_ptr<ScrambledZipFile> zip = ScrambledZipFile::open(path);
+    if (!zip)
+        return std::nullopt;
+    zip_t* za = zip->archive();
+    const std::optional<QByteArray> index = readIndex(za);
+    const zip_int64_t bundleIndex = zip_name_locate(za, TextArchive::kBundleEntry, ZIP_FL_ENC_GUESS);
+    if (!index || bundleIndex < 0)
+        return std::nullopt;
+    qint64 bundleSize = 0;
+    const std::optional<std::vector<Piece>> pieces = bundlePieces(za, zip_uint64_t(bundleIndex), zip->fileSize(), bundleSize);
+    if (!pieces)
+        return std::nullopt;
+
+    // Every line's text in the piece that holds it; a text across pieces has the file read whole.
+    const QStringList indexLines = storage::splitLines(QString::fromUtf8(*index));
+    std::vector<FoldedArchive::Span> spans(size_t(indexLines.size()));
+    std::vector<FoldedArchive::Line> lines(size_t(indexLines.size()));
+    std::vector<std::vector<int>> linesOf(pieces->size());
+    QStringList errors;
+    QString badField;
+    for (qsizetype i = 0; i < indexLines.size(); ++i) {
+        const std::optional<FoldedArchive::Span> span = FoldedArchive::spanOf(indexLines.at(i), bundleSize, badField);
+        if (!span) {
+            lines[size_t(i)].error = int(errors.size());
+            errors.append(badField);
+            continue;
+        }
+        if (span->length == 0)
+            continue;
+        const auto holder = std::upper_bound(pieces->begin(), pieces->end(), span->from,
+                                             [](qint64 from, const Piece& p) { return from < p.start; }) - 1;
+        if (span->from + span->length > holder->start + holder->size)
+            return std::nullopt;
+        spans[size_t(i)] = *span;
+        linesOf[size_t(holder - pieces->begin())].push_back(int(i));
+    }
+
+    const EntryFile file(zip_fopen_index(za, zip_uint64_t(bundleIndex), ZIP_FL_COMPRESSED));
+    if (!file)
+        return std::nullopt;
+    zip->readScrambled(true);
+    PieceWork work(file.get(), *pieces, linesOf, spans, lines);
+    runOnHelpers(work, threads <= 0 ? QThread::idealThreadCount() : threads);
+    if (work.error())
+        std::rethrow_exception(work.error());
+    if (work.failed())
+        return std::nullopt;
+
+    // The stream ends with the final block and nothing after it.
+    QByteArray last(finalBlock().size(), Qt::Uninitialized);
+    if (!readExactly(file.get(), last.data(), zip_uint64_t(last.size())) || platform::scramble(last) != finalBlock())
+        return std::nullopt;
+    return PiecedFold{FoldedArchive::fromParts(indexLines, work.takeParts(), std::move(lines), std::move(errors)),
+                      bundleSize};
+}
+
+} // namespace search
