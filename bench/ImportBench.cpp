@@ -5,6 +5,7 @@
 // Every figure is repeated (7 runs, import and baselines taking turns) and printed as min / median / max.
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
+#include "tests/support/ImportWindow.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Component.h"
 #include "platform/core/FileHelpers.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -38,7 +40,7 @@ namespace {
 constexpr int kFileBytes = 8 * 1024;
 constexpr int kLargeLibrary = 10000;
 
-// The components an import reaches: the notes tree, the library menu with the open library, the closing flag.
+// The components an import reaches, over a new program folder with one library open.
 struct BenchWindow {
     explicit BenchWindow(const QString& programFolder)
     {
@@ -46,27 +48,12 @@ struct BenchWindow {
         QDir().mkpath(programFolder + "/QYSystem/Language");
         platform::setProgramDir(programFolder);
         storage::initMainPaths(programFolder);
-        main.setObjectName("ZI2020Main");
-        storage::setZI2020Main(&main);
-        tree = new platform::VirtualTree(&main);
-        tree->setObjectName("TreeBJ");
-        auto* menu = new QMenu(&main);
-        menu->setObjectName("PopupMenuKu");
-        auto* kuOP = new QAction(menu);
-        kuOP->setObjectName("KuOP");
-        menu->addAction(kuOP);
-        QAction* fgf1 = menu->addSeparator();
-        fgf1->setObjectName("FGF1");
-        platform::setHint(fgf1, QStringLiteral("[!|3~"));
-        for (const char* name : {"EXEClose", "BJDaoRu"}) {
-            auto* a = new QAction(&main);
-            a->setObjectName(name);
-        }
+        window = std::make_unique<qytest::ImportWindow>();
+        tree = window->tree;
         library = storage::NewFileId(1);
         storage::LibraryCatalogue(1, library, QStringLiteral("bench"));
-        platform::setHint(kuOP, QStringLiteral("2[!|3~") + library);
+        window->open(library);
     }
-    ~BenchWindow() { storage::setZI2020Main(nullptr); }
 
     // A library of n notes: tree, catalogue slice and one archive file per note in the data folder.
     void fill(int n)
@@ -91,7 +78,7 @@ struct BenchWindow {
         storage::SaveLibraryTree(0, library);
     }
 
-    QMainWindow main;
+    std::unique_ptr<qytest::ImportWindow> window;
     platform::VirtualTree* tree;
     QString library;
 };

@@ -35,6 +35,11 @@ inline constexpr StorageTextKey ArchiveNotBuilt{{lang::kMsg, "ArchiveNotBuilt"},
 inline constexpr StorageTextKey SettingRefused{
     {lang::kMsg, "SettingRefused"},
     "设置 [%2] %1 无法按原样保存 (含有换行、首尾空格、名称中的 \"=\", 或以 \";\" 或 \"[\" 开头), 没有写入任何内容。"};
+// There is no notes tree to save (+ library id).
+inline constexpr StorageTextKey NoNotesTree{{lang::kMsg, "NoNotesTree"}, "没有可保存的笔记列表 (笔记库 %1)。"};
+// A catalogue record whose library id is no id (+ its number, the id).
+inline constexpr StorageTextKey CatalogueBadId{{lang::kMsg, "CatalogueBadId"},
+                                               "笔记库目录已损坏: 第 %1 个笔记库的编号 “%2” 无效。"};
 } // namespace StorageText
 
 // The language file's text of the key (the fallback when the file has none or cannot be read), with

@@ -54,8 +54,9 @@ QByteArray PageFrame::page(const QByteArray& bodyUtf8) const { return head + bod
 
 PageFrame currentPageFrame()
 {
-    // A builder that only wraps the body gives the same frame around two different bodies.
-    static const QByteArray kMarks[] = {QByteArrayLiteral("\x01qy-body-a\x01"), QByteArrayLiteral("\x01qy-body-b\x01")};
+    // A builder that only wraps the body gives the same frame around two bodies of different bytes and
+    // lengths.
+    static const QByteArray kMarks[] = {QByteArrayLiteral("\x01qy-body\x01"), QByteArrayLiteral("\x02qy-page-body\x02")};
     PageFrame frames[2];
     for (int i = 0; i < 2; ++i) {
         const QByteArray built = firstPage(kMarks[i]);

@@ -51,7 +51,7 @@ bool SaveLibraryTree(int treeOnly, const QString& libraryId)
     libraryTreePath(libraryId); // refuses an empty or malformed id before anything else
     auto* tree = mainComponent<platform::VirtualTree>("TreeBJ");
     if (!tree)
-        throw FileError(QStringLiteral("There is no notes tree to save for library %1.").arg(libraryId));
+        throw FileError(storageText(StorageText::NoNotesTree, {libraryId}));
 
     // The main window's save-node event (TZI2020Main::TreeBJSaveNode) collects the lines in its field
     // LibraryIndexText; a window that binds none has them collected here.

@@ -23,6 +23,7 @@
 #include <QFileDialog>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,40 @@ QString encode(storage::NewNote& note, const storage::PageFrame& frame)
         return QString::fromUtf8(e.what());
     }
 }
+
+// Files start .. start + count of the chosen ones; the first `begun` have their ids.
+struct Chunk {
+    qsizetype start = 0;
+    qsizetype count = 0;
+    qsizetype begun = 0;
+    std::vector<Imported> items;
+    std::future<void> built; // build() running on other threads
+
+    // Any thread, with a frame that wraps: everything but the ids.
+    void build(const QStringList& files, const storage::PageFrame& frame)
+    {
+        platform::parallelFor(begun, [&](qsizetype i) {
+            Imported& item = items[size_t(i)];
+            item.file = files.at(start + i);
+            item.failure = readNote(item);
+            if (item.failure.isEmpty())
+                item.failure = encode(item.note, frame);
+        });
+    }
+    // GUI thread, when pages need the page builder here: read on the cores, pages here, files on the cores.
+    void buildHere(const QStringList& files, const storage::PageFrame& frame)
+    {
+        platform::parallelFor(begun, [&](qsizetype i) {
+            Imported& item = items[size_t(i)];
+            item.file = files.at(start + i);
+            item.failure = readNote(item);
+        });
+        qsizetype paged = 0;
+        for (; paged < begun && items[size_t(paged)].failure.isEmpty(); ++paged)
+            storage::buildPage(items[size_t(paged)].note);
+        platform::parallelFor(paged, [&](qsizetype i) { items[size_t(i)].failure = encode(items[size_t(i)].note, frame); });
+    }
+};
 
 ImportCommands::FileChooser& chooser()
 {
@@ -119,32 +154,32 @@ void ImportCommands::BJDaoRuExecute(QObject*)
         QElapsedTimer sincePaint;
         sincePaint.start();
         const storage::PageFrame frame = storage::currentPageFrame();
-        for (qsizetype start = 0; start < files.size() && failedFile.isEmpty(); start += kChunk) {
-            const qsizetype count = std::min<qsizetype>(kChunk, files.size() - start);
-            std::vector<Imported> chunk;
-            chunk.resize(size_t(count));
-            qsizetype begun = 0;
-            while (begun < count && storage::beginNote(chunk[size_t(begun)].note, &batch))
-                ++begun;
-            // Reading and decoding the files and building their notes' files take the cores; ids, writes
-            // and nodes stay on this thread, in the order of the files.
-            platform::parallelFor(begun, [&](qsizetype i) {
-                Imported& item = chunk[size_t(i)];
-                item.file = files.at(start + i);
-                item.failure = readNote(item);
-                if (item.failure.isEmpty() && frame.wraps)
-                    item.failure = encode(item.note, frame);
-            });
-            if (!frame.wraps) {
-                qsizetype built = 0;
-                for (; built < begun && chunk[size_t(built)].failure.isEmpty(); ++built)
-                    storage::buildPage(chunk[size_t(built)].note);
-                platform::parallelFor(built, [&](qsizetype i) {
-                    chunk[size_t(i)].failure = encode(chunk[size_t(i)].note, frame);
-                });
-            }
-            for (qsizetype i = 0; i < begun; ++i) {
-                Imported& item = chunk[size_t(i)];
+        // Reading and decoding the files and building their notes' files take the cores, one chunk
+        // ahead of the writes; ids, writes and nodes stay on this thread, in the order of the files.
+        auto launch = [&](qsizetype start) {
+            auto chunk = std::make_unique<Chunk>();
+            chunk->start = start;
+            chunk->count = std::min<qsizetype>(kChunk, files.size() - start);
+            chunk->items.resize(size_t(chunk->count));
+            while (chunk->begun < chunk->count && storage::beginNote(chunk->items[size_t(chunk->begun)].note, &batch))
+                ++chunk->begun;
+            Chunk* c = chunk.get();
+            if (frame.wraps)
+                c->built = std::async(std::launch::async, [c, &files, &frame] { c->build(files, frame); });
+            else
+                c->buildHere(files, frame);
+            return chunk;
+        };
+        std::unique_ptr<Chunk> next = files.isEmpty() ? nullptr : launch(0);
+        while (next) {
+            const std::unique_ptr<Chunk> chunk = std::move(next);
+            if (chunk->built.valid())
+                chunk->built.get();
+            const qsizetype after = chunk->start + chunk->count;
+            if (after < files.size() && chunk->begun == chunk->count)
+                next = launch(after);
+            for (qsizetype i = 0; i < chunk->begun; ++i) {
+                Imported& item = chunk->items[size_t(i)];
                 if (item.failure.isEmpty()) {
                     try {
                         storage::addNote(1, item.note, &batch);
@@ -157,8 +192,12 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 failure = item.failure;
                 break;
             }
-            if (begun < count)
-                break; // the library was closed meanwhile
+            if (!failedFile.isEmpty() || chunk->begun < chunk->count) {
+                // Stopped by a file, or the library was closed meanwhile: the chunk ahead is not used.
+                if (next && next->built.valid())
+                    next->built.wait();
+                break;
+            }
             // Keeps the window painting; user input waits, so nothing switches the library meanwhile.
             if (sincePaint.elapsed() >= kPaintIntervalMs) {
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -4,6 +4,7 @@
 #include "storage/MainPaths.h"
 #include "storage/NoteArchive.h"
 #include "storage/StoragePaths.h"
+#include "storage/gui/CreateNote.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/IconCommands.h"
 #include "trees/gui/ImportCommands.h"
@@ -132,6 +133,47 @@ TEST_F(ImportTest, ALibraryThatCannotBeSavedTakesTheWholeImportBack)
     EXPECT_EQ(readAll(storage::mainPaths().catalogueFile), damaged);
     EXPECT_EQ(QDir(storage::mainPaths().dataDir).entryList(QDir::Files), archivesBefore);
     EXPECT_TRUE(QDir(storage::mainPaths().backupDir).entryList({"*.BUN"}, QDir::Files).isEmpty());
+}
+
+TEST_F(ImportTest, ManyFilesKeepTheirOrderAndAFailureStopsAtItsFile)
+{
+    // More files than are built together, with a page builder that wraps the body and with one that
+    // does more (its pages are then built on the window's thread).
+    struct Case {
+        const char* what;
+        storage::NoteHtmlBuilder builder;
+        QByteArray (*expected)(const QByteArray& body);
+    };
+    const Case cases[] = {
+        {"a builder that wraps", {}, [](const QByteArray& body) { return storage::defaultNoteHtml(body); }},
+        {"a builder that counts",
+         [](const QByteArray& body) { return "<HTML>" + QByteArray::number(body.size()) + ":" + body + "</HTML>"; },
+         [](const QByteArray& body) { return "<HTML>" + QByteArray::number(body.size()) + ":" + body + "</HTML>"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString lib = newLibrary();
+        storage::setNoteHtmlBuilder(c.builder);
+        QStringList files;
+        for (int i = 0; i < 600; ++i)
+            files << (i == 570 ? source.filePath("missing.txt") : textFile(QStringLiteral("%1.txt").arg(i), QByteArray::number(i)));
+        choose(files);
+        editor::setProgramClosing(true);
+        EXPECT_THROW(ImportCommands::BJDaoRuExecute(nullptr), storage::FileError);
+        editor::setProgramClosing(false);
+        storage::setNoteHtmlBuilder({});
+        const platform::NodeStore& store = window->notes->store();
+        ASSERT_EQ(store.topLevelCount(), 570);
+        for (int i = 0; i < 570; i += 41) {
+            const trees::NoteNodeData& r = rec(store.topLevel(i));
+            EXPECT_EQ(r.Cap, QString::number(i));
+            EXPECT_EQ(storage::NoteArchive::load(storage::noteArchivePath(r.ID), r.ID).html,
+                      c.expected(QByteArray::number(i) + "<BR>\n")) << i;
+        }
+        platform::NodeStore saved;
+        trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
+        EXPECT_EQ(saved.topLevelCount(), 570);
+    }
 }
 
 TEST_F(ImportTest, ABatchOfFilesGetsDistinctIdsAndEveryNoteItsFilesWhole)
