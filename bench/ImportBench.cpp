@@ -3,9 +3,9 @@
 // the same run: the same files (the notes' archives and pending texts, byte for byte) written through
 // temporary names and made durable by one syncfs, and the files' bytes written to one file and fsynced.
 // Every figure is repeated (7 runs, import and baselines taking turns) and printed as min / median / max.
+#include "bench/support/NotesWindow.h"
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
-#include "tests/support/ImportWindow.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Component.h"
 #include "platform/core/FileHelpers.h"
@@ -40,19 +40,16 @@ namespace {
 constexpr int kFileBytes = 8 * 1024;
 constexpr int kLargeLibrary = 10000;
 
-// The components an import reaches, over a new program folder with one library open.
-struct BenchWindow {
+// The components an import reaches: the notes tree, the library menu with the open library, the closing flag.
+struct BenchWindow : bench::NotesWindow {
     explicit BenchWindow(const QString& programFolder)
+        : NotesWindow(programFolder)
     {
-        QDir().mkpath(programFolder + "/QYSystem/KuData/BuData");
-        QDir().mkpath(programFolder + "/QYSystem/Language");
-        platform::setProgramDir(programFolder);
-        storage::initMainPaths(programFolder);
-        window = std::make_unique<qytest::ImportWindow>();
-        tree = window->tree;
-        library = storage::NewFileId(1);
-        storage::LibraryCatalogue(1, library, QStringLiteral("bench"));
-        window->open(library);
+        for (const char* name : {"EXEClose", "BJDaoRu"}) {
+            auto* a = new QAction(&main);
+            a->setObjectName(name);
+        }
+        openLibrary();
     }
 
     // A library of n notes: tree, catalogue slice and one archive file per note in the data folder.
@@ -61,26 +58,14 @@ struct BenchWindow {
         bench::RealisticText text(3);
         const QString dataDir = storage::mainPaths().dataDir;
         for (int i = 0; i < n; ++i) {
-            platform::TreeNode* node = tree->store().addChild(nullptr);
-            trees::NoteNodeData& r = trees::nodeRecord(node);
-            r.Cap = text.title();
-            r.ID = QStringLiteral("%1").arg(101213202605000000LL + i, 18, 10, QChar('0'));
-            r.XID = library;
-            r.LX = 1;
-            r.Ver = 1;
-            r.Size = 4000;
-            r.ModifyTime = QStringLiteral("2021-03-05 14:09:07");
-            r.CreateTime = r.ModifyTime;
+            const trees::NoteNodeData& r =
+                addNote(text.title(), QStringLiteral("%1").arg(101213202605000000LL + i, 18, 10, QChar('0')));
             QFile f(dataDir + r.ID + ".KUU");
             f.open(QIODevice::WriteOnly);
             f.write(text.utf8(400));
         }
         storage::SaveLibraryTree(0, library);
     }
-
-    std::unique_ptr<qytest::ImportWindow> window;
-    platform::VirtualTree* tree;
-    QString library;
 };
 
 struct TextFiles {

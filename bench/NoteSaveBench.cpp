@@ -1,7 +1,9 @@
 // Saving a note page of about 20 KB from a real note browser (read the page back, write the note archive
-// and the pending text), beside the raw cost of the same bytes: a deflate, and a write with fsync.
+// and the pending text), beside one write with fsync of the same bytes, measured run by run; also the
+// page read-back and a deflate of the page on their own.
 #include "bench/support/OffscreenBrowser.h"
 #include "bench/support/RealisticText.h"
+#include "bench/support/Spread.h"
 
 #include "platform/browser/NoteBrowser.h"
 #include "platform/core/FileHelpers.h"
@@ -12,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,10 +24,11 @@
 
 namespace {
 
+constexpr int kRuns = 7;
+constexpr int kSavesPerRun = 20; // a run's figure is the mean of its saves
+
 const QString kLibrary = QStringLiteral("111111111111111111");
 const QString kNote = QStringLiteral("100000000000000001");
-
-QByteArray notePage(int bytes) { return bench::RealisticText(7).notePage(bytes); }
 
 struct Fixture {
     Fixture()
@@ -34,76 +39,77 @@ struct Fixture {
         storage::initMainPaths(folder.path());
         browser.resize(800, 600);
         browser.setCallTimeout(std::chrono::seconds(20));
-        if (!browser.navigateBlank() || !browser.setDesignMode(true) || !browser.writePage(page))
+        if (!browser.navigateBlank() || !browser.setDesignMode(true) ||
+            !browser.writePage(bench::RealisticText(7).notePage(20 * 1024)))
             qFatal("The note browser did not take the page.");
         html = browser.outerHtmlUtf8().value_or(QByteArray());
+        raw = QFile::encodeName(folder.filePath("raw.bin"));
     }
     QTemporaryDir folder;
-    QByteArray page = notePage(20 * 1024);
     platform::NoteBrowser browser;
     QByteArray html;
+    QByteArray raw;
 };
 
-Fixture& fixture()
+void save(Fixture& f)
 {
-    static Fixture f;
-    return f;
+    if (storage::NoteContent(0, &f.browser, kLibrary, kNote) < 1)
+        qFatal("The save stored nothing.");
 }
 
-void BM_NoteSave20KB(benchmark::State& state)
+void writeAndFsync(const Fixture& f)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        if (storage::NoteContent(0, &f.browser, kLibrary, kNote) < 1)
-            state.SkipWithError("the save stored nothing");
-    }
-    state.counters["page_bytes"] = double(f.html.size());
-}
-
-void BM_Baseline_PageReadBack(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.browser.outerHtmlUtf8());
-}
-
-void BM_Baseline_Deflate(benchmark::State& state)
-{
-    const QByteArray& bytes = fixture().html;
-    QByteArray out(int(compressBound(uLong(bytes.size()))), '\0');
-    for (auto _ : state) {
-        uLongf size = uLongf(out.size());
-        compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
-                  uLong(bytes.size()), int(state.range(0)));
-        benchmark::DoNotOptimize(size);
-    }
-}
-
-void BM_Baseline_WriteAndFsync(benchmark::State& state)
-{
-    const QByteArray& bytes = fixture().html;
-    const QByteArray path = QFile::encodeName(fixture().folder.filePath("raw.bin"));
-    for (auto _ : state) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0)
-            state.SkipWithError("raw write failed");
+    const int fd = ::open(f.raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const bool written = fd >= 0 && ::write(fd, f.html.constData(), size_t(f.html.size())) == f.html.size() &&
+                         ::fsync(fd) == 0;
+    if (fd >= 0)
         ::close(fd);
-    }
+    if (!written)
+        qFatal("The raw write failed.");
+}
+
+void deflate(const QByteArray& bytes)
+{
+    QByteArray out(int(compressBound(uLong(bytes.size()))), '\0');
+    uLongf size = uLongf(out.size());
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
+              uLong(bytes.size()), 6);
+}
+
+// Seconds per call of f, the mean of `calls` calls.
+template <class F>
+double perCall(int calls, F&& f)
+{
+    return bench::timeRuns(1, [&] {
+               for (int i = 0; i < calls; ++i)
+                   f();
+           })[0] / calls;
 }
 
 } // namespace
-
-BENCHMARK(BM_NoteSave20KB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Baseline_PageReadBack)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_Deflate)->Arg(1)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_WriteAndFsync)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     bench::useOffscreenBrowser();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    {
+        // The browser goes before the application, which owns the engine's profile.
+        Fixture f;
+        save(f);
+        std::vector<double> saves, syncs, readBacks, deflates;
+        for (int run = 0; run < kRuns; ++run) {
+            syncs.push_back(perCall(kSavesPerRun, [&] { writeAndFsync(f); }));
+            saves.push_back(perCall(kSavesPerRun, [&] { save(f); }));
+            readBacks.push_back(perCall(kSavesPerRun, [&] { f.browser.outerHtmlUtf8(); }));
+            deflates.push_back(perCall(kSavesPerRun, [&] { deflate(f.html); }));
+        }
+        std::printf("%d runs of %d calls, per call, min / median / max; page of %lld bytes\n", kRuns,
+                    kSavesPerRun, qint64(f.html.size()));
+        bench::printSpread("note save, 20 KB", bench::spreadOf(saves));
+        bench::printSpread("  baseline: one write + fsync of the page", bench::spreadOf(syncs));
+        bench::printRatio("  ratio, run by run", bench::ratioSpread(saves, syncs));
+        bench::printSpread("  page read-back from the browser", bench::spreadOf(readBacks));
+        bench::printSpread("  deflate (level 6) of the page", bench::spreadOf(deflates));
+    }
     return 0;
 }

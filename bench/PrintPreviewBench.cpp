@@ -1,118 +1,122 @@
-// The print preview of notes of 5, 10 and 20 KB (one to five A4 pages): the time until every page of the
-// preview is drawn, as the preview dialog draws it, beside the engine's own PDF of the 20 KB page, and
-// the same preview drawn at other resolutions (the cost of the page images).
+// The print preview of notes of 5, 10 and 20 KB (two to five A4 pages): the time until the preview
+// shows its first pages, as the program's preview dialog does it, beside the engine's own PDF of the
+// same note on the same pages, measured run by run. For reference, the preview with every page drawn
+// at once, and drawn by the engine's print() (every page handed over as an image).
 #include "bench/support/OffscreenBrowser.h"
 #include "bench/support/RealisticText.h"
+#include "bench/support/Spread.h"
 
 #include "editor/PrintPreview.h"
 #include "platform/browser/NoteBrowser.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
+#include <memory>
 
 namespace {
 
-QByteArray notePage(int bytes) { return bench::RealisticText(11).notePage(bytes); }
+constexpr int kRuns = 7;
 
-platform::NoteBrowser* makeBrowser(int pageBytes)
+std::unique_ptr<platform::NoteBrowser> makeBrowser(int pageBytes)
 {
-    auto* made = new platform::NoteBrowser;
+    auto made = std::make_unique<platform::NoteBrowser>();
     made->resize(800, 600);
     made->setCallTimeout(std::chrono::seconds(20));
-    if (!made->navigateBlank() || !made->setDesignMode(true) || !made->writePage(notePage(pageBytes)))
+    if (!made->navigateBlank() || !made->setDesignMode(true) ||
+        !made->writePage(bench::RealisticText(11).notePage(pageBytes)))
         qFatal("The note browser did not take the page.");
     return made;
 }
 
-platform::NoteBrowser& browser(int kilobytes = 20)
+// The engine's PDF of the note on the printer's pages.
+void enginePdf(platform::NoteBrowser& browser)
 {
-    static std::map<int, platform::NoteBrowser*> made;
-    platform::NoteBrowser*& b = made[kilobytes];
-    if (!b)
-        b = makeBrowser(kilobytes * 1024);
-    return *b;
+    const QPrinter printer(QPrinter::HighResolution);
+    if (!browser.printToPdf(printer.pageLayout()))
+        qFatal("The engine made no PDF.");
 }
 
-platform::NoteBrowser& smallBrowser()
+// A preview whose paint requests draw every page at once.
+template <class Paint>
+int preview(Paint paint)
 {
-    static platform::NoteBrowser* b = makeBrowser(300);
-    return *b;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget widget(&printer);
+    widget.resize(800, 1000);
+    QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, paint);
+    widget.show();
+    widget.grab();
+    return widget.pageCount();
 }
 
-// What the preview dialog does when it opens: one preview pass over every page.
-void BM_PrintPreview(benchmark::State& state)
+// The preview as the program's dialog shows it: the PDF's pages rendered as they come into view.
+int notePreview(platform::NoteBrowser& browser)
 {
-    platform::NoteBrowser& b = browser(int(state.range(0)));
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget widget(&printer);
+    widget.resize(800, 1000);
+    auto* note = new editor::NotePreview(&browser, &widget, printer.resolution());
+    widget.show(); // builds the preview
+    widget.grab();
+    if (!note->drawn() || note->pdfsMade() != 1)
+        qFatal("The preview drew no pages.");
+    return widget.pageCount();
+}
+
+int previewAtOnce(platform::NoteBrowser& browser)
+{
+    return preview([&](QPrinter* target) {
+        if (!editor::paintNotePages(&browser, target, target->resolution()))
+            qFatal("The preview drew no pages.");
+    });
+}
+
+int enginePrintPreview(platform::NoteBrowser& browser)
+{
+    return preview([&](QPrinter* target) {
+        target->setResolution(editor::previewResolution());
+        if (!browser.print(target))
+            qFatal("The engine printed nothing.");
+    });
+}
+
+void compare(const char* name, int kilobytes, platform::NoteBrowser& browser, int (*figure)(platform::NoteBrowser&))
+{
+    std::vector<double> shown, pdf;
     int pages = 0;
-    for (auto _ : state) {
-        QPrinter printer(QPrinter::HighResolution);
-        const int printResolution = printer.resolution();
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&b, printResolution](QPrinter* p) {
-            editor::paintNotePages(&b, p, printResolution);
-        });
-        preview.updatePreview();
-        pages = preview.pageCount();
-        if (printer.resolution() != editor::kPreviewResolution)
-            state.SkipWithError("the preview was not drawn at the preview resolution");
+    figure(browser); // the first pass starts the engine's printing and font caches
+    for (int run = 0; run < kRuns; ++run) {
+        pdf.push_back(bench::timeRuns(1, [&] { enginePdf(browser); })[0]);
+        shown.push_back(bench::timeRuns(1, [&] { pages = figure(browser); })[0]);
     }
-    state.counters["pages"] = pages;
-}
-
-// The same pass with the printer left at its high resolution (the images drawn grow with its square).
-void BM_PrintPreviewAtPrinterResolution(benchmark::State& state)
-{
-    platform::NoteBrowser& b = browser();
-    for (auto _ : state) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setResolution(int(state.range(0)));
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&b](QPrinter* p) { b.print(p); });
-        preview.updatePreview();
-    }
-}
-
-// Baseline: the engine lays the page out and writes its PDF.
-void BM_Baseline_EnginePdf(benchmark::State& state)
-{
-    platform::NoteBrowser& b = state.range(0) ? browser() : smallBrowser();
-    for (auto _ : state) {
-        QEventLoop loop;
-        QByteArray pdf;
-        b.view()->page()->printToPdf([&](const QByteArray& bytes) {
-            pdf = bytes;
-            loop.quit();
-        });
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
-        benchmark::DoNotOptimize(pdf.size());
-    }
+    char label[96];
+    std::snprintf(label, sizeof label, "%s, %d KB (%d pages)", name, kilobytes, pages);
+    bench::printSpread(label, bench::spreadOf(shown));
+    std::snprintf(label, sizeof label, "  baseline: engine's PDF, %d KB", kilobytes);
+    bench::printSpread(label, bench::spreadOf(pdf));
+    bench::printRatio("  ratio, run by run", bench::ratioSpread(shown, pdf));
 }
 
 } // namespace
-
-BENCHMARK(BM_Baseline_EnginePdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PrintPreview)->ArgName("KB")->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PrintPreviewAtPrinterResolution)->Arg(150)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
     bench::useOffscreenBrowser();
     QApplication app(argc, argv);
-    for (int kilobytes : {5, 10, 20})
-        browser(kilobytes);
-    smallBrowser();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::printf("%d runs each, min / median / max\n", kRuns);
+    {
+        // The browsers go before the application, which owns the engine's profile.
+        std::map<int, std::unique_ptr<platform::NoteBrowser>> browsers;
+        for (int kilobytes : {5, 10, 20})
+            browsers[kilobytes] = makeBrowser(kilobytes * 1024);
+        for (int kilobytes : {5, 10, 20})
+            compare("print preview", kilobytes, *browsers[kilobytes], notePreview);
+        compare("reference: every page drawn at once", 20, *browsers[20], previewAtOnce);
+        compare("reference: engine's print() as preview", 20, *browsers[20], enginePrintPreview);
+    }
     return 0;
 }

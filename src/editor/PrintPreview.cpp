@@ -1,45 +1,188 @@
 #include "editor/PrintPreview.h"
 
+#include "editor/PrintPreviewPages.h"
 #include "platform/browser/NoteBrowser.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QGuiApplication>
 #include <QPaintEngine>
-#include <QPointer>
+#include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace editor {
 
 namespace {
 
-// While the dialog builds its preview the printer records into pictures instead of printing.
+// While a preview is built the printer records into pictures instead of printing.
 bool buildingPreview(QPrinter* printer)
 {
     const QPaintEngine* engine = printer->paintEngine();
     return engine && engine->type() == QPaintEngine::Picture;
 }
 
+// The engine's PDF for target's page layout at the preview's resolution: `kept` when it was made for
+// that layout, else a new one (nullptr when the browser made none).
+std::shared_ptr<PreviewPdf> pdfFor(platform::NoteBrowser& browser, QPrinter* target,
+                                   std::shared_ptr<PreviewPdf> kept, int* made)
+{
+    const int resolution = previewResolution();
+    target->setResolution(resolution);
+    if (kept && kept->madeFor(target->pageLayout(), target->pageRanges(), resolution))
+        return kept;
+    auto pdf = PreviewPdf::make(browser, target->pageLayout(), target->pageRanges(), resolution);
+    if (pdf && made)
+        ++*made;
+    return pdf;
+}
+
+// Records the PDF's pages on target, with their images or blank (to be shown by the widget's pages).
+bool recordPages(PreviewPdf& pdf, QPrinter* target, bool withImages)
+{
+    QPainter painter;
+    if (!painter.begin(target))
+        return false;
+    // The images are whole sheets, margins included; the painter starts at the printable area.
+    const int resolution = target->resolution();
+    const QRect sheet = target->pageLayout().fullRectPixels(resolution);
+    const QPoint printable = target->pageLayout().paintRectPixels(resolution).topLeft();
+    const QRect drawn = target->fullPage() ? sheet : sheet.translated(-printable);
+    for (int page = 0; page < pdf.pageCount(); ++page) {
+        if (page > 0 && !target->newPage())
+            return false;
+        if (withImages)
+            painter.drawImage(drawn, pdf.page(page));
+    }
+    return painter.end();
+}
+
+// One page of the PDF over one of the preview widget's pages (whose paper starts at its origin),
+// rendered when first painted.
+class PdfPageItem : public QGraphicsItem {
+public:
+    enum { Type = UserType + 0x5150 };
+
+    PdfPageItem(std::shared_ptr<PreviewPdf> pdf, int page, QGraphicsItem* paper)
+        : QGraphicsItem(paper), m_pdf(std::move(pdf)), m_page(page)
+    {
+        setCacheMode(DeviceCoordinateCache);
+    }
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), QSizeF(m_pdf->sheetSize())); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(boundingRect(), m_pdf->page(m_page));
+    }
+
+private:
+    std::shared_ptr<PreviewPdf> m_pdf;
+    int m_page;
+};
+
+// The widget's pages in order (its scene holds one item per page, added in page order); those that
+// already show a PDF page are left out.
+QList<QGraphicsItem*> blankPages(QPrintPreviewWidget* preview)
+{
+    QList<QGraphicsItem*> pages;
+    const auto* view = preview ? preview->findChild<QGraphicsView*>() : nullptr;
+    if (!view || !view->scene())
+        return pages;
+    for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
+        const bool shown = std::any_of(item->childItems().cbegin(), item->childItems().cend(),
+                                       [](const QGraphicsItem* c) { return c->type() == PdfPageItem::Type; });
+        if (!item->parentItem() && item->type() != PdfPageItem::Type && !shown)
+            pages.append(item);
+    }
+    return pages;
+}
+
 } // namespace
+
+int previewResolution()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return qRound(96 * std::max<qreal>(1, screen ? screen->devicePixelRatio() : 1));
+}
+
+NotePreview::NotePreview(platform::NoteBrowser* browser, QPrintPreviewWidget* preview, int printResolution)
+    : QObject(preview), m_browser(browser), m_preview(preview), m_printResolution(printResolution)
+{
+    connect(preview, &QPrintPreviewWidget::paintRequested, this, &NotePreview::paint);
+    connect(preview, &QPrintPreviewWidget::previewChanged, this, &NotePreview::showPages);
+}
+
+NotePreview::~NotePreview() = default;
+
+int NotePreview::pagesRendered() const { return m_pdf ? m_pdf->pagesRendered() : 0; }
+
+void NotePreview::paint(QPrinter* target)
+{
+    m_drawn = false;
+    m_pagesPending = false;
+    if (!m_browser || !target)
+        return;
+    if (!buildingPreview(target)) {
+        target->setResolution(m_printResolution);
+        m_drawn = m_browser->print(target);
+        return;
+    }
+    m_pdf = pdfFor(*m_browser, target, m_pdf, &m_pdfsMade);
+    if (!m_pdf)
+        return;
+    const bool atOnce = m_drawAtOnce || !m_preview || !m_preview->findChild<QGraphicsView*>();
+    m_drawn = recordPages(*m_pdf, target, atOnce);
+    m_pagesPending = m_drawn && !atOnce;
+}
+
+void NotePreview::showPages()
+{
+    if (!m_pagesPending)
+        return;
+    m_pagesPending = false;
+    const QList<QGraphicsItem*> pages = blankPages(m_preview);
+    if (pages.size() != m_pdf->pageCount()) {
+        m_drawAtOnce = true;
+        m_preview->updatePreview();
+        return;
+    }
+    for (int page = 0; page < pages.size(); ++page)
+        new PdfPageItem(m_pdf, page, pages[page]);
+}
 
 bool paintNotePages(platform::NoteBrowser* browser, QPrinter* target, int printResolution)
 {
     if (!browser || !target)
         return false;
-    target->setResolution(buildingPreview(target) ? kPreviewResolution : printResolution);
-    return browser->print(target);
+    if (!buildingPreview(target)) {
+        target->setResolution(printResolution);
+        return browser->print(target);
+    }
+    const std::shared_ptr<PreviewPdf> pdf = pdfFor(*browser, target, nullptr, nullptr);
+    return pdf && recordPages(*pdf, target, true);
 }
 
 void showPrintPreview(platform::NoteBrowser* browser, QWidget* parent)
 {
     if (!browser)
         return;
-    QPointer<platform::NoteBrowser> guard(browser);
     QPrinter printer(QPrinter::HighResolution);
     const int printResolution = printer.resolution();
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("NotePrintPreview"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [guard, printResolution](QPrinter* target) {
-        paintNotePages(guard, target, printResolution);
-    });
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        new NotePreview(browser, preview, printResolution);
+    else
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [guard = QPointer<platform::NoteBrowser>(browser), printResolution](QPrinter* target) {
+                             paintNotePages(guard, target, printResolution);
+                         });
     dialog.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "trees/NodePayload.h"
 
+#include "trees/TreeTexts.h"
+
 #include "platform/core/Text.h"
 #include "trees/StreamBytes.h"
 #include "trees/TreeStream.h"
@@ -178,11 +180,11 @@ public:
     QByteArrayView item()
     {
         if (m_bytes.size() - m_pos < 4)
-            throw TreeStreamError(QString::fromLatin1(TreeStreamText::BadRecord));
+            throw TreeStreamError(treeText(TreeText::StreamBadRecord));
         const auto n = qFromLittleEndian<std::int32_t>(m_bytes.data() + m_pos);
         m_pos += 4;
         if (n < 0 || n > m_bytes.size() - m_pos)
-            throw TreeStreamError(QString::fromLatin1(TreeStreamText::BadRecord));
+            throw TreeStreamError(treeText(TreeText::StreamBadRecord));
         const QByteArrayView v = m_bytes.sliced(m_pos, n);
         m_pos += n;
         return v;

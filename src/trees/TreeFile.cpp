@@ -33,9 +33,10 @@ QString normalPath(const QString& path) { return QFileInfo(path).absoluteFilePat
 
 class StoreSource final : public TreeStreamSource {
 public:
-    StoreSource(const NodeStore& store, QString* indexText)
+    StoreSource(const NodeStore& store, QString* indexText, bool saveEvent = true)
         : m_store(store)
         , m_indexText(indexText)
+        , m_saveEvent(saveEvent)
     {
     }
     Node firstChild(Node parent) const override
@@ -58,7 +59,7 @@ public:
         const TreeNode* t = node(n);
         const NoteNodeData* found = findRecord(t);
         const NoteNodeData& r = found ? *found : noRecord;
-        if (m_store.onSaveNode)
+        if (m_saveEvent && m_store.onSaveNode)
             m_store.onSaveNode(t, stream);
         else
             writeNodePayload(r, stream);
@@ -76,6 +77,7 @@ private:
     static const TreeNode* node(Node n) { return static_cast<const TreeNode*>(n); }
     const NodeStore& m_store;
     QString* m_indexText;
+    bool m_saveEvent;
 };
 
 class StoreSink final : public TreeStreamSink {
@@ -165,6 +167,12 @@ QByteArray TreeStreamOf(const NodeStore& store, QString* libraryIndexText)
     if (libraryIndexText)
         libraryIndexText->reserve(libraryIndexText->size() + qsizetype(store.totalCount()) * kIndexLineGuess);
     StoreSource source(store, libraryIndexText);
+    return writeTreeStream(source, 16 + qsizetype(store.totalCount()) * kBytesPerNodeGuess);
+}
+
+QByteArray TreeStreamOfRecords(const NodeStore& store)
+{
+    StoreSource source(store, nullptr, false);
     return writeTreeStream(source, 16 + qsizetype(store.totalCount()) * kBytesPerNodeGuess);
 }
 

@@ -18,6 +18,9 @@ bool takesLoadedCaptions(const QString& treeName);
 // The whole stream of a tree. When libraryIndexText is given, the LibraryIndexLine of every node is
 // appended to it as the node's payload is written: children before their parent.
 QByteArray TreeStreamOf(const platform::NodeStore& store, QString* libraryIndexText = nullptr);
+// The whole stream of a tree with each node's record written as its payload, the save-node event left
+// out: a copy of the tree in memory, not a save.
+QByteArray TreeStreamOfRecords(const platform::NodeStore& store);
 
 // Clears the store and reads the stream into it. With takeCaptions a caption chunk whose title differs
 // from the record's Cap becomes the Cap (what the new-text handler does while a tree loads); nothing

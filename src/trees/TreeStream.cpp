@@ -1,6 +1,7 @@
 #include "trees/TreeStream.h"
 
 #include "trees/StreamBytes.h"
+#include "trees/TreeTexts.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -19,6 +20,7 @@ constexpr qsizetype kHeaderSize = 8;
 constexpr qsizetype kBaseRecordSize = 19;
 
 [[noreturn]] void fail(const char* text) { throw TreeStreamError(QString::fromLatin1(text)); }
+[[noreturn]] void fail(const TreeTextKey& text) { throw TreeStreamError(treeText(text)); }
 
 class Reader {
 public:
@@ -144,7 +146,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
             break;
         case CaptionChunk: {
             if (size < 0)
-                fail(TreeStreamText::BadChunkSize);
+                fail(TreeText::StreamBadChunkSize);
             if (size > left)
                 fail(TreeStreamText::DataAfterEnd);
             readCaption(r, r.pos(), size, caption);
@@ -154,7 +156,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
         }
         default:
             if (size < 0)
-                fail(TreeStreamText::BadChunkSize);
+                fail(TreeText::StreamBadChunkSize);
             if (size > left)
                 fail(TreeStreamText::DataAfterEnd);
             r.skipTo(r.pos() + size);
@@ -259,7 +261,10 @@ void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink)
         readNode(r, sink, node);
     }
     if (count > 0)
-        fail(TreeStreamText::NodesMissing);
+        fail(TreeText::StreamNodesMissing);
+    // A node the header does not count would be dropped by the next save.
+    if (r.pos() < r.size())
+        fail(TreeText::StreamDataAfterLast);
 }
 
 } // namespace trees

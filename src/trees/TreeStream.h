@@ -45,10 +45,9 @@ inline constexpr const char* UnknownVersion = "Unable to load tree structure, th
 inline constexpr const char* ReadError = "Stream read error";
 inline constexpr const char* AnchorMissing = "Stream data corrupt. A node's anchor chunk is missing.";
 inline constexpr const char* DataAfterEnd = "Stream data corrupt. Unexpected data after node's end position.";
-inline constexpr const char* BadChunkSize = "Stream data corrupt. A chunk's size is out of range.";
-inline constexpr const char* BadRecord = "Stream data corrupt. A node's record does not fit its chunk.";
-inline constexpr const char* NodesMissing = "Stream data corrupt. The stream ends before its last top-level node.";
 } // namespace TreeStreamText
+// The reader's other faults (sizes out of range, a record that does not fit, top-level nodes missing or
+// bytes after the last one) have messages of their own among the trees' texts (TreeTexts.h).
 
 // The tree being written. nullptr as parent stands for the top level.
 class TreeStreamSource {
@@ -89,9 +88,10 @@ QByteArray writeTreeStream(TreeStreamSource& source, qsizetype reserveBytes = 0)
 
 // Reads a stream into the sink (which the caller has cleared). Every size and count is checked against
 // the bytes left in its chunk or the stream; nesting depth is bounded only by the stream's length.
-// A stream that ends before the declared number of top-level nodes is damaged (NodesMissing), the nodes
-// before its end attached; top-level nodes beyond the count are ignored.
-// Throws TreeStreamError with one of the TreeStreamText messages, or the payload reader's message.
+// A stream that ends before the declared number of top-level nodes is damaged (StreamNodesMissing), the
+// nodes before its end attached; so is one with bytes after its last declared node (StreamDataAfterLast),
+// the declared nodes attached. Throws TreeStreamError with one of the TreeStreamText messages, one of the
+// stream texts of TreeTexts.h, or the payload reader's message.
 void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink);
 
 } // namespace trees

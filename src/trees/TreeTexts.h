@@ -37,6 +37,16 @@ inline constexpr TreeTextKey BinRestoreFailed{{storage::lang::kMsg, "BinRestoreF
                                               "笔记未能从回收站恢复, 回收站保持原样:"};
 inline constexpr TreeTextKey BinDeleteFailed{{storage::lang::kMsg, "BinDeleteFailed"},
                                              "回收站的删除未能完成, 回收站保持原样:"};
+// A tree file's stream is damaged: a chunk's size out of range, a record that does not fit its chunk,
+// fewer top-level nodes than its header declares, bytes after its last declared top-level node.
+inline constexpr TreeTextKey StreamBadChunkSize{{storage::lang::kMsg, "TreeStreamBadChunkSize"},
+                                                "树文件已损坏: 数据块的大小超出范围."};
+inline constexpr TreeTextKey StreamBadRecord{{storage::lang::kMsg, "TreeStreamBadRecord"},
+                                             "树文件已损坏: 节点的记录与其数据块不符."};
+inline constexpr TreeTextKey StreamNodesMissing{{storage::lang::kMsg, "TreeStreamNodesMissing"},
+                                                "树文件已损坏: 文件在最后一个顶层节点之前结束."};
+inline constexpr TreeTextKey StreamDataAfterLast{{storage::lang::kMsg, "TreeStreamDataAfterLast"},
+                                                 "树文件已损坏: 最后一个顶层节点之后还有数据."};
 } // namespace TreeText
 
 // The language file's text of the key, or the fallback when the file has none.

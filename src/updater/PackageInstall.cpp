@@ -22,14 +22,6 @@ namespace {
 
 using platform::PackageError;
 
-QString folderOf(const QString& programPath)
-{
-    const qsizetype slash = programPath.lastIndexOf(u'/');
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : programPath.left(slash);
-}
-
 bool isRootReleaseNotes(const platform::PackageMember& m)
 {
     return !m.directory && m.path.compare(platform::UpdatePackage::kReleaseNotes, Qt::CaseInsensitive) == 0;
@@ -45,16 +37,15 @@ void checkVersion(const platform::UpdatePackage& package, const VersionDemand& d
 {
     const std::optional<QString> text = package.versionText();
     if (!text)
-        wrongVersion(QStringLiteral("The package names no version (\"%1\" is missing).")
-                         .arg(platform::UpdatePackage::kVersionMember));
+        wrongVersion(QStringLiteral("升级包没有注明版本（缺少“%1”）。").arg(platform::UpdatePackage::kVersionMember));
     const std::optional<qint32> number = versionNumber(*text);
     if (!number)
-        wrongVersion(QStringLiteral("The package's version \"%1\" is no version number.").arg(shortText(*text)));
+        wrongVersion(QStringLiteral("升级包的版本“%1”不是版本号。").arg(shortText(*text)));
     if (demand.equals && *number != *demand.equals)
-        wrongVersion(QStringLiteral("The package is version %1 (%2), not the announced %3.")
+        wrongVersion(QStringLiteral("升级包的版本是 %1（%2），不是版本文件所宣布的 %3。")
                          .arg(*text).arg(*number).arg(*demand.equals));
     if (*number <= demand.newerThan)
-        wrongVersion(QStringLiteral("The package's version %1 (%2) is not newer than the installed %3.")
+        wrongVersion(QStringLiteral("升级包的版本 %1（%2）不比已安装的 %3 新。")
                          .arg(*text).arg(*number).arg(demand.newerThan));
 }
 
@@ -63,14 +54,8 @@ void checkVersion(const platform::UpdatePackage& package, const VersionDemand& d
 struct PackageInstall::Prepared {
     std::optional<platform::UpdatePackage> package; // open until the step returns
     std::unique_ptr<platform::StagedInstall> staging;
-    QString notesFile;
+    QString notesFile; // in the staging folder, which takes it along when it goes
     bool notesWritten = false;
-
-    ~Prepared()
-    {
-        if (notesWritten)
-            removeFile(notesFile);
-    }
 };
 
 PackageInstall::~PackageInstall() = default;
@@ -78,6 +63,31 @@ PackageInstall::~PackageInstall() = default;
 void PackageInstall::PreparedDelete::operator()(Prepared* p) const
 {
     delete p;
+}
+
+QString PackageInstall::baseFolderOf(const QString& programPath)
+{
+    const qsizetype slash = programPath.lastIndexOf(u'/');
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : programPath.left(slash);
+}
+
+void PackageInstall::recoverInterrupted(const QStringList& folders)
+{
+    QStringList done;
+    for (const QString& folder : folders) {
+        const QFileInfo info(folder);
+        if (folder.isEmpty() || !info.isDir() || done.contains(info.canonicalFilePath()))
+            continue;
+        done.append(info.canonicalFilePath());
+        try {
+            platform::StagedInstall::recover(folder);
+        } catch (const PackageError&) {
+            m_folderUnsure = true;
+            throw;
+        }
+    }
 }
 
 qint32 PackageInstall::installedPackageVersion(const QString& baseFolder)
@@ -109,7 +119,7 @@ QString PackageInstall::setAside(const QString& packagePath, const QString& reas
 PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, const QString& packagePath,
                                                     const VersionDemand& demand)
 {
-    const QString base = folderOf(programPath);
+    const QString base = baseFolderOf(programPath);
     if (!QFileInfo(base).isDir() || !platform::fileExists(packagePath))
         return nullptr;
 
@@ -119,19 +129,18 @@ PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, 
     const platform::UpdatePackage& package = *prepared->package;
     checkVersion(package, demand);
 
-    prepared->notesFile = QDir(base).filePath(platform::UpdatePackage::kReleaseNotes);
+    prepared->staging = std::make_unique<platform::StagedInstall>(base);
     const auto progress = [this](const QString& name, int percent) { KZipFileProgress(name, percent); };
     if (m_context.commandLine.isInstallForm()) {
         m_view.fillDownloadBar();
         m_view.showWindow();
-        // The release notes are shown while the members are written; failing to show them stops nothing.
+        // The release notes are shown from the staging folder while the members are written, so that a
+        // crash leaves no copy of them in the note-book's folder; failing to show them stops nothing.
+        prepared->notesFile = prepared->staging->prepareFile(platform::UpdatePackage::kReleaseNotes);
         if (const auto notes = package.releaseNotes()) {
             try {
-                const QString staged = prepared->notesFile + QStringLiteral(".part");
-                package.extractMember(*notes, staged, progress);
-                prepared->notesWritten = platform::moveReplace(staged, prepared->notesFile);
-                if (!prepared->notesWritten)
-                    removeFile(staged);
+                package.extractMember(*notes, prepared->notesFile, progress);
+                prepared->notesWritten = true;
             } catch (const PackageError&) {
             }
         }
@@ -139,7 +148,6 @@ PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, 
         m_view.showReleaseNotes(prepared->notesFile);
     }
 
-    prepared->staging = std::make_unique<platform::StagedInstall>(base);
     package.extractAll(*prepared->staging, progress, isRootReleaseNotes);
     prepared->staging->checkTargets();
     return prepared;
@@ -147,13 +155,11 @@ PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, 
 
 void PackageInstall::finish(Prepared& prepared)
 {
+    // The notes go with the staging folder: the page has loaded (or was given its time) before.
+    if (prepared.notesWritten)
+        m_view.waitForPage(m_context.timings.pageWaitMs);
     prepared.staging->commit();
     m_view.setExtractProgress(100);
-    if (prepared.notesWritten) {
-        m_view.waitForPage(m_context.timings.pageWaitMs);
-        removeFile(prepared.notesFile);
-        prepared.notesWritten = false;
-    }
     m_view.setCaption(languageText(m_context, kDoneKey));
     m_view.pump();
     m_view.showWindow();
@@ -172,9 +178,14 @@ void PackageInstall::ExtractPackage(const QString& programPath, const QString& p
 void PackageInstall::InstallAndLaunch(const QString& programPath, const QString& packagePath)
 {
     m_steps.pause(m_context.timings.installPauseMs);
+    if (m_folderUnsure) {
+        // An install that a crash cut short could not be finished: nothing more goes in, the package waits.
+        ShellOpenFile(programPath, platform::LaunchTimeCode());
+        return;
+    }
     try {
         VersionDemand demand;
-        demand.newerThan = installedPackageVersion(folderOf(programPath));
+        demand.newerThan = installedPackageVersion(baseFolderOf(programPath));
         ExtractPackage(programPath, packagePath, demand);
     } catch (const PackageError& e) {
         // Whatever went wrong, this package is not tried again at every start: the note-book starts as usual.

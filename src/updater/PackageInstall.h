@@ -8,6 +8,7 @@
 #include "UpdaterContext.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -65,11 +66,19 @@ public:
 
     // The version the folder's installed package record names; 0 without a readable record.
     static qint32 installedPackageVersion(const QString& baseFolder);
+    // The folder of the note-book's program path ("." for a bare name).
+    static QString baseFolderOf(const QString& programPath);
+
+    // Finishes or undoes an install that a crash cut short in each of these folders (missing ones are
+    // skipped). Throws platform::PackageError; the folders then count as unsure and no package goes in.
+    void recoverInterrupted(const QStringList& folders);
+    bool folderUnsure() const { return m_folderUnsure; }
 
 private:
     const UpdaterContext& m_context;
     UpdaterView& m_view;
     const UpdaterSteps& m_steps;
+    bool m_folderUnsure = false;
 };
 
 } // namespace updater

@@ -83,9 +83,9 @@ void checkNames(const QString& section, const QString& key)
 {
     const QString s = platform::trimBlanks(section), k = platform::trimBlanks(key);
     if (s.isEmpty() || hasControl(section) || section.contains(u']'))
-        throw SettingsError(QStringLiteral("The section name \"%1\" cannot be written.").arg(section));
+        throw SettingsError(QStringLiteral("无法写入节名“%1”。").arg(section));
     if (k.isEmpty() || hasControl(key) || key.contains(u'=') || k.startsWith(u';') || k.startsWith(u'['))
-        throw SettingsError(QStringLiteral("The key name \"%1\" cannot be written.").arg(key));
+        throw SettingsError(QStringLiteral("无法写入键名“%1”。").arg(key));
 }
 
 struct Place {
@@ -129,7 +129,7 @@ ProfileLines load(const QString& path, bool* exists)
     QString error;
     const platform::ReadStatus status = platform::readWholeFile(path, bytes, &error);
     if (status == platform::ReadStatus::Unreadable)
-        throw SettingsError(QStringLiteral("The settings file \"%1\" cannot be read: %2").arg(path, error));
+        throw SettingsError(QStringLiteral("无法读取设置文件“%1”：%2").arg(path, error));
     *exists = status == platform::ReadStatus::Ok;
     return splitLines(bytes);
 }
@@ -138,7 +138,7 @@ void save(const QString& path, const ProfileLines& p)
 {
     QString error;
     if (!platform::writeFileAtomic(path, p.mark + p.lines.join(), &error))
-        throw SettingsError(QStringLiteral("The settings file \"%1\" cannot be written: %2").arg(path, error));
+        throw SettingsError(QStringLiteral("无法写入设置文件“%1”：%2").arg(path, error));
 }
 
 } // namespace
@@ -147,7 +147,7 @@ void writeProfileString(const QString& path, const QString& section, const QStri
 {
     checkNames(section, key);
     if (hasControl(value))
-        throw SettingsError(QStringLiteral("The value of \"%1\" holds a line break or control character.").arg(key));
+        throw SettingsError(QStringLiteral("“%1”的值含有换行符或控制字符。").arg(key));
     bool exists = false;
     ProfileLines p = load(path, &exists);
     const QByteArray line = p.encode(platform::trimBlanks(key) + u'=' + value) + p.lineEnd();

@@ -1,5 +1,7 @@
 #include "ProgramLaunch.h"
 
+#include "platform/core/SystemReason.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -48,7 +50,7 @@ bool launchProgram(const QString& program, const QStringList& args, QString* err
         return false;
     };
     if (program.isEmpty())
-        return fail(QStringLiteral("no program"));
+        return fail(QStringLiteral("没有程序"));
     const QString path = program.contains(u'/') ? program : QStringLiteral("./") + program;
     std::vector<QByteArray> bytes;
     bytes.push_back(QFile::encodeName(path));
@@ -62,7 +64,7 @@ bool launchProgram(const QString& program, const QStringList& args, QString* err
     // The grandchild reports a failed exec through this pipe; a successful exec closes it.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(platform::systemReason(errno));
     report[0] = aboveStandard(report[0]);
     report[1] = aboveStandard(report[1]);
     if (report[0] < 0 || report[1] < 0) {
@@ -71,14 +73,14 @@ bool launchProgram(const QString& program, const QStringList& args, QString* err
             if (fd >= 0)
                 ::close(fd);
         }
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
+        return fail(platform::systemReason(e));
     }
     const pid_t child = ::fork();
     if (child < 0) {
         const int e = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
+        return fail(platform::systemReason(e));
     }
     if (child == 0) {
         ::close(report[0]);
@@ -115,7 +117,7 @@ bool launchProgram(const QString& program, const QStringList& args, QString* err
     }
     ::close(report[0]);
     if (n > 0)
-        return fail(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(e))));
+        return fail(QStringLiteral("%1: %2").arg(path, platform::systemReason(e)));
     return true;
 }
 

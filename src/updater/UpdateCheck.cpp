@@ -43,7 +43,7 @@ VersionFile VersionFile::read(const QString& path, const QString& defaultPage)
 void UpdateCheck::CheckForUpdate(const QString& address, const QString& programPath, const QString& installedText)
 {
     const QString work = m_context.workDir();
-    if (!m_steps.EnsureDirectory(work)) {
+    if (m_install.folderUnsure() || !m_steps.EnsureDirectory(work)) {
         m_end();
         return;
     }
@@ -57,7 +57,10 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
     m_view.resetDownloadBar();
     const VersionFile version = VersionFile::read(versionFile, homePage(m_context));
     const qint32 newest = newestVersionNumber(version.newest); // throws: the version file stays
-    const qint32 installed = installedVersionNumber(installedText);
+    // The installed version is the newer of the one given and the one the folder records: a lower
+    // argument never lets an older package in.
+    const qint32 installed = qMax(installedVersionNumber(installedText),
+                                  PackageInstall::installedPackageVersion(PackageInstall::baseFolderOf(programPath)));
     if (newest <= installed) {
         removeFile(versionFile);
         m_end();
@@ -90,13 +93,15 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
         removeFile(versionFile);
         if (!platform::fileExists(signature) || QFileInfo(signature).size() != platform::kEd25519SignatureSize) {
             if (!m_steps.cancelled())
-                refused << QStringLiteral("%1: no signature at %2 (%3).")
-                               .arg(url, sigUrl, why.isEmpty() ? QStringLiteral("not 64 bytes") : why);
+                refused << QStringLiteral("%1：没有在 %2 取到签名（%3）。")
+                               .arg(url, sigUrl, why.isEmpty() ? QStringLiteral("签名不是 64 字节") : why);
             removeFile(signature);
             continue;
         }
-        m_steps.DownloadToFile(url, work, kPackageFile, Transfer::File);
+        const QString packageWhy = m_steps.DownloadToFile(url, work, kPackageFile, Transfer::File);
         if (!platform::fileExists(package)) {
+            if (!m_steps.cancelled())
+                refused << QStringLiteral("%1：没有取到升级包（%2）。").arg(url, packageWhy);
             removeFile(signature);
             continue;
         }
@@ -105,7 +110,7 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
             prepared = m_install.prepare(programPath, package, demand);
         } catch (const platform::PackageError& e) {
             PackageInstall::setAside(package, e.message());
-            refused << QStringLiteral("%1: %2").arg(url, e.message());
+            refused << QStringLiteral("%1：%2").arg(url, e.message());
             continue;
         }
         if (prepared) {
@@ -131,7 +136,7 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
     // No address gave a sound package: the window stays open on the message page until the user closes it.
     if (!refused.isEmpty() && !m_steps.cancelled())
         m_view.errorBox(m_view.applicationTitle(),
-                        QStringLiteral("No update package could be installed.\n%1").arg(refused.join(u'\n')));
+                        QStringLiteral("未能安装任何升级包。\n%1").arg(refused.join(u'\n')));
 }
 
 } // namespace updater

@@ -16,11 +16,14 @@ struct UpdaterTimings {
     int pageWaitMs = 2000;      // how long release notes may take to show before their file goes
     int downloadStallSeconds = 60;
     // Overall deadlines of the transfers: the version file and the notice, a signature, and files of any
-    // size (packages, plain downloads), whose allowance grows by their length at the minimum rate.
+    // size (packages, plain downloads), whose allowance grows by the bytes that arrived at the minimum rate;
+    // a file transfer whose average rate over the last window stays below that rate (after a first
+    // window) is ended.
     int textDeadlineMs = 60000;
     int signatureDeadlineMs = 30000;
     int fileDeadlineMs = 120000;
     qint64 fileMinBytesPerSecond = 16 * 1024;
+    int fileRateWindowMs = 30000;
 };
 
 struct UpdaterContext {

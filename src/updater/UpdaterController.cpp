@@ -74,8 +74,26 @@ void UpdaterController::runGuarded(const std::function<void()>& step)
         end();
 }
 
+void UpdaterController::recoverInterruptedInstalls()
+{
+    // The updater's own folder, and the note-book's where the form names it.
+    QStringList folders{m_context.updaterDir};
+    const UpdaterCommandLine& args = m_context.commandLine;
+    const auto form = args.form();
+    if ((form == UpdaterCommandLine::Form::InstallAndLaunch || form == UpdaterCommandLine::Form::UpdateCheck)
+        && !args.arg(3).isEmpty())
+        folders.append(PackageInstall::baseFolderOf(args.arg(3)));
+    try {
+        m_install.recoverInterrupted(folders);
+    } catch (const platform::PackageError& e) {
+        m_view.errorBox(m_view.applicationTitle(), e.message());
+    }
+}
+
 void UpdaterController::FormCreate()
 {
+    // An install that a crash cut short is finished or undone before anything else looks at the folder.
+    recoverInterruptedInstalls();
     runGuarded([this] {
         const auto form = m_context.commandLine.form();
         if (form == UpdaterCommandLine::Form::NoticeFetch) {

@@ -38,6 +38,7 @@ public:
 
 private:
     void end();
+    void recoverInterruptedInstalls();
     void runGuarded(const std::function<void()>& step);
     void fetchNotice(bool& handled);
     void plainDownload();

@@ -44,6 +44,7 @@ QString UpdaterSteps::DownloadToFile(const QString& address, const QString& fold
         options.maxBytes = kPackageDownloadLimit;
         options.deadlineMs = t.fileDeadlineMs;
         options.minBytesPerSecond = t.fileMinBytesPerSecond;
+        options.rateWindowMs = t.fileRateWindowMs;
         break;
     }
     return platform::downloadFile(address, folder, fileName, callbacks, options).error;

@@ -196,6 +196,47 @@ Found checkImport(const QDir& dir)
     return Found{found.generations, found.problem};
 }
 
+// The bin and the library after a move: each file of one generation, and every note hidden in the library
+// has its entry in the bin (a hidden note without one could never come back).
+Found checkBin(const QDir& dir)
+{
+    Found f;
+    try {
+        QSet<QString> entries;
+        QStringList gens;
+        platform::NodeStore bin;
+        trees::LoadTreeFile(bin, dir.filePath(kBinFile), false);
+        for (platform::TreeNode* e : bin.nodes()) {
+            const trees::NoteNodeData& r = trees::nodeRecord(e);
+            gens << r.Cap.section(QLatin1Char('-'), 0, 0);
+            entries.insert(r.ID);
+        }
+        f.generations << (bin.isEmpty() ? -1 : sameGeneration(gens, f.problem));
+        gens.clear();
+        platform::NodeStore library;
+        trees::LoadTreeFile(library, dir.filePath(kBinLibraryFile), false);
+        int hidden = 0;
+        for (platform::TreeNode* n : library.nodes()) {
+            const trees::NoteNodeData& r = trees::nodeRecord(n);
+            gens << r.Cap.section(QLatin1Char('-'), 0, 0);
+            if (r.LX != 100 && n->isVisible())
+                continue;
+            ++hidden;
+            if (r.LX != 100 || n->isVisible())
+                f.problem = QStringLiteral("note %1 half in the bin").arg(r.ID);
+            else if (!entries.contains(r.ID))
+                f.problem = QStringLiteral("note %1 hidden without its bin entry").arg(r.ID);
+        }
+        const qint64 g = library.isEmpty() ? -1 : sameGeneration(gens, f.problem);
+        if (g >= 0 && hidden != kBinLibraryNotes - kBinShownNotes)
+            f.problem = QStringLiteral("library of generation %1 has %2 notes in the bin").arg(g).arg(hidden);
+        f.generations << g;
+    } catch (const storage::StorageError& e) {
+        f.problem = e.message();
+    }
+    return f;
+}
+
 // The oldest generation file i may hold once generation g was reported saved.
 qint64 everyFile(int, qint64 g) { return g; }
 qint64 noteOfGeneration(int n, qint64 g) // the newest generation up to g that wrote note n
@@ -221,6 +262,7 @@ const Kind kKinds[] = {
     {"catalogue", checkCatalogue, everyFile, true, {kCatalogueFile}, "QYSystem/KuData"},
     {"settings", checkSettings, everyFile, true, {kSettingsFile}, "QYSystem/KuData"},
     {"merge", checkMerge, noteOfGeneration, false, {kLibraryId + QStringLiteral(".BUU")}, "QYSystem/KuData/BuData"},
+    {"bin", checkBin, everyFile, true, {kBinFile, kBinLibraryFile}, "QYSystem/KuData"},
     {"import", checkImport, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
      crash::isImportNoteFile, true},
 };

@@ -36,6 +36,15 @@ inline qint64 pageGeneration(const QByteArray& html)
     return ok ? g : -1;
 }
 
+// The bin kind: at generation g the library holds notes g .. g+39, of which g .. g+19 are in the bin; the
+// bin holds the entries of notes g-20 .. g+19 (older entries stay a while, as a bin's do).
+inline const QString kBinFile = QStringLiteral("406813691812123081.KUU");
+inline const QString kBinLibraryFile = kLibraryId + QStringLiteral(".KUU");
+constexpr int kBinLibraryNotes = 40;
+constexpr int kBinShownNotes = 20;
+constexpr int kBinEntries = 40;
+inline QString binNoteId(qint64 j) { return QStringLiteral("3000000000%1").arg(j, 8, 10, QLatin1Char('0')); }
+
 inline QByteArray mergeText(qint64 g) { return "text of generation " + QByteArray::number(g) + "\r\n"; }
 
 } // namespace crash

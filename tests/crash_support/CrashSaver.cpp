@@ -1,7 +1,8 @@
 // crash_saver <kind> <folder> <first generation>: saves one kind of file in the folder at generation
 // g, g+1, ... and prints each generation on its own line once its save has returned, until it is killed.
 // Kinds: note (archive, then pending text), tree (tree file, then its catalogue slice), catalogue,
-// settings, merge (a pending text, then a merge pass), import (text files through the import command).
+// settings, merge (a pending text, then a merge pass), bin (a move to the bin: the bin, then the library,
+// as one save), import (text files through the import command).
 #include "crash_support/CrashGenerations.h"
 #include "crash_support/CrashImport.h"
 
@@ -10,6 +11,7 @@
 #include "storage/CatalogueFile.h"
 #include "storage/NoteArchive.h"
 #include "storage/PendingTextFile.h"
+#include "trees/CommandFiles.h"
 #include "trees/NodeRecord.h"
 #include "trees/TreeFile.h"
 
@@ -80,6 +82,29 @@ void mergeOne(const QDir& dir, qint64 g)
         throw storage::FileError(report.problems.join(QLatin1Char('\n')));
 }
 
+trees::NoteNodeData& binNode(platform::NodeStore& store, qint64 g, qint64 j, bool inBin)
+{
+    platform::TreeNode* n = store.addChild(nullptr);
+    trees::NoteNodeData& r = trees::nodeRecord(n);
+    r.Cap = QStringLiteral("%1-%2").arg(g).arg(j);
+    r.ID = binNoteId(j);
+    r.XID = kLibraryId;
+    r.LX = inBin ? 100 : 1;
+    store.setVisible(n, !inBin);
+    return r;
+}
+
+void moveToBin(const QDir& dir, qint64 g)
+{
+    platform::NodeStore bin;
+    for (qint64 j = g + kBinShownNotes - kBinEntries; j < g + kBinShownNotes; ++j)
+        binNode(bin, g, j, true);
+    platform::NodeStore library;
+    for (qint64 j = g; j < g + kBinLibraryNotes; ++j)
+        binNode(library, g, j, j < g + kBinLibraryNotes - kBinShownNotes);
+    trees::SaveTreeFilesTogether({{&bin, dir.filePath(kBinFile)}, {&library, dir.filePath(kBinLibraryFile)}});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,6 +132,7 @@ int main(int argc, char** argv)
                                                          : kind == u"catalogue" ? saveCatalogue
                                                          : kind == u"settings"  ? saveSettings
                                                          : kind == u"merge"     ? mergeOne
+                                                         : kind == u"bin"       ? moveToBin
                                                          : kind == u"import"    ? crash::importOnce
                                                                                 : nullptr;
     if (!save)

@@ -1,52 +1,264 @@
-// The note's pages in the print preview and on paper: the preview draws them at its own resolution (the
-// engine hands each page over as an image), printing at the printer's.
+// The note's pages in the print preview and on paper: the preview shows the engine's PDF of the note at
+// its own resolution, made once per page layout, each page rendered when first shown; printing goes
+// through the browser at the printer's resolution.
 #include "editor/PrintPreview.h"
 #include "platform/browser/NoteBrowser.h"
+#include "support/WindowShot.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QImage>
+#include <QPdfDocument>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
 
 namespace {
 
-TEST(PrintPreview, ThePreviewDrawsAtItsResolutionAndPrintingAtThePrinters)
+// A note of several pages: a red block opens it and a blue block ends it.
+QByteArray markedNote()
 {
-    platform::NoteBrowser browser;
-    browser.resize(640, 400);
-    browser.setCallTimeout(std::chrono::seconds(10));
-    ASSERT_TRUE(browser.navigateBlank());
-    QByteArray page = "<html><body>";
+    QByteArray page = "<html><body><div style=\"background:#ff0000;height:80px\"></div>";
     for (int i = 0; i < 120; ++i)
         page += "<p>\xe7\xac\x94\xe8\xae\xb0 line " + QByteArray::number(i) + "</p>";
-    ASSERT_TRUE(browser.writePage(page + "</body></html>"));
+    return page + "<div style=\"background:#0000ff;height:80px\"></div></body></html>";
+}
 
+class PrintPreview : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_browser = new platform::NoteBrowser;
+        s_browser->resize(640, 400);
+        s_browser->setCallTimeout(std::chrono::seconds(10));
+        s_browser->setPrintTimeout(std::chrono::seconds(30));
+        ASSERT_TRUE(s_browser->navigateBlank());
+        ASSERT_TRUE(s_browser->writePage(markedNote()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_browser;
+        s_browser = nullptr;
+    }
+    static platform::NoteBrowser* s_browser;
+};
+platform::NoteBrowser* PrintPreview::s_browser = nullptr;
+
+// What the preview widget shows of one page, the page fitted in its view.
+QImage shownPage(QPrintPreviewWidget& preview, int page)
+{
+    preview.setViewMode(QPrintPreviewWidget::SinglePageView);
+    preview.fitInView();
+    preview.setCurrentPage(page);
+    return preview.grab().toImage();
+}
+
+int pixelsNear(const QImage& image, QColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                     std::abs(c.blue() - colour.blue()) < 60;
+        }
+    return n;
+}
+
+TEST_F(PrintPreview, ThePreviewDrawsAtItsResolutionAndPrintingAtThePrinters)
+{
     QPrinter printer(QPrinter::HighResolution);
     const int printResolution = printer.resolution();
-    ASSERT_GT(printResolution, editor::kPreviewResolution);
+    ASSERT_GT(printResolution, editor::previewResolution());
     QPrintPreviewWidget preview(&printer);
     int requests = 0;
     bool printed = false;
     QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* target) {
         ++requests;
-        printed = editor::paintNotePages(&browser, target, printResolution);
+        printed = editor::paintNotePages(s_browser, target, printResolution);
     });
     preview.updatePreview();
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(printed);
-    EXPECT_EQ(printer.resolution(), editor::kPreviewResolution);
+    EXPECT_EQ(printer.resolution(), editor::previewResolution());
     EXPECT_GE(preview.pageCount(), 2);
 
     QTemporaryDir dir;
     QPrinter paper(QPrinter::HighResolution);
     paper.setOutputFormat(QPrinter::PdfFormat);
     paper.setOutputFileName(dir.filePath(QStringLiteral("note.pdf")));
-    EXPECT_TRUE(editor::paintNotePages(&browser, &paper, 300));
+    EXPECT_TRUE(editor::paintNotePages(s_browser, &paper, 300));
     EXPECT_EQ(paper.resolution(), 300);
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("note.pdf"))).size(), 1000);
 
     EXPECT_FALSE(editor::paintNotePages(nullptr, &paper, 300));
+}
+
+// A preview widget shown offscreen, its pages answered by a NotePreview; it prints at 300 dpi.
+struct ShownPreview {
+    explicit ShownPreview(platform::NoteBrowser* browser)
+        : printResolution(300), widget(&printer),
+          note(new editor::NotePreview(browser, &widget, printResolution))
+    {
+        widget.resize(500, 700);
+        widget.show();
+    }
+    QPrinter printer{QPrinter::HighResolution};
+    int printResolution;
+    QPrintPreviewWidget widget;
+    editor::NotePreview* note;
+};
+
+TEST_F(PrintPreview, ThePreviewShowsTheNotesPagesEachRenderedWhenFirstShown)
+{
+    ShownPreview shown(s_browser);
+    shown.widget.setViewMode(QPrintPreviewWidget::SinglePageView);
+    shown.widget.updatePreview();
+    ASSERT_TRUE(shown.note->drawn());
+    const int pages = shown.widget.pageCount();
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(shown.note->pagesRendered(), 0);
+
+    const QImage first = shownPage(shown.widget, 1);
+    qytest::saveWindowShot(&shown.widget, QStringLiteral("editor-print-preview-first-page"));
+    EXPECT_GT(pixelsNear(first, Qt::red), 500);
+    EXPECT_EQ(pixelsNear(first, Qt::blue), 0);
+    EXPECT_LT(shown.note->pagesRendered(), pages);
+
+    const QImage last = shownPage(shown.widget, pages);
+    EXPECT_GT(pixelsNear(last, Qt::blue), 500);
+    EXPECT_EQ(pixelsNear(last, Qt::red), 0);
+    EXPECT_EQ(shown.note->pdfsMade(), 1);
+
+}
+
+// Where a block of this colour sits on the page shown: its left, top and width as parts of the paper's
+// width (the paper found from the block outwards: the white around it). The tallest band of rows with
+// the colour is taken, as the end of the page before may show too.
+std::array<double, 3> placeOnPaper(const QImage& image, QColor colour)
+{
+    QRect block, band;
+    for (int y = 0; y < image.height(); ++y) {
+        QRect row;
+        for (int x = 0; x < image.width(); ++x)
+            if (pixelsNear(image.copy(x, y, 1, 1), colour))
+                row |= QRect(x, y, 1, 1);
+        band = row.isEmpty() ? QRect() : band | row;
+        if (band.height() > block.height())
+            block = band;
+    }
+    if (block.isEmpty())
+        return {};
+    const auto white = [&](int x, int y) { return qGray(image.pixel(x, y)) > 245; };
+    const int row = block.center().y(), column = block.center().x();
+    int left = block.left() - 1, right = block.right() + 1, top = block.top() - 1;
+    while (left > 0 && white(left - 1, row))
+        --left;
+    while (right < image.width() - 1 && white(right + 1, row))
+        ++right;
+    while (top > 0 && white(column, top - 1))
+        --top;
+    const double width = right - left + 1;
+    return {(block.left() - left) / width, (block.top() - top) / width, block.width() / width};
+}
+
+TEST_F(PrintPreview, PagesShownOneByOneAreThePagesDrawnAllAtOnce)
+{
+    ShownPreview oneByOne(s_browser);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget atOnce(&printer);
+    atOnce.resize(oneByOne.widget.size());
+    atOnce.show();
+    QObject::connect(&atOnce, &QPrintPreviewWidget::paintRequested,
+                     [&](QPrinter* target) { editor::paintNotePages(s_browser, target, 600); });
+    oneByOne.widget.updatePreview();
+    atOnce.updatePreview();
+    const int pages = atOnce.pageCount();
+    ASSERT_EQ(oneByOne.widget.pageCount(), pages);
+    const struct {
+        int page;
+        QColor marker;
+    } cases[] = {{1, Qt::red}, {pages, Qt::blue}};
+    for (const auto& c : cases) {
+        const auto expected = placeOnPaper(shownPage(atOnce, c.page), c.marker);
+        const auto shown = placeOnPaper(shownPage(oneByOne.widget, c.page), c.marker);
+        ASSERT_GT(expected[2], 0.5) << "page " << c.page;
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_NEAR(shown[i], expected[i], 0.01) << "page " << c.page << ", measure " << i;
+    }
+}
+
+TEST_F(PrintPreview, TheEnginesPdfIsMadeOncePerPageLayout)
+{
+    ShownPreview shown(s_browser);
+    shown.widget.setPortraitOrientation();
+    shown.widget.updatePreview();
+    shown.widget.updatePreview();
+    const int portraitPages = shown.widget.pageCount();
+    EXPECT_EQ(shown.note->pdfsMade(), 1);
+    EXPECT_GT(pixelsNear(shownPage(shown.widget, 1), Qt::red), 500);
+
+    shown.widget.setLandscapeOrientation();
+    EXPECT_EQ(shown.note->pdfsMade(), 2);
+    EXPECT_GT(shown.widget.pageCount(), portraitPages);
+    const QImage wide = shownPage(shown.widget, 1);
+    EXPECT_GT(pixelsNear(wide, Qt::red), 500);
+}
+
+TEST_F(PrintPreview, PrintingFromThePreviewPrintsTheNoteOnThePrinter)
+{
+    ShownPreview shown(s_browser);
+    shown.widget.updatePreview();
+    ASSERT_EQ(shown.note->pdfsMade(), 1);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("note.pdf"));
+    shown.printer.setOutputFormat(QPrinter::PdfFormat);
+    shown.printer.setOutputFileName(file);
+    shown.widget.print();
+    EXPECT_TRUE(shown.note->drawn());
+    EXPECT_EQ(shown.printer.resolution(), shown.printResolution);
+    EXPECT_EQ(shown.note->pdfsMade(), 1);
+    QPdfDocument printed;
+    ASSERT_EQ(printed.load(file), QPdfDocument::Error::None);
+    EXPECT_EQ(printed.pageCount(), shown.widget.pageCount());
+}
+
+TEST_F(PrintPreview, ABrowserWithoutItsPageDrawsNothing)
+{
+    platform::NoteBrowser idle; // never navigated: not ready
+    ShownPreview shown(&idle);
+    shown.widget.updatePreview();
+    EXPECT_FALSE(shown.note->drawn());
+    EXPECT_EQ(shown.note->pdfsMade(), 0);
+}
+
+TEST_F(PrintPreview, TheProgramsPreviewDialogShowsTheNotesPages)
+{
+    bool shown = false;
+    int redOnFirstPage = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* preview = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+        if (!preview || preview->pageCount() < 1)
+            return;
+        shown = true;
+        redOnFirstPage = pixelsNear(shownPage(*preview, 1), Qt::red);
+        qytest::saveWindowShot(dialog, QStringLiteral("editor-print-preview-dialog"));
+        dialog->reject();
+    });
+    closer.start(300);
+    QWidget parent;
+    editor::showPrintPreview(s_browser, &parent);
+    EXPECT_TRUE(shown);
+    EXPECT_GT(redOnFirstPage, 500);
 }
 
 } // namespace

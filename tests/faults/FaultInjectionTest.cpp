@@ -182,6 +182,12 @@ TEST_P(FaultInjection, EveryFailedCallIsAFailedSaveThatKeepsTheOldFile)
                     ++g_reported;
                 continue;
             }
+            // Saves that put back what they replaced: a reported failure leaves every file as it was,
+            // also when only a folder sync after a rename failed.
+            if (run.exitCode == 1 && (kind() == "binmove" || kind() == "binrestore")) {
+                for (const auto& [file, state] : now)
+                    EXPECT_EQ(state, "old") << file.toStdString() << " replaced although the save failed";
+            }
             EXPECT_EQ(run.exitCode, 1) << "reported as saved";
             if (run.exitCode == 1)
                 ++g_reported;
@@ -234,7 +240,8 @@ TEST_P(FaultInjection, AFullDiskFailsTheSaveWithItsReasonAndKeepsTheOldFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfSave, FaultInjection,
-                         ::testing::Values("note", "tree", "catalogue", "settings", "textarchive", "merge"));
+                         ::testing::Values("note", "tree", "catalogue", "settings", "textarchive", "merge", "binmove",
+                                           "binrestore"));
 
 class Figures : public ::testing::Environment {
 public:

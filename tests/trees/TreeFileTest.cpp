@@ -4,6 +4,7 @@
 #include "trees/NodePayload.h"
 #include "trees/NodeRecord.h"
 #include "trees/TreeFile.h"
+#include "trees/TreeTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,7 +226,7 @@ TEST(TreeFile, FileCutAtANodeBoundaryIsDamagedAndNeverSavedOver)
         LoadTreeFile(back, path, true);
         FAIL() << "a cut tree file loaded without an error";
     } catch (const TreeStreamError& e) {
-        EXPECT_EQ(e.message(), QString::fromLatin1(TreeStreamText::NodesMissing));
+        EXPECT_EQ(e.message(), treeText(TreeText::StreamNodesMissing));
     }
     EXPECT_EQ(back.topLevelCount(), 2);
     EXPECT_EQ(failedTreeFile(back), QFileInfo(path).absoluteFilePath());
@@ -260,4 +261,28 @@ TEST(TreeFile, DeepChainLoadsAndIsFreedAtASwitchAndAtExit)
         ASSERT_EQ(store.totalCount(), depth);
     } // the program ends
     EXPECT_EQ(freed, 2 * depth + 1);
+}
+
+TEST(TreeFile, FileWithMoreTopLevelNodesThanItsHeaderIsDamagedAndNeverSavedOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lib.KUU");
+    NodeStore store;
+    for (const char* id : {"111111111111111111", "222222222222222222", "333333333333333333"})
+        addNote(store, nullptr, id, id);
+    QByteArray bytes = TreeStreamOf(store);
+    qToLittleEndian(quint32(2), bytes.data() + 12); // three nodes, the header says two
+    writeAll(path, bytes);
+
+    NodeStore back;
+    try {
+        LoadTreeFile(back, path, true);
+        FAIL() << "a tree file with an uncounted node loaded without an error";
+    } catch (const TreeStreamError& e) {
+        EXPECT_EQ(e.message(), treeText(TreeText::StreamDataAfterLast));
+    }
+    EXPECT_EQ(back.topLevelCount(), 2);
+    EXPECT_EQ(failedTreeFile(back), QFileInfo(path).absoluteFilePath());
+    EXPECT_THROW(SaveTreeFile(back, path), storage::FileError);
+    EXPECT_EQ(readAll(path), bytes);
 }

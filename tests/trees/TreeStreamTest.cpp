@@ -4,6 +4,7 @@
 #include "trees/NodeRecord.h"
 #include "trees/TreeFile.h"
 #include "trees/TreeStream.h"
+#include "trees/TreeTexts.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -249,10 +250,11 @@ TEST(TreeStream, FifthUnitIsNotCompared)
     EXPECT_EQ(store.topLevelCount(), 1);
 }
 
-TEST(TreeStream, StreamCutAtANodeBoundaryIsDamagedAndChunksBeyondTheCountAreIgnored)
+TEST(TreeStream, StreamCutAtANodeBoundaryOrRunningPastTheCountIsDamaged)
 {
     const QByteArray node = kOneNote.mid(16);
-    const QString missing = QString::fromLatin1(TreeStreamText::NodesMissing);
+    const QString missing = treeText(TreeText::StreamNodesMissing);
+    const QString beyond = treeText(TreeText::StreamDataAfterLast);
     struct Case {
         const char* what;
         quint32 count;
@@ -264,8 +266,8 @@ TEST(TreeStream, StreamCutAtANodeBoundaryIsDamagedAndChunksBeyondTheCountAreIgno
         {"count 2, two nodes", 2, 2, QString(), 2},
         {"count 3, two nodes", 3, 2, missing, 2},
         {"count 1, no node", 1, 0, missing, 0},
-        {"count 1, two nodes", 1, 2, QString(), 1},
-        {"count 0, one node", 0, 1, QString(), 0},
+        {"count 1, two nodes", 1, 2, beyond, 1},
+        {"count 0, one node", 0, 1, beyond, 0},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = magicAndCount(c.count) + node.repeated(c.nodes);
@@ -273,6 +275,10 @@ TEST(TreeStream, StreamCutAtANodeBoundaryIsDamagedAndChunksBeyondTheCountAreIgno
         EXPECT_EQ(loadError(bytes, store), c.error) << c.what;
         EXPECT_EQ(store.topLevelCount(), c.loaded) << c.what;
     }
+    // One stray byte after the last counted node.
+    NodeStore store;
+    EXPECT_EQ(loadError(magicAndCount(2) + node.repeated(2) + QByteArray(1, '\0'), store), beyond);
+    EXPECT_EQ(store.topLevelCount(), 2);
 }
 
 TEST(TreeStream, UnknownChunksAndLongUserChunksAreSkipped)
@@ -318,29 +324,30 @@ TEST(TreeStream, DamagedSizesAndCountsFailWithCorruptData)
     struct Case {
         const char* what;
         QByteArray node; // a top-level node chunk
-        const char* message;
+        QString message;
     };
+    const auto part = [](const char* text) { return QString::fromLatin1(text); };
     QByteArray oddCaption = chunk(1, chunk(2, baseRecord(0)) + chunk(3, QByteArray("A\0x", 3)) + good);
     const Case cases[] = {
-        {"anchor missing", chunk(2, baseRecord(0)), TreeStreamText::AnchorMissing},
+        {"anchor missing", chunk(2, baseRecord(0)), QString::fromLatin1(TreeStreamText::AnchorMissing)},
         {"unknown chunk with a negative size", chunk(1, chunk(2, baseRecord(0)) + i32(9) + i32(-16)),
-         TreeStreamText::BadChunkSize},
-        {"caption with a negative size", chunk(1, i32(3) + i32(-2)), TreeStreamText::BadChunkSize},
-        {"sub-chunk past the node's end", chunk(1, i32(9) + i32(100) + QByteArray(8, 0)), TreeStreamText::DataAfterEnd},
-        {"header cut by the node's end", chunk(1, QByteArray(5, 0)), TreeStreamText::DataAfterEnd},
-        {"base record cut by the node's end", chunk(1, i32(2) + i32(19) + QByteArray(4, 0)), TreeStreamText::DataAfterEnd},
-        {"negative node size", i32(1) + i32(-8), TreeStreamText::DataAfterEnd},
-        {"node past the stream's end", i32(1) + i32(1000) + good, TreeStreamText::ReadError},
-        {"huge child count", chunk(1, chunk(2, baseRecord(0x7FFFFFFF))), TreeStreamText::DataAfterEnd},
+         treeText(TreeText::StreamBadChunkSize)},
+        {"caption with a negative size", chunk(1, i32(3) + i32(-2)), treeText(TreeText::StreamBadChunkSize)},
+        {"sub-chunk past the node's end", chunk(1, i32(9) + i32(100) + QByteArray(8, 0)), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
+        {"header cut by the node's end", chunk(1, QByteArray(5, 0)), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
+        {"base record cut by the node's end", chunk(1, i32(2) + i32(19) + QByteArray(4, 0)), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
+        {"negative node size", i32(1) + i32(-8), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
+        {"node past the stream's end", i32(1) + i32(1000) + good, QString::fromLatin1(TreeStreamText::ReadError)},
+        {"huge child count", chunk(1, chunk(2, baseRecord(0x7FFFFFFF))), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
         {"child past its parent's end", chunk(1, chunk(2, baseRecord(1))) + chunk(2, baseRecord(0)),
-         TreeStreamText::DataAfterEnd},
-        {"payload count past its chunk", chunk(1, chunk(4, i32(50) + QByteArray(10, 'x'))), TreeStreamText::BadRecord},
-        {"negative payload count", chunk(1, chunk(4, i32(-1) + QByteArray(10, 'x'))), TreeStreamText::BadRecord},
-        {"payload short of ten items", chunk(1, chunk(4, i32(1) + QByteArray("1"))), TreeStreamText::BadRecord},
+         QString::fromLatin1(TreeStreamText::DataAfterEnd)},
+        {"payload count past its chunk", chunk(1, chunk(4, i32(50) + QByteArray(10, 'x'))), treeText(TreeText::StreamBadRecord)},
+        {"negative payload count", chunk(1, chunk(4, i32(-1) + QByteArray(10, 'x'))), treeText(TreeText::StreamBadRecord)},
+        {"payload short of ten items", chunk(1, chunk(4, i32(1) + QByteArray("1"))), treeText(TreeText::StreamBadRecord)},
     };
     for (const Case& c : cases) {
         NodeStore store;
-        EXPECT_EQ(loadError(magicAndCount(1) + c.node, store), QString::fromLatin1(c.message)) << c.what;
+        EXPECT_EQ(loadError(magicAndCount(1) + c.node, store), c.message) << c.what;
     }
     // An odd caption size reads size/2 units and goes on at the chunk's end.
     NodeStore store;
@@ -365,7 +372,7 @@ TEST(TreeStream, PartialTreeKeepsNodesUpToTheFault)
     const QByteArray parent = chunk(1, chunk(2, baseRecord(2) + okLeaf + badLeaf) + good);
     NodeStore store;
     EXPECT_EQ(loadError(magicAndCount(3) + okLeaf + parent + okLeaf, store),
-              QString::fromLatin1(TreeStreamText::BadChunkSize));
+              treeText(TreeText::StreamBadChunkSize));
     ASSERT_EQ(store.topLevelCount(), 2);
     EXPECT_EQ(store.topLevel(1)->childCount(), 2); // the node being read is attached
 }

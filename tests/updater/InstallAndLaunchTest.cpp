@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using qytest::packageFile;
 
@@ -117,39 +118,41 @@ TEST_F(InstallAndLaunchTest, FailedPackagesAreSetAsideWithTheirReasonAndTheNoteB
         ASSERT_TRUE(qytest::makePackage(package(), m, kPassword));
     };
     const QList<Case> cases = {
-        {"bad signature", "signature",
+        {"bad signature", "签名",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
              QByteArray b = qytest::readAll(package());
              b[40] = char(b[40] ^ 0x20);
              qytest::writeAll(package(), b);
          }},
-        {"signed by someone else", "signature",
+        {"signed by someone else", "签名",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword, platform::PackageCompression::Deflate,
                                              qytest::otherPublisherKey().privatePem));
          }},
-        {"no signature", "signature",
+        {"no signature", "签名",
          [&] {
              ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword, platform::PackageCompression::Deflate, {}));
          }},
-        {"wrong password", "password", [&] { ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), "not the password")); }},
-        {"member escaping the folder", "escapes", [&] { withMembers({packageFile("../outside.txt", "escaped")}); }},
-        {"not a package", "not an update package",
+        {"wrong password", "密码", [&] { ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), "not the password")); }},
+        {"member escaping the folder", "超出了文件夹", [&] { withMembers({packageFile("../outside.txt", "escaped")}); }},
+        {"not a package", "不是升级包",
          [&] {
              QDir().mkpath(inProg("Upgrade"));
              qytest::writeAll(package(), "garbage");
              qytest::resign(package());
          }},
-        {"names no version", "names no version", [&] { withMembers({}, false); }},
-        {"not newer than the installed version", "not newer",
+        {"names no version", "没有注明版本", [&] { withMembers({}, false); }},
+        {"version member in another letter case", "大小写",
+         [&] { withMembers({packageFile("qysystem/packageversion.txt", "1.3.0\n")}, false); }},
+        {"not newer than the installed version", "不比已安装的",
          [&] {
              qytest::writeAll(inProg("QYSystem/PackageVersion.txt"), "1.4.0\n");
              withMembers({});
          }},
-        {"a file and a folder of one name", "a file and a folder",
+        {"a file and a folder of one name", "既是文件又是文件夹",
          [&] { withMembers({packageFile("QYSystem/Skinlist/New.see/inner.txt", "x")}); }},
-        {"a file over an installed folder", "is a folder",
+        {"a file over an installed folder", "是文件夹，不是文件",
          [&] {
              QDir().mkpath(inProg("QYSystem/Skinlist/New.see"));
              withMembers({});
@@ -192,6 +195,36 @@ TEST_F(InstallAndLaunchTest, BareProgramNameIsTheOneInTheCurrentFolder)
     ASSERT_TRUE(QDir::setCurrent(prog()));
     run({kLanguageArg, "1", "quillory", package()});
     QDir::setCurrent(old);
+    EXPECT_TRUE(launchedWithTheCode());
+}
+
+// What an install cut short left is dealt with at the start, before any package is looked at: a staging
+// folder that never committed goes; one whose journal cannot be read stops every install, with a box, and
+// the note-book still starts with the package left waiting.
+TEST_F(InstallAndLaunchTest, InterruptedInstallIsDealtWithBeforeAnyPackage)
+{
+    const QString leftover = inProg(".OrvaneSoftUp-staging-Ab12Cd");
+    QDir().mkpath(leftover + "/QYSystem");
+    qytest::writeAll(leftover + "/QYSystem/half.txt", "half written");
+    ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
+    run(args());
+    EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(qytest::readAll(inProg("QYSystem/PackageVersion.txt")), "1.3.0\n");
+    EXPECT_TRUE(launchedWithTheCode());
+
+    view = RecordingView();
+    QFile::remove(fakeLog());
+    QFile::remove(inProg("QYSystem/PackageVersion.txt"));
+    QDir().mkpath(leftover);
+    qytest::writeAll(leftover + "/journal", "not a journal");
+    ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
+    const auto before = installedFiles(prog());
+    run(args());
+    ASSERT_EQ(view.errors.size(), 1);
+    EXPECT_TRUE(view.errors[0].contains(QStringLiteral("上次中断的安装"))) << view.errors[0].toStdString();
+    EXPECT_EQ(installedFiles(prog()), before);
+    EXPECT_TRUE(QFile::exists(package())); // not set aside: the package is not at fault
     EXPECT_TRUE(launchedWithTheCode());
 }
 

@@ -150,10 +150,10 @@ TEST_F(UpdateCheckTest, NoSoundPackageLeavesTheNoteBookRunningAndSaysWhy)
     ASSERT_EQ(view.errors.size(), 1);
     const QString box = view.errors[0];
     EXPECT_TRUE(box.contains(server.url("/p1.sig"))) << box.toStdString();
-    EXPECT_TRUE(box.contains(server.url("/p3") + ": The package signature is not valid")) << box.toStdString();
-    EXPECT_TRUE(box.contains(server.url("/p4") + ": The archive password is wrong")) << box.toStdString();
+    EXPECT_TRUE(box.contains(server.url("/p3") + "：升级包的签名无效")) << box.toStdString();
+    EXPECT_TRUE(box.contains(server.url("/p4") + "：升级包的压缩包密码不对")) << box.toStdString();
     EXPECT_TRUE(QFile::exists(work("ZVUP.PKQ.rejected")));
-    EXPECT_TRUE(qytest::readAll(work("ZVUP.PKQ.rejected.txt")).startsWith("The archive password is wrong"));
+    EXPECT_TRUE(qytest::readAll(work("ZVUP.PKQ.rejected.txt")).startsWith("升级包的压缩包密码不对"));
     EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "copydata").isEmpty());
     EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "close").isEmpty());
     EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
@@ -167,9 +167,9 @@ TEST_F(UpdateCheckTest, ReplayedOlderPackageIsRefused)
         QString packageVersion; // null: the package names none
         const char* reason;
     } cases[] = {
-        {"older package", "1.2.0", "not the announced"},
-        {"package naming no version", QString(), "names no version"},
-        {"version that is no number", "next", "no version number"},
+        {"older package", "1.2.0", "不是版本文件所宣布的"},
+        {"package naming no version", QString(), "没有注明版本"},
+        {"version that is no number", "next", "不是版本号"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,7 +272,7 @@ TEST_F(UpdateCheckTest, DamagedSignedPackageLeavesTheNoteBookRunning)
     };
     const QByteArray big(20000, 'z');
     const QList<Case> cases = {
-        {"member bytes changed before signing", "damaged",
+        {"member bytes changed before signing", "已损坏",
          [&](const QString& file) {
              ASSERT_TRUE(qytest::makePackage(file, members() << packageFile("b.bin", big) << qytest::versionMember("1.3.0"),
                                              kPassword, platform::PackageCompression::Store, {}));
@@ -281,14 +281,14 @@ TEST_F(UpdateCheckTest, DamagedSignedPackageLeavesTheNoteBookRunning)
              b[at] = char(b[at] ^ 0x55);
              qytest::writeAll(file, b);
          }},
-        {"member larger than it says", "larger than it says",
+        {"member larger than it says", "已损坏",
          [&](const QString& file) {
              ASSERT_TRUE(qytest::makePackage(file, members() << packageFile("b.bin", big) << qytest::versionMember("1.3.0"),
                                              kPassword, platform::PackageCompression::Store, {}));
              // 20000 in the local and the central header becomes 10000.
              ASSERT_TRUE(qytest::patchBytes(file, QByteArray("\x20\x4e\x00\x00", 4), QByteArray("\x10\x27\x00\x00", 4)));
          }},
-        {"file over an installed folder", "is a folder",
+        {"file over an installed folder", "是文件夹，不是文件",
          [&](const QString& file) {
              ASSERT_TRUE(qytest::makePackage(file, members() << packageFile("QYSystem/Language", "a file")
                                                              << qytest::versionMember("1.3.0"),
@@ -321,6 +321,75 @@ TEST_F(UpdateCheckTest, DamagedSignedPackageLeavesTheNoteBookRunning)
         EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
         noteBookProcess->kill();
         noteBookProcess->waitForFinished();
+    }
+}
+
+// The folder's record counts as well as the version given: a lower argument never lets an older package in.
+TEST_F(UpdateCheckTest, FolderRecordNewerThanTheArgumentKeepsOlderPackagesOut)
+{
+    qytest::writeAll(inProg("QYSystem/PackageVersion.txt"), "1.3.0\n");
+    QProcess* noteBookProcess = startNoteBook();
+    servePackage("/old", members(), kPassword, "1.2.0");
+    serveVersionFile("/UPVer.ini", versionFile("1.2.0", {server.url("/old")}));
+    const auto before = installedFiles(prog());
+    run(args("1.1.0"));
+    EXPECT_EQ(installedFiles(prog()), before);
+    EXPECT_TRUE(view.endedFlag);
+    EXPECT_FALSE(view.shown);
+    EXPECT_EQ(server.hits("/old"), 0);
+    EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "close").isEmpty());
+    EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
+
+    // A version newer than the record still goes in.
+    view = RecordingView();
+    servePackage("/new", members(), kPassword, "1.4.0");
+    serveVersionFile("/UPVer.ini", versionFile("1.4.0", {server.url("/new")}));
+    run(args("1.1.0"));
+    EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("\n").toStdString();
+    EXPECT_TRUE(installed());
+    EXPECT_EQ(qytest::readAll(inProg("QYSystem/PackageVersion.txt")), "1.4.0\n");
+}
+
+// Whatever keeps an address from giving a package, the box names the address and the reason.
+TEST_F(UpdateCheckTest, EveryAddressThatGivesNothingIsNamedWithItsReason)
+{
+    servePackage("/p1", members());
+    const QByteArray body = qytest::readAll(inProg("../served_p1"));
+    struct Case {
+        const char* what;
+        QString path;
+        HttpRoute route;
+        const char* reason;
+        int deadlineMs = 20000;
+    };
+    const QList<Case> cases = {
+        {"missing package", "/p1", HttpRoute::withStatus(404), "服务器回答状态 404"},
+        {"missing signature", "/p1.sig", HttpRoute::withStatus(404), "没有在"},
+        {"cut transfer", "/p1", HttpRoute::breakOff(body), "传输中断"},
+        {"deadline", "/p1", HttpRoute::slow(body, 10, 100), "传输超过了限时", 800},
+        {"redirect loop", "/p1", HttpRoute::redirect("/p1"), "重定向次数过多"},
+        {"silent server", "/p1", HttpRoute::slow(body, 1, 5000), "传输停滞"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        servePackage("/p1", members());
+        server.setRoute(c.path, c.route);
+        serveVersionFile("/UPVer.ini", versionFile("1.3.0", {server.url("/p1")}));
+        view = RecordingView();
+        updater::UpdaterContext ctx = context(args());
+        ctx.timings.fileDeadlineMs = c.deadlineMs;
+        ctx.timings.fileMinBytesPerSecond = 0;
+        ctx.timings.downloadStallSeconds = 1;
+        updater::UpdaterController controller(ctx, view);
+        controller.FormCreate();
+        controller.Timer1Timer();
+        EXPECT_FALSE(installed());
+        ASSERT_EQ(view.errors.size(), 1);
+        const QString box = view.errors[0];
+        EXPECT_TRUE(box.startsWith(QStringLiteral("未能安装任何升级包。"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(server.url("/p1") + QStringLiteral("："))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(c.reason))) << box.toStdString();
+        EXPECT_FALSE(view.endedFlag);
     }
 }
 

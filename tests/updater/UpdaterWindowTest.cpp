@@ -95,7 +95,8 @@ TEST_F(UpdaterWindowTest, ShowsTheReleaseNotesWhileInstallingThenEnds)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("升级完成"));
     EXPECT_EQ(window.ProgressBar2->value(), 100);
     EXPECT_EQ(window.ProgressBar1->value(), window.ProgressBar1->maximum());
-    EXPECT_TRUE(shownUrl.endsWith("/prog/xx.txt")) << shownUrl.toStdString();
+    // Shown from the staging folder, which takes the notes along when it goes.
+    EXPECT_TRUE(shownUrl.contains("/prog/.OrvaneSoftUp-staging-") && shownUrl.endsWith("/xx.txt")) << shownUrl.toStdString();
     EXPECT_EQ(qytest::readAll(inProg("big.bin")).size(), 3 << 20);
     EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 5000));
     window.show(); // closed at the end of the run; shown again for its picture

@@ -60,6 +60,19 @@ bool resign(const QString& path, const QByteArray& privatePem)
     return ok;
 }
 
+QPair<qint64, qint64> memberDataSpan(const QByteArray& package, const QByteArray& name)
+{
+    const auto u16 = [&](qint64 at) { return qint64(quint8(package[at])) | qint64(quint8(package[at + 1])) << 8; };
+    const auto u32 = [&](qint64 at) { return u16(at) | u16(at + 2) << 16; };
+    for (qint64 at = package.indexOf("PK\x03\x04"); at >= 0 && at + 30 <= package.size();
+         at = package.indexOf("PK\x03\x04", at + 4)) {
+        const qint64 nameLength = u16(at + 26);
+        if (package.mid(at + 30, nameLength) == name)
+            return {at + 30 + nameLength + u16(at + 28), u32(at + 18)};
+    }
+    return {-1, 0};
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);

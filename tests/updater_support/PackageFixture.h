@@ -4,6 +4,7 @@
 #include "platform/net/PackageWriter.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace qytest {
@@ -26,6 +27,10 @@ bool resign(const QString& path, const QByteArray& privatePem = testPublisherKey
 // Replaces every occurrence of from by to (same length) in a file: used to make duplicate member names,
 // which the writer refuses to make.
 bool patchBytes(const QString& path, const QByteArray& from, const QByteArray& to);
+
+// Where the stored (encrypted) data of a member lies in a package file: the offset after its local header
+// and its stored length (salt, verifier, data and authentication code). {-1, 0} when not found.
+QPair<qint64, qint64> memberDataSpan(const QByteArray& package, const QByteArray& name);
 
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);

@@ -13,6 +13,8 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QPointer>
 #include <QPrinter>
 #include <QTimer>
@@ -584,6 +586,31 @@ bool NoteBrowser::print(QPrinter* printer)
     if (!finished)
         m_lastError = QStringLiteral("timeout");
     return finished && *success;
+}
+
+std::optional<QByteArray> NoteBrowser::printToPdf(const QPageLayout& layout, const QPageRanges& ranges)
+{
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return std::nullopt;
+    }
+    auto waiter = std::make_shared<Waiter>();
+    auto pdf = std::make_shared<QByteArray>();
+    QPointer<NoteBrowser> self(this);
+    m_page->printToPdf(
+        [waiter, pdf](const QByteArray& bytes) {
+            *pdf = bytes;
+            waiter->finish();
+        },
+        layout, ranges);
+    const bool finished = waitFor(waiter, m_printTimeout, m_view);
+    if (!self)
+        return std::nullopt;
+    if (!finished || pdf->isEmpty()) {
+        m_lastError = finished ? QStringLiteral("the engine made no PDF") : QStringLiteral("timeout");
+        return std::nullopt;
+    }
+    return *pdf;
 }
 
 void NoteBrowser::focusDocument()

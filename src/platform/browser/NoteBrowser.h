@@ -8,6 +8,7 @@
 // (an empty page, nothing selected), never a stand-in for failure.
 #include <QByteArray>
 #include <QColor>
+#include <QPageRanges>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <optional>
 
+class QPageLayout;
 class QPrinter;
 class QWebEngineView;
 class QWebEnginePage;
@@ -137,6 +139,9 @@ public:
     std::optional<bool> replaceText(const QString& findText, const QString& replacementHtml, bool all);
     // Prints the page to the printer and waits until it is done (bounded by printTimeout()).
     bool print(QPrinter* printer);
+    // The engine's own PDF of the page laid out on pages of this layout (the pages in `ranges`, every
+    // page when empty), waited for like print(); std::nullopt when the engine made none.
+    std::optional<QByteArray> printToPdf(const QPageLayout& layout, const QPageRanges& ranges = {});
     void setPrintTimeout(std::chrono::milliseconds bound);
     std::chrono::milliseconds printTimeout() const;
     // Gives the keyboard focus to the page.

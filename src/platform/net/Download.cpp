@@ -1,11 +1,15 @@
 #include "Download.h"
 
+#include "TransferPace.h"
+#include "platform/core/SystemReason.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -22,9 +26,33 @@ struct Transfer {
     qint64 maxBytes = 0;
     qint64 received = 0;
     bool refusedStatus = false;
-    bool writeFailed = false;
+    int writeErrno = 0; // the system's reason when the target could not be written
     bool tooLarge = false;
 };
+
+// Why a transfer failed, as the user reads it.
+QString transferFailure(CURLcode code)
+{
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("不支持该地址的协议");
+    case CURLE_URL_MALFORMAT: return QStringLiteral("地址的格式不对");
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("无法解析代理服务器的名称");
+    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("无法解析服务器的名称");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("无法连接到服务器");
+    case CURLE_WEIRD_SERVER_REPLY: return QStringLiteral("服务器的回答无法理解");
+    case CURLE_PARTIAL_FILE: return QStringLiteral("传输中断，文件不完整");
+    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("连接超时或传输停滞");
+    case CURLE_TOO_MANY_REDIRECTS: return QStringLiteral("重定向次数过多");
+    case CURLE_GOT_NOTHING: return QStringLiteral("服务器没有返回任何数据");
+    case CURLE_SEND_ERROR: return QStringLiteral("发送数据失败");
+    case CURLE_RECV_ERROR: return QStringLiteral("接收数据失败，连接已断开");
+    case CURLE_SSL_CONNECT_ERROR: return QStringLiteral("无法建立安全连接");
+    case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("无法验证服务器的证书");
+    case CURLE_FILESIZE_EXCEEDED: return QStringLiteral("文件过大");
+    default: break;
+    }
+    return QStringLiteral("传输失败：%1").arg(QString::fromUtf8(curl_easy_strerror(code)));
+}
 
 bool isSuccess(long status) { return status >= 200 && status < 300; }
 
@@ -43,7 +71,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         return CURL_WRITEFUNC_ERROR;
     }
     if (t->out->write(data, qint64(n)) != qint64(n)) {
-        t->writeFailed = true;
+        t->writeErrno = errno ? errno : EIO;
         return CURL_WRITEFUNC_ERROR;
     }
     t->received += qint64(n);
@@ -78,16 +106,18 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
 {
     DownloadResult result;
     if (fileName.isEmpty() || fileName.contains(u'/')) {
-        result.error = QStringLiteral("no target file name");
+        result.error = QStringLiteral("没有目标文件名");
         return result;
     }
     if (folder.isEmpty() || !QDir(folder).exists()) {
-        result.error = QStringLiteral("the target folder does not exist");
+        result.error = QStringLiteral("目标文件夹不存在");
         return result;
     }
+    // Unbuffered, so that a write that fails says why at once.
     QSaveFile out(QDir(folder).filePath(fileName));
-    if (!out.open(QIODevice::WriteOnly)) {
-        result.error = out.errorString();
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        result.error = errno ? systemReason(errno) : out.errorString();
         return result;
     }
 
@@ -96,7 +126,7 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
     std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
     if (!easy || !multi) {
         out.cancelWriting();
-        result.error = QStringLiteral("libcurl could not start");
+        result.error = QStringLiteral("无法开始传输");
         return result;
     }
     curl_slist* raw = nullptr;
@@ -106,7 +136,7 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
 
     if (callbacks.cancelled && callbacks.cancelled()) {
         result.cancelled = true;
-        result.error = QStringLiteral("the transfer was cancelled");
+        result.error = QStringLiteral("传输已取消");
         return result;
     }
     Transfer t;
@@ -133,15 +163,15 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
 
-    // The allowance grows with the length the server announced, or with what it sent when it announced none.
+    // Only bytes that arrived count: the overall allowance grows with them at the minimum rate, and a
+    // transfer that falls below that rate over a whole window is ended.
     const auto allowanceMs = [&]() -> qint64 {
         if (options.minBytesPerSecond <= 0)
             return options.deadlineMs;
-        curl_off_t announced = -1;
-        curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        const qint64 length = qMin(qMax(qint64(announced), t.received), options.maxBytes);
-        return options.deadlineMs + length * 1000 / options.minBytesPerSecond;
+        return options.deadlineMs + t.received * 1000 / options.minBytesPerSecond;
     };
+    TransferPace pace(options.minBytesPerSecond, options.rateWindowMs);
+    bool tooSlow = false;
     QElapsedTimer clock;
     clock.start();
     curl_multi_add_handle(multi.get(), e);
@@ -158,7 +188,13 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
             result.cancelled = true;
             break;
         }
-        if (clock.elapsed() > allowanceMs()) {
+        const qint64 now = clock.elapsed();
+        pace.record(now, t.received);
+        if (pace.tooSlow(now, t.received)) {
+            result.timedOut = tooSlow = true;
+            break;
+        }
+        if (now > allowanceMs()) {
             result.timedOut = true;
             break;
         }
@@ -176,27 +212,34 @@ DownloadResult downloadFile(const QString& url, const QString& folder, const QSt
     result.bytes = t.received;
     if (result.cancelled || result.timedOut) {
         out.cancelWriting();
-        result.error = result.cancelled ? QStringLiteral("the transfer was cancelled")
-                                        : QStringLiteral("the transfer took longer than %1 s").arg(clock.elapsed() / 1000);
+        if (result.cancelled)
+            result.error = QStringLiteral("传输已取消");
+        else if (tooSlow)
+            result.error = QStringLiteral("传输过慢：最近 %1 秒内平均每秒不到 %2 字节")
+                               .arg(pace.windowMs() / 1000.0, 0, 'g', 3)
+                               .arg(pace.minBytesPerSecond());
+        else
+            result.error = QStringLiteral("传输超过了限时 %1 秒").arg(QString::number(allowanceMs() / 1000.0, 'g', 4));
         return result;
     }
     if (code == CURLE_OK && isSuccess(result.httpStatus)) {
+        errno = 0;
         if (out.commit()) {
             result.arrived = true;
             return result;
         }
-        result.error = out.errorString();
+        result.error = errno ? systemReason(errno) : out.errorString();
         return result;
     }
     out.cancelWriting();
     if (t.refusedStatus || (code == CURLE_OK && !isSuccess(result.httpStatus)))
-        result.error = QStringLiteral("the server answered with status %1").arg(result.httpStatus);
+        result.error = QStringLiteral("服务器回答状态 %1").arg(result.httpStatus);
     else if (t.tooLarge)
-        result.error = QStringLiteral("the file is larger than %1 bytes").arg(options.maxBytes);
-    else if (t.writeFailed)
-        result.error = out.errorString();
+        result.error = QStringLiteral("文件大于 %1 字节").arg(options.maxBytes);
+    else if (t.writeErrno)
+        result.error = systemReason(t.writeErrno);
     else
-        result.error = QString::fromUtf8(curl_easy_strerror(code));
+        result.error = transferFailure(code);
     return result;
 }
 

@@ -3,8 +3,10 @@
 // between which the caller's pump runs, so a GUI stays responsive. The body goes to a temporary file in the
 // target folder that is renamed over the target only when the whole transfer arrived with a 2xx status;
 // anything else leaves the target as it was. Only http and https are spoken, also after redirects.
-// Every transfer has an overall deadline: a base allowance plus the time the announced (or received)
-// length takes at a minimum rate, so a server that trickles cannot hold a transfer open for ever.
+// Every transfer has an overall deadline (a base allowance, plus, with a minimum rate, the time the bytes
+// that arrived take at that rate), ends when it stalls, and, with a minimum rate, ends when its average rate
+// over the last window stays below it after a first window: a server that trickles, whatever length it
+// announces, cannot hold a transfer open for long.
 #include <QString>
 #include <functional>
 
@@ -15,7 +17,9 @@ struct DownloadOptions {
     long connectTimeoutSeconds = 30;
     long stallSeconds = 60;              // abort when under 1 byte/s for this long
     qint64 deadlineMs = 120000;          // overall allowance of a transfer, whatever its length
-    qint64 minBytesPerSecond = 0;        // when > 0 the allowance grows by length / this rate
+    qint64 minBytesPerSecond = 0;        // when > 0: the pace a transfer must keep, and the allowance grows
+                                         // by the bytes received / this rate
+    qint64 rateWindowMs = 30000;         // the window over which the pace is measured
     qint64 maxBytes = qint64(1) << 30;   // bodies larger than this are refused
     long maxRedirects = 5;
 };
@@ -34,7 +38,7 @@ struct DownloadResult {
     long httpStatus = 0;  // final status after redirects, 0 when none was received
     int curlCode = 0;     // CURLcode of the transfer
     qint64 bytes = 0;     // body bytes received
-    bool timedOut = false;  // ended by its deadline
+    bool timedOut = false;  // ended by its deadline or for falling below its pace
     bool cancelled = false; // ended because the caller asked
     QString error;        // why it did not arrive; empty when it did
 };

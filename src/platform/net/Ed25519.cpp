@@ -31,7 +31,7 @@ QString lastOpensslError()
     const unsigned long code = ERR_get_error();
     ERR_clear_error();
     if (code == 0)
-        return QStringLiteral("unknown OpenSSL error");
+        return QStringLiteral("未知的 OpenSSL 错误");
     char buf[256];
     ERR_error_string_n(code, buf, sizeof buf);
     return QString::fromLatin1(buf);
@@ -99,7 +99,7 @@ QByteArray signEd25519(const QByteArray& message, const QByteArray& privatePem, 
     Pkey key = readPrivate(privatePem);
     if (!key) {
         if (error)
-            *error = QStringLiteral("not an Ed25519 private key");
+            *error = QStringLiteral("不是 Ed25519 私钥");
         ERR_clear_error();
         return {};
     }
@@ -136,9 +136,9 @@ bool verifyEd25519(const QByteArray& message, const QByteArray& signature, const
     };
     Pkey key = readPublic(publicPem);
     if (!key)
-        return fail(QStringLiteral("not an Ed25519 public key"));
+        return fail(QStringLiteral("不是 Ed25519 公钥"));
     if (signature.size() != kEd25519SignatureSize)
-        return fail(QStringLiteral("the signature is not %1 bytes long").arg(kEd25519SignatureSize));
+        return fail(QStringLiteral("签名不是 %1 字节").arg(kEd25519SignatureSize));
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return fail(lastOpensslError());
@@ -147,7 +147,7 @@ bool verifyEd25519(const QByteArray& message, const QByteArray& signature, const
                                     reinterpret_cast<const unsigned char*>(message.constData()),
                                     size_t(message.size()));
     if (rc != 1)
-        return fail(QStringLiteral("the signature does not match"));
+        return fail(QStringLiteral("签名与升级包不符"));
     return true;
 }
 

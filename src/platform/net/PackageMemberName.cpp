@@ -24,20 +24,20 @@ std::optional<MemberName> checkMemberName(const QByteArray& rawUtf8, QString* re
         return std::nullopt;
     };
     if (rawUtf8.isEmpty())
-        return refuse(QStringLiteral("empty member name"));
+        return refuse(QStringLiteral("成员名为空"));
     if (rawUtf8.size() > kMaxNameBytes)
-        return refuse(QStringLiteral("member name too long"));
+        return refuse(QStringLiteral("成员名过长"));
     QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString name = decode(rawUtf8);
     if (decode.hasError())
-        return refuse(QStringLiteral("member name is not UTF-8"));
+        return refuse(QStringLiteral("成员名不是 UTF-8 文本"));
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return refuse(QStringLiteral("member name holds a control character"));
+            return refuse(QStringLiteral("成员名含有控制字符"));
     }
     name.replace(u'\\', u'/');
     if (name.startsWith(u'/'))
-        return refuse(QStringLiteral("absolute member name \"%1\"").arg(name));
+        return refuse(QStringLiteral("成员名“%1”是绝对路径").arg(name));
     MemberName out;
     if (name.endsWith(u'/')) {
         out.directory = true;
@@ -45,10 +45,10 @@ std::optional<MemberName> checkMemberName(const QByteArray& rawUtf8, QString* re
     }
     const QStringList parts = name.split(u'/');
     if (isDrivePrefix(parts.first()))
-        return refuse(QStringLiteral("member name with a drive \"%1\"").arg(name));
+        return refuse(QStringLiteral("成员名“%1”带有盘符").arg(name));
     for (const QString& p : parts) {
         if (p.isEmpty() || p == u"." || p == u"..")
-            return refuse(QStringLiteral("member name escapes the folder \"%1\"").arg(name));
+            return refuse(QStringLiteral("成员名“%1”超出了文件夹").arg(name));
     }
     out.path = name;
     return out;

@@ -1,28 +1,37 @@
 #pragma once
-// All-or-nothing installation of a set of files into a folder. Files are first written whole into a
-// staging folder inside the target folder; commit() then moves each into place, keeping the file it
-// replaces until every move has succeeded. A failed commit puts every replaced file back, and removes
-// the new files and the folders it made, so the target folder is left as it was.
+// All-or-nothing installation of a set of files into a folder, which also survives a crash. Files are first
+// written whole into a staging folder inside the target folder. commit() then
+//   1. writes a journal of what it will do into the staging folder: from here on, a crash is undone;
+//   2. makes the missing folders and moves each staged file beside its target ("<target>.new-<id>");
+//   3. writes the commit marker beside the journal: from here on, a crash is finished;
+//   4. keeps each file it replaces as "<target>.old-<id>" (a second name, so the target is never missing)
+//      and moves the new file into place, in the order the files were added (the version record last);
+//   5. removes the kept files, the journal, the marker and the staging folder.
+// A commit that fails puts back every replaced file and removes the new files and the folders it made.
+// recover() at the next start finishes or undoes a commit that a crash cut short, and removes whatever an
+// interrupted install left (staging folders, files beside their targets).
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-class QTemporaryDir;
 
 namespace platform {
 
 class StagedInstall {
 public:
+    // The staging folders' names begin with this.
+    inline static const QString kStagingPrefix = QStringLiteral(".OrvaneSoftUp-staging-");
+
     // Throws PackageError(WriteFailed) when the staging folder cannot be made in baseDir.
     explicit StagedInstall(const QString& baseDir);
-    ~StagedInstall(); // removes the staging folder; an uncommitted install changes nothing
+    // Removes the staging folder, unless a failed commit could not put everything back: its journal then
+    // stays for recover().
+    ~StagedInstall();
     StagedInstall(const StagedInstall&) = delete;
     StagedInstall& operator=(const StagedInstall&) = delete;
 
     // The staging path for a relative file path, with its folders made. Throws PackageError(WriteFailed).
     QString prepareFile(const QString& relativePath);
-    void addFile(const QString& relativePath);                  // the staged file is complete
+    void addFile(const QString& relativePath);                  // the staged file is complete (and synced)
     void addDirectory(const QString& relativePath, int mode);  // a folder to create (mode for new folders)
 
     // Checks, before anything is moved, that every staged file and folder can take its place: no file
@@ -32,7 +41,14 @@ public:
     // Moves everything into place. Throws PackageError(WriteFailed) after undoing what it did.
     void commit();
 
+    // Finishes or undoes every commit in baseDir that a crash cut short and removes the staging folders
+    // of installs that never committed. Returns how many it dealt with. Throws PackageError(WriteFailed)
+    // when one can be neither finished nor undone; it then stays for the next attempt.
+    static int recover(const QString& baseDir);
+
     QString baseDir() const { return m_base; }
+    // The staged files, in the order the commit moves them into place.
+    QStringList files() const;
 
 private:
     struct Entry {
@@ -40,18 +56,12 @@ private:
         bool directory = false;
         int mode = 0755;
     };
-    struct Done {
-        QString target;
-        QString backup; // empty when nothing was replaced
-    };
-    void makeTargetFolders(const QString& relativeFolder);
-    void rollback();
 
     QString m_base;
-    std::unique_ptr<QTemporaryDir> m_staging;
+    QString m_staging;
+    QString m_id; // the staging folder's own part of its name, which the files beside the targets carry
     QList<Entry> m_entries;
-    QList<Done> m_done;
-    QStringList m_createdFolders; // in creation order
+    bool m_keepStaging = false;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "Ed25519.h"
 #include "PackageMemberName.h"
 #include "StagedInstall.h"
+#include "platform/core/SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -28,15 +31,54 @@ QByteArray readLimited(const QString& path, qint64 limit, Kind kind, const QStri
 {
     QFile f(path);
     if (!f.exists())
-        throw PackageError(kind, QStringLiteral("%1 is missing: %2").arg(what, path));
+        throw PackageError(kind, QStringLiteral("%1不存在：%2").arg(what, path));
     if (!f.open(QIODevice::ReadOnly))
-        throw PackageError(kind, QStringLiteral("%1 cannot be read: %2").arg(what, f.errorString()));
+        throw PackageError(kind, QStringLiteral("无法读取%1：%2").arg(what, f.errorString()));
     if (f.size() > limit)
-        throw PackageError(Kind::NotPackage, QStringLiteral("%1 is too large: %2").arg(what, path));
+        throw PackageError(Kind::NotPackage, QStringLiteral("%1过大：%2").arg(what, path));
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw PackageError(kind, QStringLiteral("%1 cannot be read: %2").arg(what, f.errorString()));
+        throw PackageError(kind, QStringLiteral("无法读取%1：%2").arg(what, f.errorString()));
     return bytes;
+}
+
+[[noreturn]] void wrongPassword()
+{
+    throw PackageError(Kind::WrongPassword, QStringLiteral("升级包的压缩包密码不对。"));
+}
+
+[[noreturn]] void damaged(const QString& member, const QString& why)
+{
+    throw PackageError(Kind::DamagedMember, QStringLiteral("升级包中的“%1”已损坏：%2。").arg(member, why));
+}
+
+[[noreturn]] void cannotWrite(const QString& target, int err)
+{
+    throw PackageError(Kind::WriteFailed, QStringLiteral("无法写入“%1”：%2。").arg(target, systemReason(err)));
+}
+
+bool passwordRefused(zip_error_t* error)
+{
+    const int code = zip_error_code_zip(error);
+    return code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD;
+}
+
+// Writes all of data to fd; false with errno set when the file system refuses.
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 struct ZipClose {
@@ -46,9 +88,26 @@ struct ZipFileClose {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
+// Why libzip could not read, as the user reads it.
+QString zipReason(zip_error_t* error)
+{
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_CRC: return QStringLiteral("校验不符");
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("压缩数据无效");
+    case ZIP_ER_INCONS: return QStringLiteral("压缩包前后不一致");
+    case ZIP_ER_NOZIP: return QStringLiteral("不是压缩包");
+    case ZIP_ER_EOF: return QStringLiteral("数据提前结束");
+    case ZIP_ER_MEMORY: return QStringLiteral("内存不足");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("不支持的压缩或加密方式");
+    default: break;
+    }
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
 QString zipMessage(zip_t* z)
 {
-    return QString::fromUtf8(zip_strerror(z));
+    return zipReason(zip_get_error(z));
 }
 
 int modeFor(zip_uint8_t opsys, zip_uint32_t attributes, bool directory)
@@ -94,48 +153,49 @@ UpdatePackage UpdatePackage::open(const QString& path, const QByteArray& publicK
     impl->password = password;
     // Signature first: nothing of the archive is parsed before it proves to be the publisher's.
     const QString sigPath = signaturePath.isEmpty() ? path + kSignatureSuffix : signaturePath;
-    impl->bytes = readLimited(path, kMaxPackageBytes, Kind::NotPackage, QStringLiteral("The package"));
-    const QByteArray signature = readLimited(sigPath, 4096, Kind::NoSignature, QStringLiteral("The package signature"));
+    impl->bytes = readLimited(path, kMaxPackageBytes, Kind::NotPackage, QStringLiteral("升级包"));
+    const QByteArray signature = readLimited(sigPath, 4096, Kind::NoSignature, QStringLiteral("升级包的签名"));
     if (publicKeyPem.isEmpty())
-        throw PackageError(Kind::NoSignature, QStringLiteral("No public key to check the package with."));
+        throw PackageError(Kind::NoSignature, QStringLiteral("没有用来检查升级包的公钥。"));
     QString why;
     if (!verifyEd25519(impl->bytes, signature, publicKeyPem, &why))
-        throw PackageError(Kind::BadSignature, QStringLiteral("The package signature is not valid: %1.").arg(why));
+        throw PackageError(Kind::BadSignature, QStringLiteral("升级包的签名无效：%1。").arg(why));
 
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src = zip_source_buffer_create(impl->bytes.constData(), zip_uint64_t(impl->bytes.size()), 0, &err);
     if (!src) {
         zip_error_fini(&err);
-        throw PackageError(Kind::NotPackage, QStringLiteral("The package cannot be opened."));
+        throw PackageError(Kind::NotPackage, QStringLiteral("无法打开升级包。"));
     }
     zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!z) {
         const bool duplicate = zip_error_code_zip(&err) == ZIP_ER_EXISTS;
-        const QString msg = QString::fromUtf8(zip_error_strerror(&err));
+        const QString msg = zipReason(&err);
         zip_source_free(src);
         zip_error_fini(&err);
         if (duplicate)
-            throw PackageError(Kind::UnsafeMember, QStringLiteral("The package is refused: it holds a member twice."));
-        throw PackageError(Kind::NotPackage, QStringLiteral("The file is not an update package: %1.").arg(msg));
+            throw PackageError(Kind::UnsafeMember, QStringLiteral("拒绝安装升级包：其中有重复的成员。"));
+        throw PackageError(Kind::NotPackage, QStringLiteral("该文件不是升级包：%1。").arg(msg));
     }
     zip_error_fini(&err);
     impl->zip.reset(z);
 
+    const auto refuse = [](const QString& why) {
+        throw PackageError(Kind::UnsafeMember, QStringLiteral("拒绝安装升级包：%1。").arg(why));
+    };
     const zip_int64_t count = zip_get_num_entries(z, 0);
     QSet<QString> seen;
-    qint64 firstEncrypted = -1;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         if (!rawName)
-            throw PackageError(Kind::NotPackage, QStringLiteral("A member of the package has no name."));
+            throw PackageError(Kind::NotPackage, QStringLiteral("升级包中有一个成员没有名称。"));
         QString reason;
         const auto name = checkMemberName(QByteArray(rawName), &reason);
         if (!name)
-            throw PackageError(Kind::UnsafeMember, QStringLiteral("The package is refused: %1.").arg(reason));
+            refuse(reason);
         if (seen.contains(memberNameKey(name->path)))
-            throw PackageError(Kind::UnsafeMember,
-                               QStringLiteral("The package is refused: duplicate member \"%1\".").arg(name->path));
+            refuse(QStringLiteral("成员“%1”重复").arg(name->path));
         seen.insert(memberNameKey(name->path));
 
         zip_uint8_t opsys = 0;
@@ -145,13 +205,11 @@ UpdatePackage UpdatePackage::open(const QString& path, const QByteArray& publicK
         if (opsys == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
             const quint32 type = (attributes >> 16) & S_IFMT;
             if (type == S_IFLNK)
-                throw PackageError(Kind::UnsafeMember,
-                                   QStringLiteral("The package is refused: \"%1\" is a link.").arg(name->path));
+                refuse(QStringLiteral("“%1”是链接").arg(name->path));
             if (type == S_IFDIR)
                 directory = true;
             else if (type != 0 && type != S_IFREG)
-                throw PackageError(Kind::UnsafeMember,
-                                   QStringLiteral("The package is refused: \"%1\" is no plain file.").arg(name->path));
+                refuse(QStringLiteral("“%1”不是普通文件").arg(name->path));
         }
 
         zip_stat_t st;
@@ -159,18 +217,14 @@ UpdatePackage UpdatePackage::open(const QString& path, const QByteArray& publicK
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
             throw PackageError(Kind::NotPackage, zipMessage(z));
         if (directory && st.size != 0)
-            throw PackageError(Kind::UnsafeMember,
-                               QStringLiteral("The package is refused: folder \"%1\" holds data.").arg(name->path));
+            refuse(QStringLiteral("文件夹“%1”含有数据").arg(name->path));
         if (!directory) {
             if (st.encryption_method != ZIP_EM_AES_256)
                 throw PackageError(Kind::WrongPassword,
-                                   QStringLiteral("The member \"%1\" is not protected by the archive password.")
-                                       .arg(name->path));
+                                   QStringLiteral("成员“%1”没有用压缩包密码加密。").arg(name->path));
             if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_BZIP2)
                 throw PackageError(Kind::NotPackage,
-                                   QStringLiteral("The member \"%1\" uses an unknown compression.").arg(name->path));
-            if (firstEncrypted < 0)
-                firstEncrypted = i;
+                                   QStringLiteral("成员“%1”的压缩方式未知。").arg(name->path));
         }
         PackageMember m;
         m.index = i;
@@ -189,50 +243,66 @@ UpdatePackage UpdatePackage::open(const QString& path, const QByteArray& publicK
     for (const PackageMember& m : impl->members) {
         for (qsizetype slash = m.path.indexOf(u'/'); slash > 0; slash = m.path.indexOf(u'/', slash + 1)) {
             if (fileKeys.contains(memberNameKey(m.path.left(slash))))
-                throw PackageError(Kind::UnsafeMember,
-                                   QStringLiteral("The package is refused: \"%1\" is a file and a folder in it.")
-                                       .arg(m.path.left(slash)));
+                refuse(QStringLiteral("“%1”在包中既是文件又是文件夹").arg(m.path.left(slash)));
         }
     }
-    // Opening a member checks the password against the member's verifier.
-    if (firstEncrypted >= 0) {
-        std::unique_ptr<zip_file_t, ZipFileClose> f(
-            zip_fopen_index_encrypted(z, zip_uint64_t(firstEncrypted), 0, password.constData()));
-        if (!f) {
-            const int code = zip_error_code_zip(zip_get_error(z));
-            if (code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD)
-                throw PackageError(Kind::WrongPassword, QStringLiteral("The archive password is wrong for this package."));
-            throw PackageError(Kind::DamagedMember, zipMessage(z));
+    UpdatePackage package(std::move(impl));
+    for (const PackageMember& m : package.d->members) {
+        if (!m.directory)
+            package.authenticate(m);
+    }
+    return package;
+}
+
+void UpdatePackage::authenticate(const PackageMember& member) const
+{
+    // The encrypted data read whole, still compressed: the decryption checks the password against the
+    // member's verifier and, at the end, the data against its authentication code. Reading the member
+    // uncompressed would stop where its compressed stream ends, before that code is looked at.
+    zip_t* z = d->zip.get();
+    std::unique_ptr<zip_file_t, ZipFileClose> in(
+        zip_fopen_index_encrypted(z, zip_uint64_t(member.index), ZIP_FL_COMPRESSED, d->password.constData()));
+    if (!in) {
+        if (passwordRefused(zip_get_error(z)))
+            wrongPassword();
+        damaged(member.path, zipMessage(z));
+    }
+    QByteArray buf(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buf.data(), zip_uint64_t(buf.size()));
+        if (n == 0)
+            return;
+        if (n < 0) {
+            if (passwordRefused(zip_file_get_error(in.get())))
+                wrongPassword();
+            damaged(member.path, zipReason(zip_file_get_error(in.get())));
         }
     }
-    return UpdatePackage(std::move(impl));
 }
 
 QByteArray UpdatePackage::readMember(const PackageMember& member, qint64 limit) const
 {
     if (member.directory || member.size > limit)
-        throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is too large.").arg(member.path));
+        damaged(member.path, QStringLiteral("过大"));
     zip_t* z = d->zip.get();
     std::unique_ptr<zip_file_t, ZipFileClose> in(
         zip_fopen_index_encrypted(z, zip_uint64_t(member.index), 0, d->password.constData()));
     if (!in)
-        throw PackageError(Kind::DamagedMember,
-                           QStringLiteral("The member \"%1\" cannot be read: %2.").arg(member.path, zipMessage(z)));
+        damaged(member.path, zipMessage(z));
     QByteArray bytes(member.size + 1, Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), bytes.data() + done, zip_uint64_t(bytes.size() - done));
         if (n < 0)
-            throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is damaged: %2.")
-                                                        .arg(member.path, QString::fromUtf8(zip_file_strerror(in.get()))));
+            damaged(member.path, zipReason(zip_file_get_error(in.get())));
         if (n == 0)
             break;
         done += n;
         if (done > member.size)
-            throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is larger than it says.").arg(member.path));
+            damaged(member.path, QStringLiteral("比压缩包所记的大"));
     }
     if (done != member.size)
-        throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is incomplete.").arg(member.path));
+        damaged(member.path, QStringLiteral("不完整"));
     bytes.truncate(done);
     return bytes;
 }
@@ -242,6 +312,11 @@ std::optional<QString> UpdatePackage::versionText() const
     for (const PackageMember& m : d->members) {
         if (m.directory || memberNameKey(m.path) != memberNameKey(kVersionMember))
             continue;
+        // Only the exact name is the version: another letter case installs as another file, which the
+        // folder's record would not follow.
+        if (m.path != kVersionMember)
+            throw PackageError(Kind::WrongVersion, QStringLiteral("升级包的版本文件名“%1”与“%2”大小写不同。")
+                                                       .arg(m.path, kVersionMember));
         const QByteArray bytes = readMember(m, kMaxVersionBytes);
         QString text = QString::fromUtf8(bytes);
         const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
@@ -259,15 +334,25 @@ void UpdatePackage::extractMember(const PackageMember& member, const QString& ta
     std::unique_ptr<zip_file_t, ZipFileClose> in(
         zip_fopen_index_encrypted(z, zip_uint64_t(member.index), 0, d->password.constData()));
     if (!in) {
-        const int code = zip_error_code_zip(zip_get_error(z));
-        if (code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD)
-            throw PackageError(Kind::WrongPassword, QStringLiteral("The archive password is wrong for this package."));
-        throw PackageError(Kind::DamagedMember,
-                           QStringLiteral("The member \"%1\" cannot be read: %2.").arg(member.path, zipMessage(z)));
+        if (passwordRefused(zip_get_error(z)))
+            wrongPassword();
+        damaged(member.path, zipMessage(z));
     }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw PackageError(Kind::WriteFailed, QStringLiteral("Cannot write \"%1\": %2.").arg(target, out.errorString()));
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    int fd;
+    do
+        fd = ::open(nativeTarget.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        cannotWrite(target, errno);
+    // Every way out before the file is whole removes it; a failed close counts as a failed write.
+    const auto abandon = [&](bool open) {
+        const int err = errno;
+        if (open)
+            ::close(fd);
+        ::unlink(nativeTarget.constData());
+        errno = err;
+    };
     QByteArray buf(kChunk, Qt::Uninitialized);
     qint64 done = 0;
     if (progress)
@@ -275,40 +360,36 @@ void UpdatePackage::extractMember(const PackageMember& member, const QString& ta
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buf.data(), zip_uint64_t(buf.size()));
         if (n < 0) {
-            const QString msg = QString::fromUtf8(zip_file_strerror(in.get()));
-            out.close();
-            out.remove();
-            if (zip_error_code_zip(zip_file_get_error(in.get())) == ZIP_ER_WRONGPASSWD)
-                throw PackageError(Kind::WrongPassword, QStringLiteral("The archive password is wrong for this package."));
-            throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is damaged: %2.").arg(member.path, msg));
+            abandon(true);
+            if (passwordRefused(zip_file_get_error(in.get())))
+                wrongPassword();
+            damaged(member.path, zipReason(zip_file_get_error(in.get())));
         }
         if (n == 0)
             break;
         done += n;
         if (done > member.size) {
-            out.close();
-            out.remove();
-            throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is larger than it says.").arg(member.path));
+            abandon(true);
+            damaged(member.path, QStringLiteral("比压缩包所记的大"));
         }
-        if (out.write(buf.constData(), n) != n) {
-            const QString msg = out.errorString();
-            out.close();
-            out.remove();
-            throw PackageError(Kind::WriteFailed, QStringLiteral("Cannot write \"%1\": %2.").arg(target, msg));
+        if (!writeAll(fd, buf.constData(), n)) {
+            abandon(true);
+            cannotWrite(target, errno);
         }
         if (progress)
             progress(member.path, member.size > 0 ? int(done * 100 / member.size) : 100);
     }
     if (done != member.size) {
-        out.close();
-        out.remove();
-        throw PackageError(Kind::DamagedMember, QStringLiteral("The member \"%1\" is incomplete.").arg(member.path));
+        abandon(true);
+        damaged(member.path, QStringLiteral("不完整"));
     }
-    const bool synced = out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    if (!synced || ::chmod(QFile::encodeName(target).constData(), mode_t(member.mode)) != 0) {
-        out.remove();
-        throw PackageError(Kind::WriteFailed, QStringLiteral("Cannot write \"%1\".").arg(target));
+    if (::fchmod(fd, mode_t(member.mode)) != 0 || ::fsync(fd) != 0) {
+        abandon(true);
+        cannotWrite(target, errno);
+    }
+    if (::close(fd) != 0) {
+        abandon(false);
+        cannotWrite(target, errno);
     }
     if (progress)
         progress(member.path, 100);
@@ -317,16 +398,26 @@ void UpdatePackage::extractMember(const PackageMember& member, const QString& ta
 void UpdatePackage::extractAll(StagedInstall& staging, const ExtractProgress& progress,
                                const std::function<bool(const PackageMember&)>& skip) const
 {
-    for (const PackageMember& m : d->members) {
-        if (skip && skip(m))
-            continue;
+    // The version member goes last, so that the folder records a version only once all its files are in.
+    std::optional<PackageMember> version;
+    const auto add = [&](const PackageMember& m) {
         if (m.directory) {
             staging.addDirectory(m.path, m.mode);
-            continue;
+            return;
         }
         extractMember(m, staging.prepareFile(m.path), progress);
         staging.addFile(m.path);
+    };
+    for (const PackageMember& m : d->members) {
+        if (skip && skip(m))
+            continue;
+        if (!m.directory && m.path == kVersionMember)
+            version = m;
+        else
+            add(m);
     }
+    if (version)
+        add(*version);
 }
 
 } // namespace platform

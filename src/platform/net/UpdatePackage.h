@@ -3,7 +3,8 @@
 // stored, deflated or bzip2-compressed, with a detached Ed25519 signature over the whole file.
 // Opening a package checks, before anything is written anywhere: the signature, the archive's consistency,
 // every member name (relative, below the target folder, no duplicates, no name that is a file and a folder),
-// the member kinds (files and folders, no links), the encryption of every file member and the password.
+// the member kinds (files and folders, no links), the encryption of every file member, the password, and
+// every file member's authentication code.
 // Installed modes keep the owner's write bit only: nothing is installed writable by others. The package bytes are read once into
 // memory, so the bytes that were verified are the bytes that are extracted.
 #include "PackageError.h"
@@ -52,7 +53,8 @@ public:
     // The root member named "xx.txt" (letter case ignored), if any.
     std::optional<PackageMember> releaseNotes() const;
     // The version text of the member kVersionMember (first line, blanks trimmed); nullopt without that member.
-    // Throws PackageError(DamagedMember) when it does not read whole.
+    // Throws PackageError: DamagedMember when it does not read whole, WrongVersion when the member's name
+    // differs from kVersionMember in letter case.
     std::optional<QString> versionText() const;
     // The content of a small file member, read whole into memory. Throws PackageError.
     QByteArray readMember(const PackageMember& member, qint64 limit) const;
@@ -60,11 +62,16 @@ public:
     // Decrypts and decompresses one file member into a new file at target (written whole and synced,
     // mode applied). Throws PackageError: DamagedMember for the package, WriteFailed for the target.
     void extractMember(const PackageMember& member, const QString& target, const ExtractProgress& progress = {}) const;
-    // Extracts every member except those for which skip returns true into the staging area.
+    // Extracts every member except those for which skip returns true into the staging area, the version
+    // member last.
     void extractAll(StagedInstall& staging, const ExtractProgress& progress = {},
                     const std::function<bool(const PackageMember&)>& skip = {}) const;
 
 private:
+    // Throws PackageError(WrongPassword or DamagedMember) unless the member decrypts whole and its
+    // authentication code matches.
+    void authenticate(const PackageMember& member) const;
+
     struct Impl;
     explicit UpdatePackage(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;

@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -72,10 +73,15 @@ VirtualTree::VirtualTree(QWidget* parent)
             onFocusChanged(this, node);
     });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        if (!m_syncing) {
-            SyncGuard g(m_syncing);
-            m_store->setExpanded(m_model->nodeAt(index), true);
+        if (m_syncing)
+            return;
+        SyncGuard g(m_syncing);
+        TreeNode* node = m_model->nodeAt(index);
+        if (node && node->level() >= kMaxOpenLevels) {
+            collapse(index); // deeper than the view can lay out
+            return;
         }
+        m_store->setExpanded(node, true);
     });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         if (!m_syncing) {
@@ -205,17 +211,42 @@ void VirtualTree::applyRowVisibility(TreeNode* under)
 void VirtualTree::syncExpansionFromStore(TreeNode* under)
 {
     SyncGuard g(m_syncing);
-    auto apply = [this](TreeNode* n) {
+    auto apply = [this](TreeNode* n, int level) {
         const QModelIndex i = m_model->indexOf(n);
-        if (isExpanded(i) != n->isExpanded())
-            setExpanded(i, n->isExpanded());
+        const bool open = n->isExpanded() && level < kMaxOpenLevels;
+        if (isExpanded(i) != open)
+            setExpanded(i, open);
     };
+    const int underLevel = under ? under->level() : -1;
     if (under)
-        apply(under);
+        apply(under, underLevel);
+    // The open ancestors of the node being walked (pre-order), so that each node's level costs no walk.
+    std::vector<const TreeNode*> path;
     for (TreeNode* n : m_store->nodes(under)) {
-        if (n->childCount() > 0 || n->isExpanded())
-            apply(n);
+        while (!path.empty() && path.back() != n->parent())
+            path.pop_back();
+        const int level = underLevel + 1 + int(path.size());
+        if (n->childCount() > 0) {
+            path.push_back(n);
+            apply(n, level);
+        } else if (n->isExpanded()) {
+            apply(n, level);
+        }
     }
+}
+
+void VirtualTree::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Asterisk) {
+        // Expand-all of the current node, down to the deepest level the view opens.
+        const QModelIndex current = currentIndex();
+        const TreeNode* node = m_model->nodeAt(current);
+        if (node && node->level() < kMaxOpenLevels)
+            expandRecursively(current.siblingAtColumn(0), kMaxOpenLevels - 1 - node->level());
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void VirtualTree::syncSelectionFromStore()
@@ -248,7 +279,7 @@ void VirtualTree::onStoreStates(TreeNode* node, quint32 oldStates)
         setRowHidden(node->index(), m_model->indexOf(node->parent()), !node->isVisible());
     if ((changed & NodeState::Expanded) && !m_syncing) {
         SyncGuard g(m_syncing);
-        setExpanded(m_model->indexOf(node), node->isExpanded());
+        setExpanded(m_model->indexOf(node), node->isExpanded() && node->level() < kMaxOpenLevels);
     }
     if ((changed & NodeState::Selected) && !m_syncing) {
         SyncGuard g(m_syncing);

@@ -29,6 +29,12 @@ public:
     explicit VirtualTree(QWidget* parent = nullptr);
     ~VirtualTree() override;
 
+    // The view lays out open rows one call deeper per level, so an open chain of tens of thousands of
+    // levels would overflow the stack: only nodes above this level (0 = top) open in the view. Deeper
+    // nodes stay closed on screen and keep their state in the store, and so in files; expand-all ("*")
+    // stops there too.
+    static constexpr int kMaxOpenLevels = 1000;
+
     // The tree a widget belongs to (the tree itself, its viewport, an in-place editor); nullptr otherwise.
     static VirtualTree* fromWidget(const QObject* widget);
 
@@ -96,6 +102,7 @@ public:
     void deselectHiddenNodes();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

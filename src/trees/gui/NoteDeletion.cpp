@@ -1,26 +1,34 @@
 #include "trees/gui/NoteDeletion.h"
 
 #include "editor/NoteWindows.h"
+#include "platform/core/FileSystemSync.h"
 #include "platform/tree/VirtualTree.h"
 #include "search/MThread.h"
 #include "storage/FileHelpers.h"
 #include "storage/FileId.h"
+#include "storage/MainPaths.h"
 #include "storage/PendingTextFile.h"
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
+#include "storage/gui/BusyCursor.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/CommandFiles.h"
 #include "trees/DeletionQuestion.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteIds.h"
+#include "trees/gui/BinCommandUndo.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteLocator.h"
 #include "trees/gui/TreeRollback.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <functional>
 #include <optional>
@@ -33,76 +41,127 @@ using platform::VirtualTree;
 
 namespace {
 
+// How long, and over how many notes, a deletion may run between two rounds of painting.
+constexpr qint64 kPaintIntervalMs = 50;
+constexpr int kNotesPerPaint = 256;
+
 QString field(const QString& key, int n) { return storage::RecordField(QStringLiteral("|"), key, n, QStringLiteral("NULL")); }
 
-// Window, archive and marker of one note. Ids that are not 18 digits reach no path.
-void deleteNoteFiles(const QString& libraryId, const QString& noteId)
+// Keeps the window painting while a long deletion runs; user input waits, so nothing switches the library
+// or changes a tree meanwhile.
+class Painting {
+public:
+    Painting() { m_since.start(); }
+    void now()
+    {
+        if (++m_notes % kNotesPerPaint != 0 && m_since.elapsed() < kPaintIntervalMs)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_since.restart();
+    }
+
+private:
+    QElapsedTimer m_since;
+    int m_notes = 0;
+};
+
+// Above this many nodes a change of the selection or a removal reaches the view as one reset instead of
+// one signal per node (each of which costs the view a pass over its rows).
+constexpr int kNodesForOneReset = 64;
+
+void removeSelectedNodes(NodeStore& store)
 {
-    NoteWindowOp(1, noteId, QString());
-    if (!storage::isFileId(noteId))
-        return;
-    storage::DeleteFileForced(storage::noteArchivePath(noteId));
-    if (storage::isFileId(libraryId))
-        storage::PendingTextFile::writeDeletionMarker(storage::pendingTextPath(libraryId, noteId));
+    const bool many = store.selectedCount() > kNodesForOneReset;
+    if (many)
+        store.beginUpdate();
+    store.deleteSelectedNodes();
+    if (many)
+        store.endUpdate();
 }
 
+// The files of notes deleted for good. Ids that are not 18 digits reach no path.
+class DoomedNotes {
+public:
+    void add(const QString& libraryId, const QString& noteId) { m_notes.append({libraryId, noteId}); }
+
+    // Every note's deletion marker, each file kept in files first, written without waiting for the disk
+    // and then made durable together: before any tree or catalogue stops naming the notes.
+    void writeMarkers(CommandFiles& files, Painting& painting, qsizetype from = 0) const
+    {
+        QStringList written;
+        for (qsizetype i = from; i < m_notes.size(); ++i) {
+            const auto& [libraryId, noteId] = m_notes[i];
+            if (!storage::isFileId(noteId) || !storage::isFileId(libraryId))
+                continue;
+            const QString path = storage::pendingTextPath(libraryId, noteId);
+            files.keep(path);
+            storage::PendingTextFile::write(path, QByteArray(), platform::Durability::Deferred);
+            written << path;
+            painting.now();
+        }
+        QString error;
+        if (!written.isEmpty() && !platform::syncFileSystemsOf(written, &error))
+            throw storage::FileError(error);
+    }
+    // Once nothing names the notes any more: their windows close without a question and their archives go.
+    void removePages(Painting& painting) const
+    {
+        for (const auto& [libraryId, noteId] : m_notes) {
+            NoteWindowOp(1, noteId, QString());
+            if (storage::isFileId(noteId))
+                storage::DeleteFileForced(storage::noteArchivePath(noteId));
+            painting.now();
+        }
+    }
+    qsizetype size() const { return m_notes.size(); }
+
+private:
+    QList<std::pair<QString, QString>> m_notes;
+};
+
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
-// time (the sorted keys keep each library's notes together), removed and the library saved; then the
-// entries leave the bin and it is saved. Windows, archives and markers go only once all of that is stored:
-// a failed switch or save ends the deletion with every note's page still there, the open library's tree
-// and (through the caller) the bin as they were.
-void deleteBinNotes(const QStringList& keys, const std::function<void()>& removeEntries)
+// time (the sorted keys keep each library's notes together); their markers are made durable, the nodes
+// removed and the library saved; then the entries leave the bin and it is saved. Windows and archives go
+// only once all of that is stored. A failed switch or save puts every library, the bin and the files
+// back as they were and throws.
+void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& painting)
 {
     VirtualTree* notes = TreeBJ();
-    if (!notes) {
-        removeEntries();
-        return;
-    }
-    QList<std::pair<QString, QString>> doomed;
-    std::optional<TreeSnapshot> openLibraryBefore;
-    qsizetype i = 0;
-    while (i < keys.size()) {
-        const QString libraryId = field(keys[i], 1);
-        bool first = true;
-        for (; i < keys.size() && field(keys[i], 1) == libraryId; ++i) {
-            const QString noteId = field(keys[i], 2);
-            TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
-            if (first)
-                notes->store().clearSelection();
-            first = false;
-            const NoteNodeData* r = findRecord(node);
-            if (r && r->LX != 100)
-                continue; // restored meanwhile through another entry: the note lives, only this entry goes
-            if (node)
-                notes->store().setSelected(node, true);
-            doomed.append({libraryId, noteId});
-        }
-        openLibraryBefore.emplace(notes->store());
-        notes->store().deleteSelectedNodes();
-        try {
-            storage::SaveLibraryTree(0, openLibraryId());
-        } catch (...) {
-            openLibraryBefore->restore();
-            throw;
-        }
-    }
+    BinCommandUndo undo;
+    DoomedNotes doomed;
     try {
-        removeEntries();
-    } catch (const std::exception& fault) {
-        // The open library gets its hidden notes back, in memory and in its file.
-        QString message = QString::fromUtf8(fault.what());
-        if (openLibraryBefore) {
-            openLibraryBefore->restore();
-            try {
-                storage::SaveLibraryTree(0, openLibraryId());
-            } catch (const std::exception& again) {
-                message += u'\r' + QString::fromUtf8(again.what());
+        qsizetype i = 0;
+        while (notes && i < keys.size()) {
+            const QString libraryId = field(keys[i], 1);
+            const qsizetype firstOfLibrary = doomed.size();
+            bool first = true;
+            for (; i < keys.size() && field(keys[i], 1) == libraryId; ++i) {
+                const QString noteId = field(keys[i], 2);
+                TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
+                if (first)
+                    notes->store().clearSelection();
+                first = false;
+                const NoteNodeData* r = findRecord(node);
+                if (r && r->LX != 100)
+                    continue; // restored meanwhile through another entry: the note lives, only this entry goes
+                if (node)
+                    notes->store().setSelected(node, true);
+                doomed.add(libraryId, noteId);
+                painting.now();
             }
+            doomed.writeMarkers(undo.files(), painting, firstOfLibrary);
+            removeSelectedNodes(notes->store());
+            undo.keepOpenLibrary(true);
+            storage::SaveLibraryTree(0, openLibraryId());
         }
-        throw storage::FileError(message);
+        removeSelectedNodes(binStore);
+        FixedTrees::SaveRecycleBin();
+    } catch (const std::exception& fault) {
+        const QString left = undo.undo();
+        throw storage::FileError(left.isEmpty() ? QString::fromUtf8(fault.what())
+                                                : QString::fromUtf8(fault.what()) + u'\r' + left);
     }
-    for (const auto& [libraryId, noteId] : doomed)
-        deleteNoteFiles(libraryId, noteId);
+    doomed.removePages(painting);
 }
 
 } // namespace
@@ -126,7 +185,9 @@ void NoteDeletion::CollectSelection(VirtualTree* tree, QStringList& titles, QStr
     }
 }
 
-bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree)
+bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree) { return deleteNotes(type, tree, {}); }
+
+bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<void()>& saveAfter)
 {
     if (!tree)
         return type == 1;
@@ -134,8 +195,14 @@ bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree)
         tree->endEditNode();
     NodeStore& store = tree->store();
     const QString question = storage::languageText(type == 1 ? storage::lang::KuAllBDel : storage::lang::BJDelSel);
-    if (type == 1)
+    if (type == 1) {
+        const bool many = store.totalCount() > kNodesForOneReset;
+        if (many)
+            store.beginUpdate();
         store.selectAll(true);
+        if (many)
+            store.endUpdate();
+    }
     else
         tree->deselectHiddenNodes(); // the user deletes what the user sees
     if (store.selectedCount() == 0)
@@ -157,16 +224,36 @@ bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree)
             store.clearSelection();
         return false;
     }
+    storage::BusyCursor busy;
+    Painting painting;
     const QStringList sorted = SortedSelectionKeys(keys);
     if (tree == TreeHuiShouZhan()) {
-        deleteBinNotes(sorted, [&store] {
-            store.deleteSelectedNodes();
-            FixedTrees::SaveRecycleBin();
-        });
+        deleteBinNotes(sorted, store, painting);
     } else {
+        DoomedNotes doomed;
         for (const QString& key : sorted)
-            deleteNoteFiles(field(key, 1), field(key, 2));
-        store.deleteSelectedNodes();
+            doomed.add(field(key, 1), field(key, 2));
+        CommandFiles files;
+        files.allOrNone([&] { doomed.writeMarkers(files, painting); });
+        if (saveAfter) {
+            // The library's file and catalogue no longer name the notes only once their markers are
+            // durable; when that save fails, the tree, the markers and the files are put back.
+            TreeSnapshot before(store);
+            removeSelectedNodes(store);
+            try {
+                files.allOrNone([&] {
+                    files.keep(storage::libraryTreePath(openLibraryId()));
+                    files.keep(storage::mainPaths().catalogueFile);
+                    saveAfter();
+                });
+            } catch (...) {
+                before.restore();
+                throw;
+            }
+        } else {
+            removeSelectedNodes(store);
+        }
+        doomed.removePages(painting);
     }
     if (!editor::programClosing())
         search::StartMThread();
@@ -175,8 +262,7 @@ bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree)
 
 void NoteDeletion::BJdelExecute(QObject*)
 {
-    if (DeleteSelectedNotes(2, TreeBJ()))
-        storage::SaveLibraryTree(0, openLibraryId());
+    deleteNotes(2, TreeBJ(), [] { storage::SaveLibraryTree(0, openLibraryId()); });
 }
 
 } // namespace trees

@@ -3,6 +3,8 @@
 // being deleted. GUI thread only.
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 
 namespace platform {
@@ -19,17 +21,24 @@ public:
     static void CollectSelection(platform::VirtualTree* tree, QStringList& titles, QStringList& keys);
 
     // type 1: every note of the tree (a library being deleted), type 2: the selected notes. Ends a title
-    // edit first, asks, then for each note closes its window without a question, deletes its archive,
-    // writes its deletion marker and (from the bin) removes its hidden node from its library, saving each
-    // library; then removes the nodes and starts a merge pass. From the bin the libraries and then the bin
-    // itself are saved before any window, archive or marker is touched; a failed switch or save throws with
-    // every page still there and the open library's tree as it was. A bin entry whose note is live in its
-    // library again only leaves the bin. Hidden nodes of a type-2 selection are left out. true when
-    // deleted, also for type 1 on an empty tree; false for nothing selected (type 2) or a refusal.
+    // edit first and asks; then, with the busy cursor and the window painting, writes every note's
+    // deletion marker without waiting for the disk and makes them durable together, removes the nodes
+    // (from the bin: their hidden nodes in their libraries, each library saved), and only then closes the
+    // notes' windows without a question and deletes their archives, and starts a merge pass. From the bin
+    // a failed switch or save puts every library, the bin and the files (markers included) back as they
+    // were and throws. A bin entry whose note is live in its library again only leaves the bin. Hidden
+    // nodes of a type-2 selection are left out. true when deleted, also for type 1 on an empty tree; false
+    // for nothing selected (type 2) or a refusal.
     static bool DeleteSelectedNotes(int type, platform::VirtualTree* tree);
 
-    // BJdel: deletes the selected notes of TreeBJ and saves the library.
+    // BJdel: deletes the selected notes of TreeBJ and saves the library; when that save fails, the tree,
+    // the markers and the library's files are as they were and every note keeps its page.
     static void BJdelExecute(QObject* sender);
+
+private:
+    // saveAfter (TreeBJ only): the save that makes the files stop naming the notes, run after their markers
+    // are durable and before their pages go.
+    static bool deleteNotes(int type, platform::VirtualTree* tree, const std::function<void()>& saveAfter);
 };
 
 inline bool DeleteSelectedNotes(int type, platform::VirtualTree* tree)

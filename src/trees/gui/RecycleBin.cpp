@@ -4,21 +4,28 @@
 #include "editor/NoteWindows.h"
 #include "editor/TTXT1.h"
 #include "platform/tree/VirtualTree.h"
+#include "storage/MainPaths.h"
 #include "storage/RecordField.h"
 #include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/CommandFiles.h"
 #include "trees/NodeRecord.h"
 #include "trees/NodeTimeStamp.h"
 #include "trees/NoteIds.h"
 #include "trees/TreeTexts.h"
+#include "trees/gui/BinCommandUndo.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteDeletion.h"
 #include "trees/gui/NoteLocator.h"
 #include "trees/gui/TreeRollback.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <optional>
 
 namespace trees {
 
@@ -65,9 +72,9 @@ bool closeForMove(const QString& noteId, const QString& title, QStringList& unsa
     return true;
 }
 
-// Restores the note of one bin entry; false when its note is not in its library. The states it changes
-// go to the journal first; a failed save throws with the note's node as it was.
-bool restoreEntry(TreeNode* entry, NodeStateJournal& journal, QSet<QString>& restored)
+// Restores the note of one bin entry in the open library (switching to its library first); false when
+// its note is not there. The caller saves the library.
+bool restoreEntry(TreeNode* entry, QSet<QString>& restored)
 {
     const NoteNodeData e = nodeRecord(entry);
     const QString libraryId = libraryIdOf(e.XID);
@@ -85,18 +92,13 @@ bool restoreEntry(TreeNode* entry, NodeStateJournal& journal, QSet<QString>& res
         if (ar && (ar->LX == 100 || !a->isVisible()))
             chain.prepend(a);
     }
-    QStringList ids;
     for (TreeNode* n : chain) {
-        journal.remember(n);
         NoteNodeData& r = nodeRecord(n);
         r.XID = libraryId;
         r.LX = 1;
         store.setVisible(n, true);
-        ids << noteIdOf(r.ID);
+        restored.insert(noteIdOf(r.ID));
     }
-    storage::SaveLibraryTree(1, openLibraryId());
-    for (const QString& id : ids)
-        restored.insert(id);
     return true;
 }
 
@@ -153,11 +155,17 @@ void RecycleBin::BJdelReClick(QObject*)
     NodeStateJournal journal(store);
     std::vector<TreeNode*> moved;
     std::vector<TreeNode*> entries;
+    // A note already in the bin keeps its one entry.
+    auto inBin = [](TreeNode* n) { return nodeRecord(n).LX == 100; };
     for (TreeNode* root : store.selectedNodes(true)) {
-        moved.push_back(root);
+        if (!inBin(root))
+            moved.push_back(root);
         for (TreeNode* d : store.nodes(root))
-            moved.push_back(d);
+            if (!inBin(d))
+                moved.push_back(d);
     }
+    if (moved.empty())
+        return;
     for (TreeNode* n : moved) {
         journal.remember(n);
         nodeRecord(n).LX = 100;
@@ -171,24 +179,14 @@ void RecycleBin::BJdelReClick(QObject*)
             bin->store().deleteNode(*e);
         journal.undo();
     };
-    // The bin first: a note hidden in its library is never left without its bin entry on disk.
+    // The bin first: a note hidden in its library is never left without its bin entry on disk. When
+    // either save fails, both files get back what they held.
     try {
-        FixedTrees::SaveRecycleBin();
+        SaveTreeFilesTogether({{&bin->store(), storage::mainPaths().recycleBinFile},
+                               {&store, storage::libraryTreePath(openLibraryId())}});
     } catch (const std::exception& fault) {
         undo();
         reportFailure(TreeText::BinMoveFailed, fault);
-    }
-    try {
-        storage::SaveLibraryTree(1, openLibraryId());
-    } catch (const std::exception& fault) {
-        undo();
-        QStringList more;
-        try {
-            FixedTrees::SaveRecycleBin(); // the bin's file without the entries again
-        } catch (const std::exception& binFault) {
-            more << QString::fromUtf8(binFault.what());
-        }
-        reportFailure(TreeText::BinMoveFailed, fault, more);
     }
     notes->viewport()->update();
     // The windows close once the move is stored; a modified one is saved first.
@@ -208,29 +206,49 @@ void RecycleBin::HuiFu1Click(QObject*)
     if (!canRead(bin) || !notes)
         return;
     NodeStore& store = bin->store();
-    TreeSnapshot binBefore(store);
-    NodeStateJournal journal(notes->store());
     QSet<QString> restored;
+    std::optional<BinCommandUndo> undo;
     try {
+        undo.emplace();
         for (TreeNode* e : store.selectedNodes(true)) {
             TreeNode* top = e;
             while (top->parent())
                 top = top->parent();
             store.setSelected(top, true);
         }
-        QList<TreeNode*> notFound;
+        // The entries of the branches, each library's together: a library is saved once, before the
+        // command switches away from it.
+        std::vector<TreeNode*> entries;
+        QStringList libraries;
+        QHash<QString, std::vector<TreeNode*>> byLibrary;
         for (TreeNode* top : store.selectedNodes(true)) {
-            std::vector<TreeNode*> branch{top};
+            entries.push_back(top);
             for (TreeNode* d : store.nodes(top))
-                branch.push_back(d);
-            for (TreeNode* e : branch)
-                if (!restoreEntry(e, journal, restored))
-                    notFound.append(e);
+                entries.push_back(d);
+        }
+        for (TreeNode* e : entries) {
+            const QString library = libraryIdOf(nodeRecord(e).XID);
+            if (!byLibrary.contains(library))
+                libraries << library;
+            byLibrary[library].push_back(e);
+        }
+        QSet<const TreeNode*> kept;
+        for (const QString& library : libraries) {
+            bool changed = false;
+            for (TreeNode* e : byLibrary[library]) {
+                if (restoreEntry(e, restored))
+                    changed = true;
+                else
+                    kept.insert(e);
+            }
+            if (changed) {
+                undo->keepOpenLibrary(false);
+                storage::SaveLibraryTree(1, openLibraryId());
+            }
         }
         // Entries whose note was not found stay in the bin, at its top level.
-        QSet<const TreeNode*> kept(notFound.begin(), notFound.end());
-        for (TreeNode* e : notFound) {
-            if (hasAncestorIn(e, kept))
+        for (TreeNode* e : entries) {
+            if (!kept.contains(e) || hasAncestorIn(e, kept))
                 continue;
             store.setSelected(e, false);
             if (e->parent())
@@ -249,11 +267,9 @@ void RecycleBin::HuiFu1Click(QObject*)
         }
         FixedTrees::SaveRecycleBin();
     } catch (const std::exception& fault) {
-        // The bin as it was; the open library's notes as they were in memory. Libraries saved
-        // before the fault keep their notes shown, whose entries stay in the bin.
-        journal.undo();
-        binBefore.restore();
-        reportFailure(TreeText::BinRestoreFailed, fault);
+        // Every library, the bin and their files as they were.
+        const QString left = undo ? undo->undo() : QString();
+        reportFailure(TreeText::BinRestoreFailed, fault, left.isEmpty() ? QStringList() : QStringList{left});
     }
     for (const QString& id : restored)
         NoteWindowOp(3, id, QStringLiteral("1"));
@@ -264,11 +280,9 @@ void RecycleBin::HuiDelClick(QObject*)
     VirtualTree* bin = TreeHuiShouZhan();
     if (!bin)
         return;
-    TreeSnapshot binBefore(bin->store());
     try {
-        DeleteSelectedNotes(2, bin); // saves the bin before it deletes any note's files
+        DeleteSelectedNotes(2, bin); // puts every library, the bin and the files back when it fails
     } catch (const std::exception& fault) {
-        binBefore.restore();
         reportFailure(TreeText::BinDeleteFailed, fault);
     }
 }

@@ -11,17 +11,21 @@ namespace trees {
 
 class RecycleBin {
 public:
-    // Moves the selected notes of TreeBJ with their descendants to the bin. A modified open window is
-    // saved first (as its close path saves) and then closed; a window whose page could not be stored
-    // stays open and the user is told.
+    // Moves the selected notes of TreeBJ with their descendants to the bin; a note already there keeps its
+    // one entry. The bin and then the library are saved as one: when either save fails, both files get
+    // back what they held and the trees in memory are as before. A modified open window is saved first
+    // (as its close path saves) and then closed; a window whose page could not be stored stays open and
+    // the user is told.
     static void BJdelReClick(QObject* sender);
-    // Restores the whole top-level branches of the selected bin entries to their libraries. Hidden
-    // ancestors of a restored note come back with it, and every bin entry of a restored note leaves the
-    // bin. An entry whose note is no longer in its library changes no tree and stays in the bin.
+    // Restores the whole top-level branches of the selected bin entries to their libraries, each library
+    // saved once (before the command leaves it), then the bin. Hidden ancestors of a restored note come
+    // back with it, and every bin entry of a restored note leaves the bin. An entry whose note is no
+    // longer in its library changes no tree and stays in the bin.
     static void HuiFu1Click(QObject* sender);
-    // Deletes the notes of the selected entries for good (after the question); the bin is saved before any
-    // note's files go. Each of the three commands, when a save fails, leaves the trees in memory as they
-    // were before it and tells the user.
+    // Deletes the notes of the selected entries for good (after the question); the libraries and the bin
+    // are saved before any note's window or archive goes. When a switch or a save fails, the restore or
+    // the deletion puts every library, the bin and their files back as they were, opens the library that
+    // was open, and tells the user.
     static void HuiDelClick(QObject* sender);
 
     // The bin entry of a note node of TreeBJ whose LX the caller has set: under its parent's entry when

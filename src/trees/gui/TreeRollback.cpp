@@ -10,7 +10,7 @@ namespace trees {
 
 TreeSnapshot::TreeSnapshot(platform::NodeStore& store)
     : m_store(store)
-    , m_stream(TreeStreamOf(store))
+    , m_stream(TreeStreamOfRecords(store))
 {
 }
 

@@ -3,7 +3,8 @@
 //                                                 reported success, 1 when it reported a failure
 //   fault_saver <kind> <program folder> check     prints "<file> old|new|damaged|missing" per file of the kind
 // Kinds: note (archive and pending text), tree (tree file and catalogue slice), catalogue, settings,
-// textarchive, merge (a merge pass of one pending text into its text archive).
+// textarchive, merge (a merge pass of one pending text into its text archive), binmove (the bin, then the
+// library whose note moved there, as one save), binrestore (the library, then the bin).
 #include "search/MergePass.h"
 #include "search/TextArchive.h"
 #include "search/TextIndexLine.h"
@@ -17,6 +18,7 @@
 #include "storage/gui/NoteContent.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
+#include "trees/CommandFiles.h"
 #include "trees/TreeFile.h"
 
 #include <QCoreApplication>
@@ -79,6 +81,28 @@ bool saveTree(const QString& word)
         storage::CatalogueFile::save(path, c);
     }
     storage::SaveTreeAndSlice(store, kLib, true);
+    return true;
+}
+
+// The bin's entry and the library's note, both titled word; the note is in the bin unless restored.
+bool saveBinAndLibrary(const QString& word, bool binFirst)
+{
+    platform::NodeStore bin;
+    trees::NoteNodeData& e = trees::nodeRecord(bin.addChild(nullptr));
+    e.Cap = word;
+    e.ID = kNote;
+    e.XID = kLib;
+    e.LX = 100;
+    platform::NodeStore library;
+    trees::NoteNodeData& n = trees::nodeRecord(library.addChild(nullptr));
+    n = e;
+    n.LX = binFirst ? 100 : 1;
+    const std::pair<const platform::NodeStore*, QString> binFile{&bin, storage::mainPaths().recycleBinFile};
+    const std::pair<const platform::NodeStore*, QString> libraryFile{&library, storage::libraryTreePath(kLib)};
+    if (binFirst)
+        trees::SaveTreeFilesTogether({binFile, libraryFile});
+    else
+        trees::SaveTreeFilesTogether({libraryFile, binFile});
     return true;
 }
 
@@ -175,6 +199,17 @@ QString treeState()
     });
 }
 
+QString binState()
+{
+    return state(storage::mainPaths().recycleBinFile, [] {
+        platform::NodeStore store;
+        trees::LoadTreeFile(store, storage::mainPaths().recycleBinFile, false);
+        if (store.topLevelCount() != 1)
+            throw storage::FormatError(QStringLiteral("entry count"));
+        return trees::nodeRecord(store.topLevel(0)).Cap.toUtf8();
+    });
+}
+
 QString catalogueState()
 {
     return state(storage::mainPaths().catalogueFile, [] {
@@ -217,6 +252,8 @@ std::map<QString, Kind> kinds()
         {"settings", {saveSettings, {{"settings", settingsState}}}},
         {"textarchive", {saveTextArchive, {{"textarchive", textArchiveState}}}},
         {"merge", {mergePass, {{"textarchive", textArchiveState}, {"pending", pendingState}}}},
+        {"binmove", {[](const QString& w) { return saveBinAndLibrary(w, true); }, {{"bin", binState}, {"tree", treeState}}}},
+        {"binrestore", {[](const QString& w) { return saveBinAndLibrary(w, false); }, {{"bin", binState}, {"tree", treeState}}}},
     };
 }
 

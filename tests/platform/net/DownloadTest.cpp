@@ -1,8 +1,10 @@
 #include "platform/net/Download.h"
+#include "platform/net/TransferPace.h"
 #include "updater_support/PackageFixture.h"
 #include "updater_support/TestHttpServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -100,11 +102,13 @@ TEST_F(DownloadTest, FailuresLeaveAnExistingTargetAsItWas)
         EXPECT_EQ(fileBytes(target), "old");
         EXPECT_TRUE(strays().isEmpty()) << strays().join(",").toStdString();
     }
-    // A short base allowance is enough when the length at the minimum rate fits: 4000 bytes in about 0.3 s.
+    // A base allowance shorter than the transfer is enough while the bytes keep arriving at the minimum rate:
+    // 4000 bytes in about 1.6 s against 1 s plus 1 ms per byte that arrived.
+    server.setRoute("/slower", HttpRoute::slow(body.left(4000), 100, 40));
     platform::DownloadOptions opt;
-    opt.deadlineMs = 100;
-    opt.minBytesPerSecond = 4000;
-    EXPECT_TRUE(downloadFile(server.url("/slow"), dir.path(), "target.bin", {}, opt).arrived);
+    opt.deadlineMs = 1000;
+    opt.minBytesPerSecond = 1000;
+    EXPECT_TRUE(downloadFile(server.url("/slower"), dir.path(), "target.bin", {}, opt).arrived);
 }
 
 TEST_F(DownloadTest, BrokenOffBodyNeverLeavesAPartialFile)
@@ -176,7 +180,7 @@ TEST_F(DownloadTest, BodyOverTheLimitIsRefused)
 }
 
 // A server that trickles faster than the stall limit is ended by the transfer's deadline, which grows with the
-// announced length at the minimum rate; the target stays as it was and no temporary file is left.
+// bytes that arrived at the minimum rate; the target stays as it was and no temporary file is left.
 TEST_F(DownloadTest, TricklingTransferEndsAtItsDeadline)
 {
     qytest::writeAll(target, "old");
@@ -187,7 +191,7 @@ TEST_F(DownloadTest, TricklingTransferEndsAtItsDeadline)
         qint64 minRate;
     } cases[] = {
         {"fixed deadline", 800, 0},
-        {"length at the minimum rate", 300, 6000}, // 300 ms + 3000 bytes at 6000 bytes/s
+        {"arrived bytes at the minimum rate", 300, 6000}, // 300 ms + what arrived at 6000 bytes/s
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,6 +226,60 @@ TEST_F(DownloadTest, CancelEndsTheTransferAtOnceAndStartsNone)
     cb.cancelled = [] { return true; };
     EXPECT_TRUE(downloadFile(server.url("/ok"), dir.path(), "target.bin", cb).cancelled);
     EXPECT_EQ(server.hits("/ok"), before);
+}
+
+// Only bytes that arrived count: a server that announces a huge length and trickles is ended once its rate
+// over the last window stays below the minimum, long before the length at that rate would have run out.
+TEST_F(DownloadTest, TransferBelowItsPaceIsEndedAfterTheFirstWindow)
+{
+    qytest::writeAll(target, "old");
+    server.setRoute("/huge", HttpRoute::slow(QByteArray(1 << 20, 'h'), 3, 50)); // announces 1 MiB, sends 60 bytes/s
+    platform::DownloadOptions opt;
+    opt.deadlineMs = 60000;
+    opt.minBytesPerSecond = 1000;
+    opt.rateWindowMs = 400;
+    QElapsedTimer clock;
+    clock.start();
+    const auto r = downloadFile(server.url("/huge"), dir.path(), "target.bin", {}, opt);
+    EXPECT_FALSE(r.arrived);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("传输过慢"))) << r.error.toStdString();
+    EXPECT_EQ(fileBytes(target), "old");
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(",").toStdString();
+    // A transfer that keeps the pace is not ended by it.
+    opt.minBytesPerSecond = 10;
+    opt.deadlineMs = 100;
+    EXPECT_TRUE(downloadFile(server.url("/slow"), dir.path(), "target.bin", {}, opt).arrived);
+}
+
+// The pace: the bytes of the last window against the minimum rate, from the end of the first window on.
+TEST(TransferPace, MeasuresTheLastWindowOnly)
+{
+    struct Case {
+        const char* what;
+        QList<QPair<qint64, qint64>> samples; // time (ms), bytes received so far
+        qint64 now;
+        qint64 received;
+        bool tooSlow;
+    } cases[] = {
+        {"first window not over", {{500, 0}}, 999, 0, false},
+        {"nothing in the first window", {{500, 0}}, 1000, 0, true},
+        {"just the rate", {{500, 50}}, 1000, 100, false},
+        {"under the rate", {{500, 50}}, 1000, 99, true},
+        {"fast start, then a trickle", {{500, 10000}, {1000, 10000}, {1500, 10010}}, 2000, 10020, true},
+        {"a trickle, then fast", {{500, 1}, {1000, 2}, {1500, 60}}, 2000, 110, false},
+        {"only the bytes that arrived count", {{1000, 0}}, 2000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::TransferPace pace(100, 1000); // 100 bytes/s over 1 s
+        for (const auto& [ms, bytes] : c.samples)
+            pace.record(ms, bytes);
+        pace.record(c.now, c.received);
+        EXPECT_EQ(pace.tooSlow(c.now, c.received), c.tooSlow);
+    }
+    EXPECT_FALSE(platform::TransferPace(0, 1000).tooSlow(5000, 0)); // no rate: no pace
 }
 
 } // namespace

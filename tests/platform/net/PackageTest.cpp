@@ -386,3 +386,80 @@ TEST(PackageMemberName, NormalisesAndRefuses)
 }
 
 } // namespace
+
+namespace {
+
+// A changed byte anywhere in a member's encrypted data or in its authentication code is found when the
+// package is opened, however small the member and however it is compressed (a member under 20 bytes
+// carries no CRC, and a compressed stream can end before the code is read).
+TEST_F(PackageTest, EveryMemberIsAuthenticated)
+{
+    struct Case {
+        const char* what;
+        QByteArray content;
+        PackageCompression compression;
+    } cases[] = {
+        {"5 bytes deflated", "small", PackageCompression::Deflate},
+        {"19 bytes deflated", "nineteen bytes long", PackageCompression::Deflate},
+        {"19 bytes stored", "nineteen bytes long", PackageCompression::Store},
+        {"19 bytes bzip2", "nineteen bytes long", PackageCompression::Bzip2},
+        {"5000 bytes deflated", QByteArray(5000, 'd'), PackageCompression::Deflate},
+    };
+    constexpr qint64 kSaltAndVerifier = 16 + 2; // AES-256
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("a.txt", c.content)}, kPassword, c.compression, {}));
+        const QByteArray good = qytest::readAll(pkg);
+        const auto [start, length] = qytest::memberDataSpan(good, "a.txt");
+        ASSERT_GT(start, 0);
+        int refused = 0;
+        for (qint64 at = start + kSaltAndVerifier; at < start + length; ++at) {
+            QByteArray bad = good;
+            bad[at] = char(bad[at] ^ 0x01);
+            qytest::writeAll(pkg, bad);
+            qytest::resign(pkg);
+            try {
+                open();
+                ADD_FAILURE() << "byte " << (at - start) << " of " << length << " changed, yet the package opened";
+            } catch (const PackageError& e) {
+                EXPECT_EQ(int(e.kind()), int(PackageError::Kind::DamagedMember)) << e.message().toStdString();
+                ++refused;
+            }
+        }
+        EXPECT_EQ(refused, length - kSaltAndVerifier);
+        qytest::writeAll(pkg, good);
+        qytest::resign(pkg);
+        EXPECT_NO_THROW(open());
+    }
+}
+
+// Only the exact name is the version member: another letter case would install as another file.
+TEST_F(PackageTest, VersionMemberInAnotherCaseIsRefused)
+{
+    for (const char* name : {"qysystem/packageversion.txt", "QYSystem/packageVersion.txt", "QYSYSTEM/PACKAGEVERSION.TXT"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(qytest::makePackage(pkg, {packageFile(name, "1.3.0\n")}, kPassword));
+        try {
+            open().versionText();
+            ADD_FAILURE() << "taken as the version";
+        } catch (const PackageError& e) {
+            EXPECT_EQ(int(e.kind()), int(PackageError::Kind::WrongVersion)) << e.message().toStdString();
+        }
+    }
+}
+
+// The version member moves into place after every other file, so the folder records a version only
+// once all of its files are in.
+TEST_F(PackageTest, VersionMemberIsCommittedLast)
+{
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("a.txt", "a"), qytest::versionMember("1.3.0"), packageFile("z.txt", "z")},
+                                    kPassword));
+    UpdatePackage p = open();
+    platform::StagedInstall staging(base);
+    p.extractAll(staging);
+    EXPECT_EQ(staging.files(), QStringList({"a.txt", "z.txt", "QYSystem/PackageVersion.txt"}));
+    staging.commit();
+    EXPECT_EQ(qytest::readAll(base + "/QYSystem/PackageVersion.txt"), "1.3.0\n");
+}
+
+} // namespace

@@ -319,3 +319,53 @@ TEST_F(VirtualTreeTest, FreeNodeReachesTheTreeHandler)
 }
 
 } // namespace
+
+// A chain of tens of thousands of levels, each the only child of the one before, shown open: the view
+// opens it down to the deepest level it can lay out and paints, and expand-all stops at the same level.
+TEST_F(VirtualTreeTest, ADeepOpenChainShowsDownToTheLevelTheViewCanLayOut)
+{
+    constexpr int kLevels = 30000;
+    constexpr int kLimit = VirtualTree::kMaxOpenLevels;
+    struct Case {
+        const char* what;
+        bool savedOpen; // the chain comes open from its file, or closed and "*" is pressed on its top
+    };
+    for (const Case c : {Case{"saved open", true}, Case{"expand-all", false}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<TreeNode*> chain;
+        s().clear();
+        s().beginUpdate();
+        TreeNode* parent = nullptr;
+        for (int i = 0; i < kLevels; ++i) {
+            parent = add(s(), parent, "n" + std::to_string(i));
+            chain.push_back(parent);
+            if (c.savedOpen && i + 1 < kLevels)
+                s().setExpanded(parent, true);
+        }
+        s().endUpdate();
+        if (!c.savedOpen) {
+            tree.setFocus();
+            s().setFocusedNode(chain[0]);
+            QTest::keyClick(&tree, Qt::Key_Asterisk);
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(tree.grab().isNull()); // laid out and painted
+        const auto open = [&](int level) { return tree.isExpanded(tree.nodeModel()->indexOf(chain[level])); };
+        EXPECT_TRUE(open(0));
+        EXPECT_TRUE(open(kLimit - 1));
+        EXPECT_FALSE(open(kLimit));
+        EXPECT_FALSE(open(kLevels - 2));
+        // What the store (and so a save) holds: an open chain stays open below the limit; expand-all opens
+        // only what the view shows.
+        EXPECT_EQ(chain[kLimit]->isExpanded(), c.savedOpen);
+        EXPECT_EQ(chain[kLevels - 2]->isExpanded(), c.savedOpen);
+        EXPECT_TRUE(chain[kLimit - 1]->isExpanded());
+        // The view opens no deeper one level at a time either.
+        s().setFocusedNode(chain[kLimit - 1]);
+        tree.expand(tree.nodeModel()->indexOf(chain[kLimit]));
+        EXPECT_FALSE(open(kLimit));
+        tree.scrollTo(tree.nodeModel()->indexOf(chain[kLimit - 1]));
+        EXPECT_FALSE(tree.grab().isNull());
+    }
+    s().clear();
+}

@@ -188,3 +188,38 @@ TEST_F(LibraryCommandsTest, NewLibraryWhoseCatalogueCannotBeWrittenAddsNoItem)
     EXPECT_EQ(openLibrary(), a);
     EXPECT_EQ(topTitles(window->notes), QStringList{"a"});
 }
+
+// A library whose tree is a chain of 30,000 levels saved open is shown when it is opened: the notes tree
+// opens it as deep as it can lay out, paints, and a save keeps every node's saved state.
+TEST_F(LibraryCommandsTest, ADeepChainSavedOpenIsShownAndSavedAsItWas)
+{
+    const QString deep = newLibrary();
+    platform::NodeStore& store = window->notes->store();
+    store.beginUpdate();
+    platform::TreeNode* parent = nullptr;
+    for (int i = 0; i < 30000; ++i) {
+        parent = store.addChild(parent);
+        trees::NoteNodeData& r = rec(parent);
+        r.ID = QStringLiteral("6000000000000%1").arg(i, 5, 10, QChar('0'));
+        r.XID = deep;
+        r.Cap = QString::number(i);
+        r.LX = 1;
+        store.setExpanded(parent, true);
+    }
+    store.endUpdate();
+    saveLibrary();
+    const QByteArray saved = readAll(storage::libraryTreePath(deep));
+    newLibrary();
+    window->libraryMenu->actions().value(2)->trigger(); // the deep library again, read from its file
+    ASSERT_EQ(openLibrary(), deep);
+    ASSERT_EQ(store.totalCount(), 30000);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->grab().isNull());
+    platform::TreeNode* n = store.firstNode();
+    for (int level = 0; level < platform::VirtualTree::kMaxOpenLevels; ++level)
+        n = n->firstChild();
+    EXPECT_FALSE(window->notes->isExpanded(window->notes->nodeModel()->indexOf(n)));
+    EXPECT_TRUE(window->notes->isExpanded(window->notes->nodeModel()->indexOf(n->parent())));
+    saveLibrary();
+    EXPECT_EQ(readAll(storage::libraryTreePath(deep)), saved);
+}

@@ -134,3 +134,42 @@ TEST_F(NoteDeletionTest, IdsThatAreNotIdsReachNoPath)
     EXPECT_TRUE(window->notes->store().isEmpty());
     EXPECT_TRUE(QDir(paths().backupDir).entryList(QDir::Files).isEmpty());
 }
+
+// A library of many notes goes with the busy cursor while the window keeps handling its events, and
+// every note's marker is there when the deletion ends.
+TEST_F(NoteDeletionTest, DeletingManyNotesKeepsTheWindowPaintingUnderTheBusyCursor)
+{
+    const QString lib = newLibrary();
+    constexpr int kNotes = 1500;
+    platform::NodeStore& store = window->notes->store();
+    store.beginUpdate();
+    QStringList ids;
+    for (int i = 0; i < kNotes; ++i) {
+        trees::NoteNodeData& r = rec(store.addChild(nullptr));
+        r.ID = QStringLiteral("5000000000000%1").arg(i, 5, 10, QChar('0'));
+        r.XID = lib;
+        r.Cap = r.ID;
+        r.LX = 1;
+        ids << r.ID;
+    }
+    store.endUpdate();
+    int busyRounds = 0; // rounds of the event loop under the busy cursor (the question's own are not)
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busyRounds += cursor && cursor->shape() == Qt::WaitCursor;
+    });
+    tick.start(0);
+    answers = {{Answer::Yes}};
+    editor::setProgramClosing(true); // no merge pass takes the markers away meanwhile
+    EXPECT_TRUE(NoteDeletion::DeleteSelectedNotes(1, window->notes));
+    editor::setProgramClosing(false);
+    tick.stop();
+    EXPECT_GT(busyRounds, 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(store.totalCount(), 0);
+    for (const QString& id : ids) {
+        const QFileInfo marker(storage::pendingTextPath(lib, id));
+        ASSERT_TRUE(marker.exists() && marker.size() == 0) << id.toStdString();
+    }
+}

@@ -72,7 +72,7 @@ TEST_F(RecycleBinTest, MovingABranchKeepsItsShapeInTheBin)
     EXPECT_EQ(rec(savedLib.topLevel(0)).LX, 100);
 }
 
-TEST_F(RecycleBinTest, ChildMovedAloneGoesToTheTopAndIsCopiedAgainWithItsParent)
+TEST_F(RecycleBinTest, ChildMovedAloneGoesToTheTopAndKeepsItsOneEntryWhenItsParentFollows)
 {
     const QString lib = newLibrary();
     TreeNode* p = newNote("P");
@@ -80,7 +80,7 @@ TEST_F(RecycleBinTest, ChildMovedAloneGoesToTheTopAndIsCopiedAgainWithItsParent)
     moveToBin({c});
     EXPECT_EQ(rec(binStore().topLevel(0)).XID, lib);
     moveToBin({p});
-    EXPECT_EQ(binStore().totalCount(), 3); // C twice
+    EXPECT_EQ(binStore().totalCount(), 2); // C once
     EXPECT_EQ(topTitles(window->bin), (QStringList{"C", "P"}));
 }
 
@@ -179,9 +179,8 @@ TEST_F(RecycleBinTest, LeftoverEntryOfARestoredNoteNeverDeletesTheLiveNote)
     TreeNode* c = newNote("C", p);
     saveLibrary();
     moveToBin({c});
-    moveToBin({p}); // C stands twice in the bin
-    // Restore P's branch only by hand-picking: the leftover top-level C must not survive as a trap.
-    restore({entry("P")});
+    moveToBin({p}); // C keeps its one entry
+    restore({entry("P"), entry("C")});
     EXPECT_TRUE(c->isVisible());
     EXPECT_TRUE(binStore().isEmpty());
 

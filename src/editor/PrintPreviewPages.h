@@ -1,0 +1,48 @@
+#pragma once
+// The pages of a note's print preview: the engine's own PDF of the note, made for one page layout, each
+// page rendered from it at the preview's resolution when it is first asked for.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageRanges>
+#include <QPdfDocument>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+class NoteBrowser;
+}
+
+namespace editor {
+
+class PreviewPdf {
+public:
+    // nullptr when the browser made no PDF or it holds no page.
+    static std::shared_ptr<PreviewPdf> make(platform::NoteBrowser& browser, const QPageLayout& layout,
+                                            const QPageRanges& ranges, int resolution);
+
+    bool madeFor(const QPageLayout& layout, const QPageRanges& ranges, int resolution) const;
+    int pageCount() const { return int(m_images.size()); }
+    // A page's image: the whole sheet, margins included, at the resolution.
+    QSize sheetSize() const { return m_sheet; }
+    // The page's image, rendered on the first call.
+    const QImage& page(int index);
+    int pagesRendered() const { return m_rendered; }
+
+private:
+    PreviewPdf() = default;
+
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    QPdfDocument m_document;
+    QPageLayout m_layout;
+    QPageRanges m_ranges;
+    int m_resolution = 0;
+    QSize m_sheet;
+    std::vector<QImage> m_images;
+    int m_rendered = 0;
+};
+
+} // namespace editor

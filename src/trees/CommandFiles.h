@@ -1,0 +1,37 @@
+#pragma once
+// The files a command replaces, kept before it first writes each one, so that a command that fails puts
+// every one of them back before it reports the failure: whatever it reports, the files agree with it.
+#include "platform/core/FileRestorePoint.h"
+#include "platform/tree/NodeStore.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace trees {
+
+class CommandFiles {
+public:
+    // Keeps path as it is now (a path kept already stays as first kept). Throws storage::FileError when the
+    // file exists but cannot be read: a command must not replace what it could not put back.
+    void keep(const QString& path);
+    // Puts every kept file back; "" when all are as they were, else the reason of the first that is not.
+    QString restore() const;
+    // Runs step; when it throws, every kept file is put back and the fault goes on (as a FileError that
+    // also names the file that could not be put back, if one could not).
+    void allOrNone(const std::function<void()>& step) const;
+
+private:
+    // Small restore points, so that keeping thousands of files (one marker per deleted note) stays linear.
+    std::vector<platform::FileRestorePoint> m_points;
+    QSet<QString> m_kept;
+};
+
+// Saves the trees to their files in the given order, as one: each file is kept first, and when a save
+// fails (also after its rename), every file already replaced gets back what it held. Throws the fault.
+void SaveTreeFilesTogether(const std::vector<std::pair<const platform::NodeStore*, QString>>& trees);
+
+} // namespace trees
