@@ -1,7 +1,7 @@
 #include "crash_support/CrashImport.h"
 
 #include "crash_support/CrashGenerations.h"
-#include "support/ImportWindow.h"
+#include "../bench/support/NotesWindow.h"
 #include "editor/NoteWindows.h"
 #include "platform/core/FileHelpers.h"
 #include "storage/CatalogueFile.h"
@@ -11,36 +11,48 @@
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
 
+#include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace crash {
 
 namespace {
 
+// The window over the program folder; made once, at the first generation of the run.
 struct ImportRun {
-    qytest::ImportWindow window;
+    explicit ImportRun(const QString& programFolder) : window(programFolder)
+    {
+        for (const char* name : {"EXEClose", "BJDaoRu"}) {
+            auto* a = new QAction(&window.main);
+            a->setObjectName(name);
+        }
+    }
+    bench::NotesWindow window;
     QTemporaryDir sources;
 };
 
-ImportRun& run()
+std::unique_ptr<ImportRun>& runHolder()
 {
-    static ImportRun r;
+    static std::unique_ptr<ImportRun> r;
     return r;
 }
+
+ImportRun& run() { return *runHolder(); }
 
 } // namespace
 
 void openImportLibrary(const QString& programFolder)
 {
-    platform::setProgramDir(programFolder);
-    storage::initMainPaths(programFolder);
-    QDir().mkpath(storage::mainPaths().backupDir);
-    qytest::ImportWindow& w = run().window;
+    runHolder() = std::make_unique<ImportRun>(programFolder); // sets the program folder and its paths
+    bench::NotesWindow& w = run().window;
     const std::optional<storage::Catalogue> catalogue = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
     if (!catalogue || catalogue->find(kLibraryId) < 0)
         storage::LibraryCatalogue(1, kLibraryId, QStringLiteral("crash"));
-    w.open(kLibraryId);
+    w.library = kLibraryId;
+    platform::setHint(w.kuOP, QStringLiteral("2[!|3~") + kLibraryId);
     trees::LoadTreeFile(w.tree->store(), storage::libraryTreePath(kLibraryId), true);
     editor::setProgramClosing(true); // no merge pass: the check reads the pending texts
 }
