@@ -1,15 +1,21 @@
 // Importing text files of 8 KB (realistic mixed Chinese and Latin text) as notes: 62, 250 and 1,000
-// files (1x, 4x, 16x), into an empty library and into a library of 10,000 notes, beside a raw write and
-// fsync of the same bytes measured in the same run.
+// files (1x, 4x, 16x), into an empty library and into a library of 10,000 notes. Beside each import, in
+// the same run: the same files (the notes' archives and pending texts, byte for byte) written through
+// temporary names and made durable by one syncfs, and the files' bytes written to one file and fsynced.
+// Every figure is repeated (7 runs, import and baselines taking turns) and printed as min / median / max.
 #include "bench/support/NotesWindow.h"
 #include "bench/support/RealisticText.h"
+#include "bench/support/Spread.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileSystemSync.h"
 #include "platform/core/Component.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/tree/VirtualTree.h"
-#include "search/MThread.h"
+#include "editor/NoteWindows.h"
 #include "storage/FileId.h"
 #include "storage/MainForm.h"
 #include "storage/MainPaths.h"
+#include "storage/StoragePaths.h"
 #include "storage/gui/LibraryCatalogue.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
@@ -22,7 +28,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,65 +88,119 @@ struct TextFiles {
     QByteArray all;
 };
 
-void runImport(benchmark::State& state, int libraryNotes)
+constexpr int kRuns = 7;
+
+// The files an import made: path and bytes of every note's archive and pending text.
+struct MadeFiles {
+    QStringList paths;
+    QList<QByteArray> bytes;
+};
+
+MadeFiles filesOfImport(const platform::NodeStore& store, int firstNew, const QString& library)
+{
+    MadeFiles made;
+    for (int i = firstNew; i < store.topLevelCount(); ++i) {
+        const QString id = trees::nodeRecord(store.topLevel(i)).ID;
+        for (const QString& path : {storage::noteArchivePath(id), storage::pendingTextPath(library, id)}) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) {
+                made.paths << path;
+                made.bytes << f.readAll();
+            }
+        }
+    }
+    return made;
+}
+
+// Takes the notes of an import out again, with their files, so that every run starts from one library.
+void undoImport(platform::NodeStore& store, int libraryNotes, const MadeFiles& made)
+{
+    store.beginUpdate();
+    while (store.topLevelCount() > libraryNotes)
+        store.deleteNode(store.topLevel(store.topLevelCount() - 1));
+    store.endUpdate();
+    for (const QString& path : made.paths)
+        QFile::remove(path);
+}
+
+// The baseline of the goal: the same files written through temporary names and renamed (as the import
+// writes them), then one syncfs.
+void sameWritesAndOneSyncfs(const MadeFiles& made, const QString& folder)
+{
+    platform::FileSystemSync sync({folder});
+    for (qsizetype i = 0; i < made.paths.size(); ++i)
+        platform::writeFileAtomic(folder + QStringLiteral("/f%1").arg(i), made.bytes[i], nullptr,
+                                  platform::Durability::Deferred);
+    sync.sync();
+}
+
+void rawWriteAndFsync(const QByteArray& all, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    if (::write(fd, all.constData(), size_t(all.size())) == all.size())
+        ::fsync(fd);
+    ::close(fd);
+}
+
+void measure(int fileCount, int libraryNotes)
 {
     QTemporaryDir program;
     BenchWindow window(program.path());
     window.fill(libraryNotes);
-    TextFiles files(int(state.range(0)));
-    ::sync(); // the set-up's files are on disk before the first measured import
+    TextFiles files(fileCount);
+    const QString baselineFolder = program.path() + "/baseline";
+    QDir().mkpath(baselineFolder);
+    ::sync(); // the set-up's files are on disk before the first measured run
     trees::ImportCommands::setFileChooser([&files](QFileDialog&) { return files.paths; });
-    for (auto _ : state) {
-        trees::ImportCommands::BJDaoRuExecute(nullptr);
-        state.PauseTiming();
-        search::JoinMThread(); // the merge pass of this import does not run into the next one
-        platform::NodeStore& store = window.tree->store();
-        store.beginUpdate();
-        while (store.topLevelCount() > libraryNotes)
-            store.deleteNode(store.topLevel(store.topLevelCount() - 1));
-        store.endUpdate();
-        state.ResumeTiming();
+    platform::NodeStore& store = window.tree->store();
+    // The import's merge pass runs after the command on the worker; it is not part of the import's time,
+    // and it would take the pending texts that the baseline writes again.
+    editor::setProgramClosing(true);
+
+    std::vector<double> imports, sameWrites, raw;
+    for (int run = 0; run < kRuns; ++run) {
+        imports.push_back(bench::timeRuns(1, [] { trees::ImportCommands::BJDaoRuExecute(nullptr); }).front());
+        const MadeFiles made = filesOfImport(store, libraryNotes, window.library);
+        if (made.paths.size() != 2 * fileCount)
+            std::fprintf(stderr, "the import made %lld files, not %d\n", qlonglong(made.paths.size()), 2 * fileCount);
+        ::sync();
+        sameWrites.push_back(bench::timeRuns(1, [&] { sameWritesAndOneSyncfs(made, baselineFolder); }).front());
+        raw.push_back(bench::timeRuns(1, [&] { rawWriteAndFsync(files.all, baselineFolder + "/raw.bin"); }).front());
+        undoImport(store, libraryNotes, made);
+        for (const QString& name : QDir(baselineFolder).entryList(QDir::Files))
+            QFile::remove(baselineFolder + "/" + name);
+        ::sync();
     }
     trees::ImportCommands::setFileChooser({});
-    search::JoinMThread(); // the merge passes read the folder that goes away next
-    state.SetComplexityN(state.range(0));
-    state.counters["files/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
-}
+    editor::setProgramClosing(false);
 
-void BM_ImportIntoEmptyLibrary(benchmark::State& state) { runImport(state, 0); }
-void BM_ImportInto10000NoteLibrary(benchmark::State& state) { runImport(state, kLargeLibrary); }
-
-// Baseline: the imported files' bytes written once to one new file and synced.
-void BM_BaselineRawWriteAndFsync(benchmark::State& state)
-{
-    TextFiles files(int(state.range(0)));
-    const QByteArray target = QFile::encodeName(files.dir.filePath("raw.bin"));
-    for (auto _ : state) {
-        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, files.all.constData(), size_t(files.all.size())) != files.all.size()
-            || ::fsync(fd) != 0) {
-            state.SkipWithError("raw write failed");
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    state.SetComplexityN(state.range(0));
+    char label[96];
+    std::printf("\n%d files of 8 KB into a library of %d notes (%d runs, min / median / max)\n", fileCount,
+                libraryNotes, kRuns);
+    std::snprintf(label, sizeof label, "  import");
+    bench::printSpread(label, bench::spreadOf(imports));
+    std::snprintf(label, sizeof label, "  same %d files + one syncfs", 2 * fileCount);
+    bench::printSpread(label, bench::spreadOf(sameWrites));
+    std::snprintf(label, sizeof label, "  raw write + fsync of the text bytes");
+    bench::printSpread(label, bench::spreadOf(raw));
+    bench::printRatio("  import / (same files + one syncfs)", bench::ratioSpread(imports, sameWrites));
+    bench::printRatio("  import / raw write + fsync", bench::ratioSpread(imports, raw));
 }
 
 } // namespace
-
-#define SIZES Arg(62)->Arg(250)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_ImportIntoEmptyLibrary)->SIZES->Iterations(3);
-BENCHMARK(BM_ImportInto10000NoteLibrary)->SIZES->Iterations(3);
-BENCHMARK(BM_BaselineRawWriteAndFsync)->SIZES;
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::vector<int> counts{62, 250, 1000};
+    if (argc > 1)
+        counts = {std::atoi(argv[1])};
+    for (const int libraryNotes : {0, kLargeLibrary})
+        for (const int n : counts)
+            measure(n, libraryNotes);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "storage/IniCache.h"
 
+#include "platform/core/AtomicFile.h"
 #include "storage/StorageError.h"
 
 #include <QFile>
@@ -41,8 +42,10 @@ std::optional<Stamp> stampOf(const QString& path)
                  qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-// A file changed again within the time stamps' granularity can keep its stamp; a model read from a file
-// that changed this shortly before the read is used once only. The model of an own write is known.
+// A file changed again within the time stamps' granularity can keep its stamp (and its size). A model
+// holds without a look at the bytes only when it was read at least this long after the file's last
+// change; the program's own write counts as such a change, since another program's edit made in the
+// same second keeps the stamp of that write.
 constexpr qint64 kStampWindowNs = 2'000'000'000;
 
 qint64 nowNs()
@@ -55,14 +58,33 @@ qint64 nowNs()
 struct Entry {
     Stamp stamp;
     platform::IniFile ini;
-    bool ownWrite = false;
     qint64 readAtNs = 0;
+    QByteArray written; // the bytes of the program's own write while they are not known to be settled
 
-    bool holds(const Stamp& now) const
-    {
-        return stamp == now && (ownWrite || !stamp.exists || stamp.mtimeNs + kStampWindowNs <= readAtNs);
-    }
+    bool settled() const { return !stamp.exists || stamp.mtimeNs + kStampWindowNs <= readAtNs; }
 };
+
+// The cached model when the file still holds what it was made from: the same stamp and, for an own write
+// within the window, the same bytes (read again, compared, not parsed). Settles an own write whose bytes
+// are still there once the window has passed.
+std::optional<platform::IniFile> heldModel(Entry& entry, const Stamp& now, const QString& path)
+{
+    if (!(entry.stamp == now))
+        return std::nullopt;
+    if (entry.settled())
+        return entry.ini;
+    if (entry.written.isNull())
+        return std::nullopt; // read within the window: used once only
+    const qint64 at = nowNs();
+    QByteArray bytes;
+    if (platform::readWholeFile(path, bytes) != platform::ReadStatus::Ok || bytes != entry.written)
+        return std::nullopt;
+    if (entry.stamp.mtimeNs + kStampWindowNs <= at) {
+        entry.readAtNs = at;
+        entry.written = QByteArray();
+    }
+    return entry.ini;
+}
 
 QMutex& cacheMutex()
 {
@@ -83,9 +105,10 @@ platform::IniFile cachedIni(const QString& path)
     QMutexLocker lock(&cacheMutex());
     const std::optional<Stamp> stamp = stampOf(path);
     if (stamp) {
-        const auto it = cache().constFind(path);
-        if (it != cache().cend() && it->holds(*stamp))
-            return it->ini;
+        const auto it = cache().find(path);
+        if (it != cache().end())
+            if (std::optional<platform::IniFile> held = heldModel(*it, *stamp, path))
+                return *held;
     }
     platform::IniFile ini;
     QString error;
@@ -95,7 +118,7 @@ platform::IniFile cachedIni(const QString& path)
     }
     // The stamp from before the read: a change while reading is seen at the next access.
     if (stamp)
-        cache().insert(path, Entry{*stamp, ini, false, nowNs()});
+        cache().insert(path, Entry{*stamp, ini, nowNs(), QByteArray()});
     return ini;
 }
 
@@ -109,7 +132,7 @@ void saveCachedIni(const QString& path, const platform::IniFile& ini)
     }
     const std::optional<Stamp> stamp = stampOf(path);
     if (stamp && stamp->exists)
-        cache().insert(path, Entry{*stamp, ini, true, nowNs()});
+        cache().insert(path, Entry{*stamp, ini, nowNs(), ini.toBytes()});
     else
         cache().remove(path);
 }

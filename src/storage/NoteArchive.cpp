@@ -4,6 +4,7 @@
 #include "storage/ScrambledFile.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
+#include "storage/StorageTexts.h"
 
 namespace storage {
 
@@ -14,7 +15,7 @@ QByteArray NoteArchive::encode(const QString& noteId, const QByteArray& htmlUtf8
     QString error;
     const QByteArray zip = platform::writeZip({platform::ZipEntry{entryName(noteId), htmlUtf8}}, &error);
     if (zip.isEmpty())
-        throw FormatError(QStringLiteral("Cannot build the archive of note %1: %2").arg(noteId, error));
+        throw FormatError(storageText(StorageText::ArchiveNotBuilt, {noteId, error}));
     return zip;
 }
 
@@ -22,7 +23,7 @@ NoteArchive::Page NoteArchive::decode(const QString& noteId, const QByteArray& z
 {
     const platform::ZipReadResult read = platform::readZip(zipBytes);
     if (!read.ok())
-        throw FormatError(QStringLiteral("The archive of note %1 is damaged: %2").arg(noteId, read.message));
+        throw FormatError(storageText(StorageText::ArchiveDamaged, {noteId, read.message}));
     const QString name = entryName(noteId);
     for (const platform::ZipEntry& entry : read.entries) {
         if (entry.name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -33,7 +34,7 @@ NoteArchive::Page NoteArchive::decode(const QString& noteId, const QByteArray& z
             return page;
         }
     }
-    throw FormatError(QStringLiteral("The archive of note %1 holds no entry \"%2\".").arg(noteId, name));
+    throw FormatError(storageText(StorageText::ArchiveEntryMissing, {noteId, name}));
 }
 
 NoteArchive::Page NoteArchive::load(const QString& path, const QString& noteId)

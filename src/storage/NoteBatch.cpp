@@ -1,38 +1,42 @@
 #include "storage/NoteBatch.h"
 
+#include "storage/MainPaths.h"
+#include "storage/PendingTextFile.h"
 #include "storage/StorageError.h"
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace storage {
 
-NoteBatch::NoteBatch() : m_inUse(fileIdsInUse()) {}
+NoteBatch::NoteBatch()
+    : m_inUse(fileIdsInUse()),
+      m_sync(std::make_unique<platform::FileSystemSync>(QStringList{mainPaths().dataDir, mainPaths().backupDir}))
+{
+}
+
+NoteBatch::~NoteBatch() = default;
 
 QString NoteBatch::newId() { return NewFileId(m_inUse); }
 
 void NoteBatch::sync() const
 {
-    // Starts the write-back of every file at once, so that the per-file syncs after it mostly wait on
-    // one commit instead of one each.
-    for (const QString& path : m_files) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            ::close(fd);
-        }
-    }
     QString error;
-    if (!platform::syncFiles(m_files, &error))
+    if (!m_sync->sync(&error))
         throw FileError(error);
 }
 
 void NoteBatch::discard()
 {
-    for (const QString& path : std::as_const(m_files))
-        QFile::remove(path);
+    const QString pendingSuffix = QStringLiteral(".BUN");
+    for (const QString& path : std::as_const(m_files)) {
+        if (QFile::remove(path) || !path.endsWith(pendingSuffix, Qt::CaseInsensitive) || QFile::exists(path))
+            continue;
+        try {
+            PendingTextFile::writeDeletionMarker(path);
+        } catch (const StorageError&) {
+            // The text stays findable until the note's id is used again; nothing names the note.
+        }
+    }
     m_files.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "storage/ScrambledFile.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileErrorText.h"
 #include "platform/core/ScrambledFile.h"
 #include "storage/FileHelpers.h"
 #include "storage/StorageError.h"
@@ -30,8 +31,13 @@ bool readScrambled(const QString& path, QByteArray& plain)
     switch (storedFileState(path)) {
     case StoredFileState::Absent:
         return false;
-    case StoredFileState::Unreadable:
-        throw FileError(QStringLiteral("The file \"%1\" exists but cannot be read.").arg(path));
+    case StoredFileState::Unreadable: {
+        QByteArray ignored;
+        QString reason;
+        if (platform::readWholeFile(path, ignored, &reason) == platform::ReadStatus::Ok || reason.isEmpty())
+            reason = platform::fileErrorText(platform::FileAction::Read, path, QStringLiteral("不是可读的文件"));
+        throw FileError(reason);
+    }
     case StoredFileState::Present:
         break;
     }
@@ -43,7 +49,7 @@ bool readScrambled(const QString& path, QByteArray& plain)
     case platform::ReadStatus::Missing:
         return false;
     case platform::ReadStatus::Unreadable:
-        throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, error));
+        throw FileError(error);
     }
     if (bytes.isEmpty())
         return false;
@@ -55,7 +61,7 @@ void writeScrambled(const QString& path, const QByteArray& plain, platform::Dura
 {
     QString error;
     if (!platform::writeFileAtomic(path, platform::scramble(plain), &error, durability))
-        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
+        throw FileError(error);
 }
 
 } // namespace storage

@@ -5,6 +5,7 @@
 #include "storage/IniCache.h"
 #include "storage/MainPaths.h"
 #include "storage/StorageError.h"
+#include "storage/StorageTexts.h"
 
 namespace storage {
 
@@ -56,11 +57,7 @@ QString SettingValue(QChar op, const QString& section, const QString& key, const
     case 'd':
     case 'e': {
         if (op == u'w' && !platform::IniFile::canStore(section, key, value))
-            throw RefusedValueError(
-                QStringLiteral("The setting \"%1\" of [%2] cannot be stored as given: the settings file would "
-                               "read it back otherwise (a line break, surrounding blanks, \"=\" in the name or "
-                               "\";\" or \"[\" at its start). Nothing was written.")
-                    .arg(key, section));
+            throw RefusedValueError(storageText(StorageText::SettingRefused, {key, section}));
         const QString path = settingsFilePath();
         platform::IniFile ini = loadIni(path);
         if (op == u'w')

@@ -1,6 +1,6 @@
 #include "ProgramLaunch.h"
 
-#include "platform/core/SystemReason.h"
+#include "platform/core/FileErrorText.h"
 
 #include <QFile>
 

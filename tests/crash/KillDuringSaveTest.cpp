@@ -4,6 +4,7 @@
 // written one after the other none is newer than the one before it. What the killed saves left behind is
 // only temporary files of the program's own, which the next start's clean-up removes. The kills per kind: QY_CRASH_KILLS (default 30).
 #include "crash_support/CrashGenerations.h"
+#include "ImportCheck.h"
 #include "support/ProgramFolder.h"
 
 #include "platform/core/IniFile.h"
@@ -189,6 +190,12 @@ Found checkMerge(const QDir& dir)
     return f;
 }
 
+Found checkImport(const QDir& dir)
+{
+    const crash::ImportFound found = crash::checkImportFiles(dir);
+    return Found{found.generations, found.problem};
+}
+
 // The bin and the library after a move: each file of one generation, and every note hidden in the library
 // has its entry in the bin (a hidden note without one could never come back).
 Found checkBin(const QDir& dir)
@@ -245,6 +252,8 @@ struct Kind {
     bool inStep; // the files are written in order: none is newer than the one written before it
     QStringList files; // what the folder holds besides the temporary files of a killed save
     const char* folder; // below the program folder
+    bool (*ownFile)(const QString& name) = nullptr; // other files the kind may leave, named by nothing
+    bool slowStart = false; // a child with a window: killed only once its first save is done
 };
 
 const Kind kKinds[] = {
@@ -254,6 +263,8 @@ const Kind kKinds[] = {
     {"settings", checkSettings, everyFile, true, {kSettingsFile}, "QYSystem/KuData"},
     {"merge", checkMerge, noteOfGeneration, false, {kLibraryId + QStringLiteral(".BUU")}, "QYSystem/KuData/BuData"},
     {"bin", checkBin, everyFile, true, {kBinFile, kBinLibraryFile}, "QYSystem/KuData"},
+    {"import", checkImport, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
+     crash::isImportNoteFile, true},
 };
 
 void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
@@ -279,6 +290,8 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
         QProcess child;
         child.start(saver, {QString::fromLatin1(kind.name), dir.path(), QString::number(next)});
         ASSERT_TRUE(child.waitForStarted());
+        if (kind.slowStart)
+            child.waitForReadyRead(30000);
         QThread::msleep(QRandomGenerator::global()->bounded(5, 80));
         child.kill();
         child.waitForFinished();
@@ -309,6 +322,8 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
         QStringList left = dir.entryList(QDir::Files | QDir::Hidden);
         for (const QString& name : kind.files)
             left.removeAll(name);
+        if (kind.ownFile)
+            left.removeIf(kind.ownFile);
         for (const QString& name : left)
             EXPECT_TRUE(platform::isAtomicTempName(name) || name.endsWith(QStringLiteral(".BUN.tmp")))
                 << "kill " << k << ": " << qPrintable(name) << " is no temporary of the program's own";
@@ -323,6 +338,8 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
     QStringList after = dir.entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : kind.files)
         after.removeAll(name);
+    if (kind.ownFile)
+        after.removeIf(kind.ownFile);
     EXPECT_EQ(after, QStringList()) << "stale files after the start-up clean-up";
     RecordProperty("kills", kills);
     RecordProperty("filesAheadOfTheReport", afterRename);

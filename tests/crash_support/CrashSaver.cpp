@@ -2,8 +2,9 @@
 // g, g+1, ... and prints each generation on its own line once its save has returned, until it is killed.
 // Kinds: note (archive, then pending text), tree (tree file, then its catalogue slice), catalogue,
 // settings, merge (a pending text, then a merge pass), bin (a move to the bin: the bin, then the library,
-// as one save).
+// as one save), import (text files through the import command).
 #include "crash_support/CrashGenerations.h"
+#include "crash_support/CrashImport.h"
 
 #include "platform/core/IniFile.h"
 #include "search/MergePass.h"
@@ -14,11 +15,14 @@
 #include "trees/NodeRecord.h"
 #include "trees/TreeFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace crash;
 
@@ -105,17 +109,31 @@ void moveToBin(const QDir& dir, qint64 g)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     if (argc != 4)
         return 2;
     const QString kind = QString::fromUtf8(argv[1]);
     const QDir dir(QString::fromLocal8Bit(argv[2]));
+    // Commands of the window need widgets (offscreen); the file savers do not.
+    const bool window = kind == u"import";
+    if (window) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QString runtime = dir.filePath(QStringLiteral("../../runtime"));
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir::cleanPath(runtime)));
+        }
+    }
+    const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    if (kind == u"import")
+        crash::openImportLibrary(QDir::cleanPath(dir.filePath(QStringLiteral("../.."))));
     const std::function<void(const QDir&, qint64)> save = kind == u"note"        ? saveNote
                                                          : kind == u"tree"      ? saveTree
                                                          : kind == u"catalogue" ? saveCatalogue
                                                          : kind == u"settings"  ? saveSettings
                                                          : kind == u"merge"     ? mergeOne
                                                          : kind == u"bin"       ? moveToBin
+                                                         : kind == u"import"    ? crash::importOnce
                                                                                 : nullptr;
     if (!save)
         return 2;

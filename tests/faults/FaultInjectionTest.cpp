@@ -1,6 +1,8 @@
 // Every kind of save, run once for each file-system call it makes with that one call failing: the save
 // reports the failure, no file is left torn, no temporary file stays behind, and a failure before the
-// rename leaves the old file byte for byte.
+// rename leaves the old file byte for byte. A save of two files that reports failure leaves both as they
+// were, also when only a folder sync after a rename failed. A full disk (ENOSPC, or a short write and
+// then ENOSPC) fails every kind of save with the system's reason and keeps the old files.
 #include "platform/core/AtomicFile.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <iostream>
 #include <map>
 
@@ -52,7 +55,11 @@ private:
     QTemporaryDir m_dir;
 };
 
-SaveRun runSaver(const QString& kind, const Folder& folder, const QString& phase, const QString& call = {}, long nth = 0)
+// How the failing call fails: with EIO, with ENOSPC, or (writes) short and then ENOSPC.
+enum class Fault { Io, NoSpace, ShortWrite };
+
+SaveRun runSaver(const QString& kind, const Folder& folder, const QString& phase, const QString& call = {}, long nth = 0,
+                 Fault fault = Fault::Io)
 {
     QTemporaryDir logDir;
     const QString log = logDir.filePath("calls");
@@ -64,6 +71,10 @@ SaveRun runSaver(const QString& kind, const Folder& folder, const QString& phase
         env.insert("QY_FAULT_CALL", call);
         env.insert("QY_FAULT_NTH", QString::number(nth));
         env.insert("QY_FAULT_LOG", log);
+        if (fault == Fault::NoSpace)
+            env.insert("QY_FAULT_ERRNO", QString::number(ENOSPC));
+        if (fault == Fault::ShortWrite)
+            env.insert("QY_FAULT_SHORT", "1");
     }
     p.setProcessEnvironment(env);
     p.start(QY_FAULT_SAVER, {kind, folder.path(), phase});
@@ -103,6 +114,8 @@ bool isTemporary(const QString& relativePath)
     const QString name = QFileInfo(relativePath).fileName();
     return platform::isAtomicTempName(name) || name.endsWith(".tmp") || name.endsWith(".merged");
 }
+
+bool isTwoFileSave(const QString& kind) { return kind == "note" || kind == "tree"; }
 
 long g_faults = 0;
 long g_reported = 0;
@@ -178,12 +191,50 @@ TEST_P(FaultInjection, EveryFailedCallIsAFailedSaveThatKeepsTheOldFile)
             EXPECT_EQ(run.exitCode, 1) << "reported as saved";
             if (run.exitCode == 1)
                 ++g_reported;
+            // A two-file save that reports failure has put back what it replaced, whatever call failed.
+            if (isTwoFileSave(kind()) && run.exitCode == 1) {
+                for (const auto& [file, state] : now)
+                    EXPECT_EQ(state, "old") << file.toStdString() << " changed by a failed save";
+                EXPECT_TRUE(after == before) << "the folder changed";
+            }
             if (!afterRename(call)) {
                 bool anyOld = false;
                 for (const auto& [file, state] : now)
                     anyOld = anyOld || state == "old";
                 EXPECT_TRUE(anyOld) << "every file replaced although the save failed";
             }
+        }
+    }
+}
+
+TEST_P(FaultInjection, AFullDiskFailsTheSaveWithItsReasonAndKeepsTheOldFiles)
+{
+    const auto clean = prepared();
+    const SaveRun counted = runSaver(kind(), *clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    for (const Fault fault : {Fault::NoSpace, Fault::ShortWrite}) {
+        for (long nth = 1; nth <= counted.counts.at("write"); ++nth) {
+            SCOPED_TRACE(QStringLiteral("%1 write #%2").arg(fault == Fault::NoSpace ? "ENOSPC" : "short").arg(nth).toStdString());
+            const auto folder = prepared();
+            const Files before = folder->files();
+            const SaveRun run = runSaver(kind(), *folder, "new", "write", nth, fault);
+            ASSERT_EQ(run.counts.at("fired"), 1);
+            ++g_faults;
+            const Files after = folder->files();
+            for (const auto& [file, bytes] : after)
+                EXPECT_FALSE(isTemporary(file)) << "left behind: " << file.toStdString();
+            const auto now = states(kind(), *folder);
+            if (kind() == "merge") {
+                // The pass keeps the pending text until its archive holds it.
+                EXPECT_TRUE(now.at("pending") != "missing" || now.at("textarchive") == "new");
+                EXPECT_NE(now.at("textarchive"), "damaged");
+                continue;
+            }
+            EXPECT_EQ(run.exitCode, 1) << "reported as saved";
+            if (run.exitCode == 1)
+                ++g_reported;
+            EXPECT_TRUE(after == before) << "the folder changed";
+            EXPECT_TRUE(run.errors.contains(QString::fromUtf8("磁盘空间不足"))) << run.errors.toStdString();
         }
     }
 }

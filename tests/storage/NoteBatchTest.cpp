@@ -7,7 +7,9 @@
 #include "storage/StorageError.h"
 #include "StorageFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -59,7 +61,7 @@ TEST_F(NoteBatchTest, DeferredFilesHoldTheSameBytesAndSyncTogether)
     EXPECT_FALSE(QFile::exists(PendingTextFile::tempPath(pending)));
 }
 
-TEST_F(NoteBatchTest, SyncThatFailsNamesTheFileAndDiscardRemovesTheBatch)
+TEST_F(NoteBatchTest, DiscardRemovesTheBatch)
 {
     NoteBatch batch;
     QStringList files;
@@ -69,13 +71,7 @@ TEST_F(NoteBatchTest, SyncThatFailsNamesTheFileAndDiscardRemovesTheBatch)
         batch.written(path);
         files << path;
     }
-    ASSERT_TRUE(QFile::remove(files[1])); // gone before it reached the disk
-    try {
-        batch.sync();
-        FAIL() << "a batch with a lost file synced";
-    } catch (const FileError& e) {
-        EXPECT_TRUE(e.message().contains(files[1])) << e.message().toStdString();
-    }
+    ASSERT_TRUE(QFile::remove(files[1])); // gone already
     batch.discard();
     for (const QString& path : files)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
@@ -83,3 +79,56 @@ TEST_F(NoteBatchTest, SyncThatFailsNamesTheFileAndDiscardRemovesTheBatch)
 }
 
 } // namespace
+
+namespace {
+
+// A batch of two new notes, each with its archive and pending text, written as an import writes them.
+struct TwoNotes {
+    explicit TwoNotes(NoteBatch& batch, const QString& dataDir, const QString& backupDir)
+    {
+        for (int i = 0; i < 2; ++i) {
+            const QString id = batch.newId();
+            archives << dataDir + id + ".KUU";
+            pendings << backupDir + qytest::kLib1 + "-" + id + ".BUN";
+            NoteArchive::save(archives.last(), id, "<HTML>page</HTML>", NoteBatch::kDurability);
+            PendingTextFile::write(pendings.last(), PendingTextFile::createdContent("text"), NoteBatch::kDurability);
+            batch.written(archives.last());
+            batch.written(pendings.last());
+        }
+    }
+    QStringList archives;
+    QStringList pendings;
+};
+
+} // namespace
+
+TEST_F(NoteBatchTest, APendingTextAMergePassTookIsNoLossAndIsMarkedWhenTheBatchIsTakenBack)
+{
+    NoteBatch batch;
+    const TwoNotes notes(batch, paths().dataDir, paths().backupDir);
+    // A merge pass started meanwhile merged the first note's text and removed the file.
+    ASSERT_TRUE(QFile::remove(notes.pendings[0]));
+    EXPECT_NO_THROW(batch.sync());
+
+    // Taken back: the files go, and the merged text gets the deletion marker for the next pass.
+    batch.discard();
+    for (const QString& archive : notes.archives)
+        EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_TRUE(QFile::exists(notes.pendings[0]));
+    EXPECT_EQ(QFileInfo(notes.pendings[0]).size(), 0);
+    EXPECT_FALSE(QFile::exists(notes.pendings[1]));
+    EXPECT_TRUE(batch.files().isEmpty());
+}
+
+TEST_F(NoteBatchTest, AFolderThatCannotBeSyncedFailsTheSync)
+{
+    // The pending texts' folder is gone when the batch starts: nothing of it can be made durable.
+    QDir(paths().backupDir).removeRecursively();
+    NoteBatch batch;
+    try {
+        batch.sync();
+        ADD_FAILURE() << "the sync reported success";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("不存在"))) << e.message().toStdString();
+    }
+}

@@ -4,6 +4,10 @@
 #include "storage/SettingValue.h"
 #include "storage/StorageError.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
 using namespace storage;
 using qytest::StorageFixture;
 
@@ -193,4 +197,101 @@ TEST_F(SettingValueTest, ChangesByAnotherProgramAreSeenAtTheNextAccess)
     SettingValue('w', "SET", "H", "900");
     EXPECT_EQ(readSetting(settings::W), "1500");
     EXPECT_EQ(settingsText(), "[SET]\r\nW=1500\r\nH=900\r\n\r\n");
+}
+
+TEST_F(SettingValueTest, AUtf16BigEndianFileKeepsEveryKeyAtTheNextWrite)
+{
+    const QString text = QStringLiteral("[SET]\r\nW=1200\r\n[EditIS]\r\n414243202604040004=0\r\n");
+    QByteArray bigEndian("\xFE\xFF");
+    for (const QChar c : text)
+        bigEndian += char(c.unicode() >> 8), bigEndian += char(c.unicode() & 0xFF);
+    ASSERT_TRUE(writeAll(paths().settingsFile, bigEndian));
+    EXPECT_EQ(SettingValue('r', "EditIS", "414243202604040004", "1"), "0");
+    SettingValue('w', "SET", "H", "800");
+    EXPECT_EQ(settingsText(), "[SET]\r\nW=1200\r\nH=800\r\n\r\n[EditIS]\r\n414243202604040004=0\r\n\r\n");
+}
+
+TEST_F(SettingValueTest, AFileThatDecodesToNulCharactersIsNeverRewritten)
+{
+    // UTF-16 big-endian without its mark: read by the ANSI rule it has a NUL before every letter.
+    const QByteArray bytes = QByteArray::fromHex("005b005300450054005d000d000a0057003d0031000d000a");
+    ASSERT_TRUE(writeAll(paths().settingsFile, bytes));
+    EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "640");
+    EXPECT_THROW(SettingValue('w', "SET", "H", "800"), FileError);
+    EXPECT_EQ(readAll(paths().settingsFile), bytes);
+}
+
+namespace {
+
+// A file system whose time stamps count whole seconds (ext2 with small inodes), mounted for one test.
+// Needs mkfs.ext2 and the right to mount a loop device; empty path() when either is missing.
+class CoarseStampFolder {
+public:
+    CoarseStampFolder()
+    {
+        if (!m_dir.isValid())
+            return;
+        const QString image = m_dir.filePath("fs.img");
+        m_mount = m_dir.filePath("mnt");
+        QDir().mkpath(m_mount);
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(8 << 20))
+            return;
+        f.close();
+        if (run("mkfs.ext2", {"-q", "-F", "-I", "128", image}) && run("mount", {"-o", "loop", image, m_mount}))
+            m_mounted = true;
+    }
+    ~CoarseStampFolder()
+    {
+        if (m_mounted)
+            run("umount", {m_mount});
+    }
+    QString path() const { return m_mounted ? m_mount : QString(); }
+
+private:
+    static bool run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QTemporaryDir m_dir;
+    QString m_mount;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(SettingValueTest, AnEditInTheSecondOfTheProgramsOwnWriteIsSeen)
+{
+    const CoarseStampFolder coarse;
+    if (coarse.path().isEmpty())
+        GTEST_SKIP() << "no file system with whole-second time stamps could be mounted";
+    QDir().mkpath(coarse.path() + "/QYSystem/Language");
+    platform::setProgramDir(coarse.path());
+    storage::initMainPaths(coarse.path());
+    const QString file = paths().settingsFile;
+    ASSERT_TRUE(file.startsWith(coarse.path()));
+
+    bool sameSecond = false;
+    for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
+        SettingValue('w', "SET", "W", "1500");
+        const QFileInfo own(file);
+        // Another program rewrites the file in place: the same size, the same second.
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+        ASSERT_EQ(other.write(utf16("[SET]\r\nW=1600\r\n\r\n")), other.size());
+        other.close();
+        const QFileInfo edited(file);
+        sameSecond = own.lastModified() == edited.lastModified() && own.metadataChangeTime() == edited.metadataChangeTime()
+                     && own.size() == edited.size();
+        if (sameSecond) {
+            EXPECT_EQ(readSetting(settings::W), "1600");
+            SettingValue('w', "SET", "H", "900"); // the next write keeps the edit
+            EXPECT_EQ(settingsText(), "[SET]\r\nW=1600\r\nH=900\r\n\r\n");
+        }
+    }
+    EXPECT_TRUE(sameSecond) << "the edit never fell into the second of the write";
+    platform::setProgramDir(folder.path());
+    storage::initMainPaths(folder.path());
 }

@@ -278,7 +278,7 @@ TEST(UpdaterFaultTest, FailingStepIsReportedWithTheSystemsReasonAndChangesNothin
         const char* reason;
     };
     const QList<Case> cases = {
-        {"close of a written file", "close", EIO, "输入/输出错误"},
+        {"close of a written file", "close", EIO, "磁盘读写错误"},
         {"full disk", "write", ENOSPC, "磁盘空间不足"},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,13 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/FileErrorText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,12 +22,10 @@ namespace {
 const char kTempTag[] = ".qysave-";
 constexpr int kTempRandomLength = 6;
 
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-void setError(QString* error, const QString& what, const QString& path, int err)
+void setError(QString* error, FileAction action, const QString& path, int err)
 {
     if (error)
-        *error = what.arg(path, errnoText(err));
+        *error = fileErrorText(action, path, err);
 }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
@@ -55,18 +56,18 @@ bool syncFolder(const QString& folder, QString* error)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, errno);
+        setError(error, FileAction::SyncFolder, folder, errno);
         return false;
     }
     // A file system that cannot sync folders answers EINVAL; the entry is then as durable as it gets.
     if (::fsync(fd) != 0 && errno != EINVAL) {
         const int err = errno;
         ::close(fd);
-        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, err);
+        setError(error, FileAction::SyncFolder, folder, err);
         return false;
     }
     if (!closeChecked(fd)) {
-        setError(error, QStringLiteral("Cannot sync the folder \"%1\": %2"), folder, errno);
+        setError(error, FileAction::SyncFolder, folder, errno);
         return false;
     }
     return true;
@@ -109,7 +110,7 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBo
 {
     const QByteArray nativeTemp = QFile::encodeName(temp);
     const QByteArray nativePath = QFile::encodeName(path);
-    auto fail = [&](const QString& what, int err, bool open) {
+    auto fail = [&](FileAction what, int err, bool open) {
         if (open)
             ::close(fd);
         ::unlink(nativeTemp.constData());
@@ -123,7 +124,7 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBo
     QString reason;
     if (!body(fd, reason)) {
         if (reason.isEmpty())
-            return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
+            return fail(FileAction::Write, errno, true);
         ::close(fd);
         ::unlink(nativeTemp.constData());
         if (error)
@@ -131,11 +132,11 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBo
         return false;
     }
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
-        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, true);
+        return fail(FileAction::Write, errno, true);
     if (!closeChecked(fd))
-        return fail(QStringLiteral("Cannot write \"%1\": %2"), errno, false);
+        return fail(FileAction::Write, errno, false);
     if (::rename(nativeTemp.constData(), nativePath.constData()) != 0)
-        return fail(QStringLiteral("Cannot replace \"%1\": %2"), errno, false);
+        return fail(FileAction::Replace, errno, false);
     if (durability == Durability::Synced)
         return syncFolder(folderOf(path), error);
     return true;
@@ -163,32 +164,24 @@ bool writeFileAtomicWith(const QString& link, const WriteBody& body, QString* er
         if (fd >= 0)
             return finishWrite(fd, temp, path, body, error, durability);
         if (errno != EEXIST || attempt == 100) {
-            setError(error, QStringLiteral("Cannot create \"%1\": %2"), path, errno);
+            setError(error, FileAction::Create, path, errno);
             return false;
         }
     }
 }
 
-// The whole of an open file of about `size` bytes. A large one goes straight into memory that asks for huge
-// pages: on a busy machine faulting in a hundred megabytes page by page costs many times the read itself.
-QByteArray readAllOf(QFile& file, qint64 size)
+// A large read buffer asks for huge pages before it is first touched: on a busy machine faulting in a
+// hundred megabytes page by page costs many times the read itself.
+void adviseHugePages(QByteArray& buffer)
 {
-    constexpr qint64 kLarge = 4 << 20;
+    constexpr qsizetype kLarge = 4 << 20;
     constexpr quintptr kHugePage = 2 << 20;
-    if (size < kLarge)
-        return file.readAll();
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    const quintptr from = (quintptr(out.data()) + kHugePage - 1) & ~(kHugePage - 1);
-    const quintptr to = (quintptr(out.data()) + quintptr(size)) & ~(kHugePage - 1);
+    if (buffer.size() < kLarge)
+        return;
+    const quintptr from = (quintptr(buffer.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr to = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~(kHugePage - 1);
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // a hint: no harm when refused
-    const qint64 got = file.read(out.data(), size);
-    if (got < 0)
-        return {};
-    out.resize(qsizetype(got));
-    if (got == size)
-        out += file.readAll(); // the file grew meanwhile
-    return out;
 }
 
 } // namespace
@@ -222,19 +215,18 @@ bool writeFileAtomicStreamed(const QString& path, const std::function<bool(const
             return true;
         errno = putError;
         if (putError == 0)
-            reason = why.isEmpty() ? QStringLiteral("Cannot write \"%1\".").arg(path) : why;
+            reason = why.isEmpty() ? fileErrorText(FileAction::Write, path, QStringLiteral("内容未能生成")) : why;
         return false;
     };
     return writeFileAtomicWith(path, body, error, durability);
 }
-
 
 bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByteArray& bytes, QString* error,
                         Durability durability)
 {
     const int fd = openTemp(QFile::encodeName(tempPath), false);
     if (fd < 0) {
-        setError(error, QStringLiteral("Cannot create \"%1\": %2"), path, errno);
+        setError(error, FileAction::Create, path, errno);
         return false;
     }
     return finishWrite(fd, tempPath, path, bytesBody(bytes), error, durability);
@@ -245,17 +237,17 @@ bool syncFiles(const QStringList& paths, QString* error)
     for (const QString& path : paths) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, errno);
+            setError(error, FileAction::Write, path, errno);
             return false;
         }
         if (::fdatasync(fd) != 0) {
             const int err = errno;
             ::close(fd);
-            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, err);
+            setError(error, FileAction::Write, path, err);
             return false;
         }
         if (!closeChecked(fd)) {
-            setError(error, QStringLiteral("Cannot write \"%1\": %2"), path, errno);
+            setError(error, FileAction::Write, path, errno);
             return false;
         }
     }
@@ -286,36 +278,56 @@ bool isAtomicTempName(const QString& fileName)
 ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* error)
 {
     out.clear();
+    auto unreadable = [&](int err) {
+        setError(error, FileAction::Read, path, err);
+        out.clear();
+        return ReadStatus::Unreadable;
+    };
+    const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(native.constData(), &st) != 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) {
-            if (error)
-                *error = QStringLiteral("\"%1\" does not exist").arg(path);
+            setError(error, FileAction::Read, path, ENOENT);
             return ReadStatus::Missing;
         }
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, errnoText(err));
-        return ReadStatus::Unreadable;
+        return unreadable(err);
     }
     if (!S_ISREG(st.st_mode)) {
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": not a regular file").arg(path);
+            *error = fileErrorText(FileAction::Read, path, QStringLiteral("不是普通文件"));
         return ReadStatus::Unreadable;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        return ReadStatus::Unreadable;
+    int fd;
+    do
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return unreadable(errno);
+    // Read to the end, whatever the size said: the file may grow or shrink meanwhile.
+    out.resize(qsizetype(st.st_size));
+    adviseHugePages(out);
+    qsizetype have = 0;
+    char probe[4096];
+    for (;;) {
+        const bool room = have < out.size();
+        const ssize_t n = room ? ::read(fd, out.data() + have, size_t(out.size() - have))
+                               : ::read(fd, probe, sizeof probe);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            return unreadable(err);
+        }
+        if (n == 0)
+            break;
+        if (!room)
+            out.append(probe, n);
+        have += n;
     }
-    out = readAllOf(file, qint64(st.st_size));
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        out.clear();
-        return ReadStatus::Unreadable;
-    }
+    ::close(fd);
+    out.resize(have);
     return ReadStatus::Ok;
 }
 

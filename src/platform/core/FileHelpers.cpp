@@ -1,6 +1,7 @@
 #include "platform/core/FileHelpers.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileErrorText.h"
 #include "platform/core/Text.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,6 @@ namespace {
 QByteArray nativePath(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-QString errnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
 }
 
 QMutex& programDirMutex()
@@ -55,12 +51,12 @@ bool copyReplace(const QString& from, const QString& to, QString* error)
         return false;
     if (haveMode && ::chmod(nativePath(to).constData(), st.st_mode & 07777) != 0) {
         if (error)
-            *error = QStringLiteral("Cannot set the permissions of \"%1\": %2").arg(to, errnoText(errno));
+            *error = fileErrorText(FileAction::SetPermissions, to, errno);
         return false;
     }
     if (::unlink(nativePath(from).constData()) != 0) {
         if (error)
-            *error = QStringLiteral("Copied \"%1\" but cannot remove it: %2").arg(from, errnoText(errno));
+            *error = fileErrorText(FileAction::Remove, from, errno);
         return false;
     }
     return true;
@@ -119,7 +115,7 @@ bool moveReplace(const QString& from, const QString& to, QString* error)
             return copyReplace(from, to, error);
     }
     if (error)
-        *error = QStringLiteral("Cannot move \"%1\" to \"%2\": %3").arg(from, to, errnoText(err));
+        *error = fileErrorText(FileAction::Move, from, err);
     return false;
 }
 

@@ -1,9 +1,13 @@
 #include "platform/core/FileRestorePoint.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace platform {
 
@@ -54,10 +58,10 @@ bool FileRestorePoint::restore(QString* error) const
             if (!writeFileAtomic(kept.path, kept.bytes, &reason))
                 fail(reason);
         } else if (status != ReadStatus::Missing) {
-            if (QFile::remove(kept.path))
+            if (::unlink(QFile::encodeName(kept.path).constData()) == 0 || errno == ENOENT)
                 removed << kept.path;
             else
-                fail(QStringLiteral("\"%1\": %2").arg(kept.path, reason));
+                fail(fileErrorText(FileAction::Remove, kept.path, errno));
         }
     }
     // A removal is durable once its folder is synced.

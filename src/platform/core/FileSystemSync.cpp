@@ -1,45 +1,71 @@
 #include "platform/core/FileSystemSync.h"
 
+#include "platform/core/FileErrorText.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-bool syncFileSystemsOf(const QStringList& paths, QString* error)
+FileSystemSync::FileSystemSync(const QStringList& folders)
 {
-    QSet<QString> folders;
-    QSet<dev_t> devices;
-    for (const QString& path : paths) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (folders.contains(folder))
-            continue;
-        folders.insert(folder);
+    for (const QString& folder : folders) {
         const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat st {};
-        int err = 0;
-        if (fd < 0 || ::fstat(fd, &st) != 0)
-            err = errno;
-        else if (!devices.contains(st.st_dev)) {
-            devices.insert(st.st_dev);
-            if (::syncfs(fd) != 0)
-                err = errno;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (m_error.isEmpty())
+                m_error = fileErrorText(FileAction::SyncFolder, folder, errno);
+            if (fd >= 0)
+                ::close(fd);
+            continue;
         }
-        if (fd >= 0 && ::close(fd) != 0 && err == 0)
-            err = errno;
-        if (err != 0) {
+        const bool known = std::any_of(m_systems.begin(), m_systems.end(),
+                                       [&](const System& s) { return s.device == st.st_dev; });
+        if (known)
+            ::close(fd);
+        else
+            m_systems.push_back({fd, st.st_dev, folder});
+    }
+}
+
+FileSystemSync::~FileSystemSync()
+{
+    for (const System& s : m_systems)
+        ::close(s.fd);
+}
+
+bool FileSystemSync::sync(QString* error) const
+{
+    if (!m_error.isEmpty()) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    for (const System& s : m_systems) {
+        if (::syncfs(s.fd) != 0) {
             if (error)
-                *error = QStringLiteral("\"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(err)));
+                *error = fileErrorText(FileAction::SyncFolder, s.folder, errno);
             return false;
         }
     }
     return true;
+}
+
+bool syncFileSystemsOf(const QStringList& paths, QString* error)
+{
+    QStringList folders;
+    for (const QString& path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return FileSystemSync(folders).sync(error);
 }
 
 } // namespace platform

@@ -4,10 +4,37 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+#include <vector>
+
 namespace platform {
 
-// Syncs the file system of every folder that holds one of paths (each file system once). false names the
-// folder and the system's reason.
+// Makes every write, rename and removal on the file systems of some folders durable together: one
+// syncfs per file system, however many files were written (where one sync per file costs one disk
+// commit each). The folders are opened at construction, so that a write-back error the system meets
+// from then on is reported by sync(), also one met before sync() was called.
+class FileSystemSync {
+public:
+    explicit FileSystemSync(const QStringList& folders);
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+
+    // False with the reason when a folder could not be opened or a file system not synced.
+    bool sync(QString* error = nullptr) const;
+
+private:
+    struct System {
+        int fd;
+        dev_t device;
+        QString folder;
+    };
+    std::vector<System> m_systems;
+    QString m_error;
+};
+
+// The same in one call for files already written: syncs the file system of every folder that holds one of
+// paths. A write-back error met before the call may go unseen; a batch opens a FileSystemSync first.
 bool syncFileSystemsOf(const QStringList& paths, QString* error = nullptr);
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/core/IniFile.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileErrorText.h"
 #include "platform/core/Text.h"
+
+#include <QStringDecoder>
 
 namespace platform {
 
@@ -64,6 +67,8 @@ QString decodeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE"))
         return fromUtf16Le(bytes);
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.sliced(2));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return fromAnsi(bytes.mid(3));
     if (looksLikeUtf16Le(bytes))
@@ -79,7 +84,11 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
     Section* current = nullptr;
     bool anySection = false;
     bool anyContent = false; // a line that is neither blank nor a comment
-    forEachLine(decodeText(bytes), [&](QStringView raw) {
+    const QString text = decodeText(bytes);
+    // NUL characters come from a file decoded with the wrong encoding, never from a settings file.
+    if (text.contains(QChar(u'\0')))
+        return notUnderstood();
+    forEachLine(text, [&](QStringView raw) {
         const QStringView trimmed = trimBlanks(raw);
         if (!trimmed.isEmpty() && trimmed.front() != u';')
             anyContent = true;
@@ -100,7 +109,8 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
         current->index.insert(key, current->keys.size());
         current->keys.append(Key{name, line.value.toString()});
     });
-    ini.m_understood = anySection || !anyContent;
+    if (anyContent && !anySection)
+        return notUnderstood();
     return ini;
 }
 
@@ -122,7 +132,7 @@ bool IniFile::load(const QString& path, IniFile& out, QString* error)
         out = fromBytes(bytes);
     } catch (const std::runtime_error& e) {
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromUtf8(e.what()));
+            *error = fileErrorText(FileAction::Read, path, QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -145,9 +155,8 @@ bool IniFile::save(const QString& path, QString* error) const
 {
     if (!m_understood) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": the file holds no section that could be read, so it "
-                                    "is left as it is.")
-                         .arg(path);
+            *error = fileErrorText(FileAction::Write, path,
+                                   QStringLiteral("文件的内容无法识别 (编码或格式不对), 程序不会覆盖它"));
         return false;
     }
     return writeFileAtomic(path, toBytes(), error);

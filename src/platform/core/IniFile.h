@@ -3,14 +3,15 @@
 // written whole with it. Sections and keys keep file order; names compare without letter case.
 // Lines are trimmed; empty lines and lines starting with ';' are ignored and not written back.
 //
-// Text without the mark FF FE is UTF-16 little-endian when it holds a code unit of the Latin range (a
+// Text with the mark FE FF is UTF-16 big-endian. Text without a mark is UTF-16 little-endian when it holds a code unit of the Latin range (a
 // zero byte at an odd offset, as every line break, bracket and "=" gives); otherwise it is read by the
 // ANSI rule (fromAnsi), after a UTF-8 mark if there is one.
 //
 // Every entry written reads back exactly: writeString refuses what the reader would take otherwise
 // (line breaks, surrounding blanks, a key holding "=" or starting with ";", a line that would open a
 // section). A model parsed from text that held keys or other lines but no section at all (nothing it
-// could read) is not understood and is never saved over its file.
+// could read), or whose decoded text holds a NUL character (a file in another encoding), is not
+// understood: it holds nothing, so every read gives its default, and it is never saved over its file.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -66,6 +67,12 @@ public:
     const QList<Section>& sections() const { return m_sections; }
 
 private:
+    static IniFile notUnderstood()
+    {
+        IniFile ini;
+        ini.m_understood = false;
+        return ini;
+    }
     Section* findSection(const QString& name);
     const Section* findSection(const QString& name) const;
     Section& sectionForWrite(const QString& name);

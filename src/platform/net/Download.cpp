@@ -1,7 +1,7 @@
 #include "Download.h"
 
 #include "TransferPace.h"
-#include "platform/core/SystemReason.h"
+#include "platform/core/FileErrorText.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "PackageError.h"
 #include "PackageMemberName.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/core/SystemReason.h"
+#include "platform/core/FileErrorText.h"
 
 #include <QDir>
 #include <QFile>

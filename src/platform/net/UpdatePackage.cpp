@@ -3,7 +3,7 @@
 #include "Ed25519.h"
 #include "PackageMemberName.h"
 #include "StagedInstall.h"
-#include "platform/core/SystemReason.h"
+#include "platform/core/FileErrorText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,17 @@
 #include "storage/gui/CreateNote.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Component.h"
+#include "platform/core/ScrambledFile.h"
 #include "platform/tree/VirtualTree.h"
+#include "storage/FileHelpers.h"
 #include "storage/FileId.h"
 #include "storage/MainForm.h"
 #include "storage/NoteArchive.h"
 #include "storage/NoteBatch.h"
 #include "storage/PendingTextFile.h"
 #include "storage/RecordField.h"
+#include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "trees/NodeRecord.h"
 #include "trees/NodeTimeStamp.h"
@@ -46,23 +50,71 @@ QString noteBodyFromText(const QString& text)
     return body;
 }
 
-platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text, NoteBatch* batch)
+QByteArray PageFrame::page(const QByteArray& bodyUtf8) const { return head + bodyUtf8 + tail; }
+
+PageFrame currentPageFrame()
+{
+    // A builder that only wraps the body gives the same frame around two bodies of different bytes and
+    // lengths.
+    static const QByteArray kMarks[] = {QByteArrayLiteral("\x01qy-body\x01"), QByteArrayLiteral("\x02qy-page-body\x02")};
+    PageFrame frames[2];
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray built = firstPage(kMarks[i]);
+        const qsizetype at = built.indexOf(kMarks[i]);
+        if (at < 0 || built.indexOf(kMarks[i], at + 1) >= 0)
+            return {};
+        frames[i].head = built.left(at);
+        frames[i].tail = built.mid(at + kMarks[i].size());
+    }
+    if (frames[0].head != frames[1].head || frames[0].tail != frames[1].tail)
+        return {};
+    frames[0].wraps = true;
+    return frames[0];
+}
+
+bool beginNote(NewNote& note, NoteBatch* batch)
 {
     const QString descriptor = platform::hint(mainComponent<QObject>("KuOP"));
-    if (descriptor.isEmpty())
-        return nullptr;
+    if (descriptor.isEmpty() || !mainComponent<platform::VirtualTree>("TreeBJ"))
+        return false;
+    note.libraryId = RecordField(recordSeparator(), descriptor, 2, QStringLiteral("NULL"));
+    requireFileId(note.libraryId, "library id");
+    note.id = batch ? batch->newId() : NewFileId(1);
+    return true;
+}
+
+void buildPage(NewNote& note) { note.page = firstPage(noteBodyFromText(note.text).toUtf8()); }
+
+void encodeNote(NewNote& note, const PageFrame& frame)
+{
+    if (frame.wraps)
+        note.page = frame.page(noteBodyFromText(note.text).toUtf8());
+    note.archiveFile = platform::scramble(NoteArchive::encode(note.id, note.page));
+    note.pendingFile = note.text.isEmpty() ? QByteArray() : PendingTextFile::createdContent(note.text);
+}
+
+platform::TreeNode* addNote(int mode, const NewNote& note, NoteBatch* batch)
+{
     auto* tree = mainComponent<platform::VirtualTree>("TreeBJ");
     if (!tree)
         return nullptr;
-    const QString libraryId = RecordField(recordSeparator(), descriptor, 2, QStringLiteral("NULL"));
-    requireFileId(libraryId, "library id");
-
-    const QString id = batch ? batch->newId() : NewFileId(1);
     const platform::Durability durability = batch ? NoteBatch::kDurability : platform::Durability::Synced;
-    const QByteArray page = firstPage(noteBodyFromText(text).toUtf8());
-    // The page first: a note whose archive cannot be written is not made at all.
-    const QString archive = noteArchivePath(id);
-    NoteArchive::save(archive, id, page, durability);
+    // Both files before the node: a note whose page or text cannot be written is not made at all.
+    const QString archive = noteArchivePath(note.id);
+    QString error;
+    if (!platform::writeFileAtomic(archive, note.archiveFile, &error, durability))
+        throw FileError(error);
+    if (!note.text.isEmpty()) {
+        const QString pending = pendingTextPath(note.libraryId, note.id);
+        try {
+            PendingTextFile::write(pending, note.pendingFile, durability);
+        } catch (const StorageError&) {
+            DeleteFileForced(archive);
+            throw;
+        }
+        if (batch)
+            batch->written(pending);
+    }
     if (batch)
         batch->written(archive);
 
@@ -70,25 +122,30 @@ platform::TreeNode* CreateNote(int mode, const QString& title, const QString& te
     platform::TreeNode* parent = mode == 0 ? store.firstSelected() : nullptr;
     platform::TreeNode* node = store.addChild(parent);
     trees::NoteNodeData& record = trees::nodeRecord(node);
-    record.Cap = title;
-    record.ID = id;
-    record.XID = libraryId;
+    record.Cap = note.title;
+    record.ID = note.id;
+    record.XID = note.libraryId;
     record.LX = 1;
     record.Ver = 1;
     record.ImgIn = 0;
     record.mm.clear();
-    record.Size = int(page.size());
+    record.Size = int(note.page.size());
     record.ModifyTime = trees::NodeTimeStamp();
     record.CreateTime = record.ModifyTime;
     store.notifyChanged(node);
-
-    if (!text.isEmpty()) {
-        const QString pending = pendingTextPath(libraryId, id);
-        PendingTextFile::write(pending, PendingTextFile::createdContent(text), durability);
-        if (batch)
-            batch->written(pending);
-    }
     return node;
+}
+
+platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text, NoteBatch* batch)
+{
+    NewNote note;
+    note.title = title;
+    note.text = text;
+    if (!beginNote(note, batch))
+        return nullptr;
+    buildPage(note);
+    encodeNote(note, PageFrame{});
+    return addNote(mode, note, batch);
 }
 
 } // namespace storage

@@ -9,6 +9,7 @@
 #include "storage/MainPaths.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
+#include "storage/StorageTexts.h"
 #include "storage/gui/AddMenuItem.h"
 #include "storage/gui/TabIndex.h"
 
@@ -71,9 +72,7 @@ void rebuildLibraryList(const Catalogue& catalogue)
     for (int i = 0; i < catalogue.libraryCount(); ++i) {
         const QString id = catalogue.libraryId(i);
         if (!isFileId(id))
-            throw FormatError(QStringLiteral("The library catalogue is damaged: library %1 has the id \"%2\".")
-                                  .arg(i + 1)
-                                  .arg(id));
+            throw FormatError(storageText(StorageText::CatalogueBadId, {QString::number(i + 1), id}));
     }
     auto* menu = mainComponent<QMenu>("PopupMenuKu");
     for (int i = 0; i < catalogue.libraryCount(); ++i) {

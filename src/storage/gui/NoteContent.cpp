@@ -1,18 +1,19 @@
 #include "storage/gui/NoteContent.h"
 
 #include "editor/document/BrowserDocument.h"
+#include "platform/core/FileRestorePoint.h"
 #include "storage/NoteArchive.h"
 #include "storage/PendingTextFile.h"
 #include "storage/SettingValue.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
+#include "storage/StorageTexts.h"
 
 namespace storage {
 
 namespace {
 
 thread_local QString t_lastSaveError;
-const SettingKey kPageNotReadForSave{lang::kMsg, "PageNotReadForSave"}; // %1: the note
 
 class BrowserPageAccess : public NotePageAccess {
 public:
@@ -40,7 +41,7 @@ int loadPage(NotePageAccess& page, const QString& noteId)
     if (!stored.stored)
         return 0;
     if (!page.loadHtml(stored.html))
-        throw StorageError(QStringLiteral("The page of note %1 could not be shown in its window.").arg(noteId));
+        throw StorageError(storageText(StorageText::PageNotShown, {noteId}));
     return int(stored.uncompressedSize);
 }
 
@@ -52,21 +53,33 @@ int savePage(NotePageAccess& page, const QString& libraryId, const QString& note
 
     const std::optional<QByteArray> html = page.documentHtml();
     if (!html || html->isEmpty()) {
-        t_lastSaveError = languageText(kPageNotReadForSave).arg(noteId);
+        t_lastSaveError = storageText(StorageText::PageUnreadable, {noteId});
+        return 0;
+    }
+    // Both answers before any file is written: a save stores the page and its text, or neither.
+    const std::optional<QByteArray> body = page.bodyText();
+    if (!body) {
+        t_lastSaveError = storageText(StorageText::PageTextUnreadable, {noteId});
+        return 0;
+    }
+    // The archive's bytes from before the save, put back when the pending text cannot follow (or when
+    // the archive itself failed after its rename): a failed save leaves both files as they were.
+    platform::FileRestorePoint before;
+    QString error;
+    if (!before.keep(archivePath, &error) || !before.keep(pendingPath, &error)) {
+        t_lastSaveError = error;
         return 0;
     }
     try {
         NoteArchive::save(archivePath, noteId, *html);
+        PendingTextFile::write(pendingPath, PendingTextFile::savedContent(*body));
     } catch (const StorageError& e) {
         t_lastSaveError = e.message();
+        QString undoError;
+        if (!before.restore(&undoError))
+            t_lastSaveError += u'\r' + storageText(StorageText::NotPutBack, {undoError});
         return 0;
     }
-    const std::optional<QByteArray> body = page.bodyText();
-    if (!body)
-        throw StorageError(QStringLiteral("The page of note %1 was saved, but its text could not be read for the "
-                                          "search.")
-                               .arg(noteId));
-    PendingTextFile::write(pendingPath, PendingTextFile::savedContent(*body));
     return int(html->size());
 }
 

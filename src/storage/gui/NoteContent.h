@@ -26,12 +26,11 @@ public:
 //   An archive that exists but cannot be read or is damaged (no ZIP, no entry of this note, data that
 //   does not inflate) throws FileError / FormatError, the browser untouched: a damaged page is never
 //   shown as an empty note that a later save would write over.
-// Mode 0 (save): returns the byte length of the saved HTML; 0 when nothing was saved, because the
-//   browser gave no page (no answer in time, or an empty page) or the archive could not be written (the
-//   old archive then stays, and no pending text is written). On success the pending text
-//   <backup>/<lib>-<note>.BUN is written (zero-length for an empty text); a pending text that cannot be
-//   written throws FileError (the archive is already saved). Ids that are not 18 digits throw
-//   InvalidIdError before any file is touched.
+// Mode 0 (save): writes the archive, then the pending text <backup>/<lib>-<note>.BUN (zero-length for an
+//   empty text), and returns the byte length of the saved HTML. 0 when nothing was saved: the browser
+//   gave no page or no body text (no answer in time, or an empty page), or either file could not be
+//   written; both files are then as before the save (an archive already replaced is written back).
+//   Ids that are not 18 digits throw InvalidIdError before any file is touched.
 int NoteContent(int mode, platform::NoteBrowser* browser, const QString& libraryId, const QString& noteId);
 int NoteContent(int mode, NotePageAccess& page, const QString& libraryId, const QString& noteId);
 

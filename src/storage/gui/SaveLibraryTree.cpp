@@ -1,9 +1,12 @@
 #include "storage/gui/SaveLibraryTree.h"
 
+#include "platform/core/FileRestorePoint.h"
 #include "platform/tree/VirtualTree.h"
 #include "storage/MainForm.h"
+#include "storage/MainPaths.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
+#include "storage/StorageTexts.h"
 #include "storage/gui/LibraryCatalogue.h"
 #include "trees/TreeFile.h"
 
@@ -15,29 +18,56 @@ constexpr char kIndexTextField[] = "LibraryIndexText";
 
 } // namespace
 
-bool SaveLibraryTree(int treeOnly, const QString& libraryId)
+void SaveTreeAndSlice(const platform::NodeStore& store, const QString& libraryId, bool withSlice,
+                      const std::function<QString()>& collectedElsewhere)
 {
     const QString path = libraryTreePath(libraryId); // refuses an empty or malformed id
+    // What both files held before: a save that fails after either was replaced (or only at the folder
+    // sync after its rename) writes them back, so that the files agree with what the command reports.
+    platform::FileRestorePoint before;
+    QString error;
+    if (!before.keep(path, &error) || (withSlice && !before.keep(mainPaths().catalogueFile, &error)))
+        throw FileError(error);
+    try {
+        QString collected;
+        // Refuses (FileError) a tree that did not load completely from this file.
+        trees::SaveTreeFile(store, path, collectedElsewhere ? nullptr : &collected);
+        QString libraryIndexText = collectedElsewhere ? collectedElsewhere() : collected;
+        if (withSlice) {
+            if (libraryIndexText.isEmpty())
+                libraryIndexText = QStringLiteral(" ");
+            LibraryCatalogue(2, libraryId, libraryIndexText);
+        }
+    } catch (const std::exception& e) {
+        QString undoError;
+        if (!before.restore(&undoError))
+            throw FileError(QString::fromUtf8(e.what()) + u'\r' + storageText(StorageText::NotPutBack, {undoError}));
+        throw;
+    }
+}
+
+bool SaveLibraryTree(int treeOnly, const QString& libraryId)
+{
+    libraryTreePath(libraryId); // refuses an empty or malformed id before anything else
     auto* tree = mainComponent<platform::VirtualTree>("TreeBJ");
     if (!tree)
-        throw FileError(QStringLiteral("There is no notes tree to save for library %1.").arg(libraryId));
+        throw FileError(storageText(StorageText::NoNotesTree, {libraryId}));
 
     // The main window's save-node event (TZI2020Main::TreeBJSaveNode) collects the lines in its field
     // LibraryIndexText; a window that binds none has them collected here.
     QObject* main = ZI2020Main();
     const platform::NodeStore& store = tree->store();
-    const bool mainCollects = bool(store.onSaveNode);
     main->setProperty(kIndexTextField, QString());
-    QString collected;
-    // Refuses (FileError) a tree that did not load completely from this file.
-    trees::SaveTreeFile(store, path, mainCollects ? nullptr : &collected);
-    QString libraryIndexText = mainCollects ? main->property(kIndexTextField).toString() : collected;
-    main->setProperty(kIndexTextField, QString());
-    if (treeOnly == 0) {
-        if (libraryIndexText.isEmpty())
-            libraryIndexText = QStringLiteral(" ");
-        LibraryCatalogue(2, libraryId, libraryIndexText);
+    std::function<QString()> collectedByMain;
+    if (store.onSaveNode)
+        collectedByMain = [main] { return main->property(kIndexTextField).toString(); };
+    try {
+        SaveTreeAndSlice(store, libraryId, treeOnly == 0, collectedByMain);
+    } catch (...) {
+        main->setProperty(kIndexTextField, QString());
+        throw;
     }
+    main->setProperty(kIndexTextField, QString());
     return true;
 }
 

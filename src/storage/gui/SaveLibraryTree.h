@@ -3,6 +3,12 @@
 // LibraryIndexLines as the library's slice of the catalogue. GUI thread only.
 #include <QString>
 
+#include <functional>
+
+namespace platform {
+class NodeStore;
+}
+
 namespace storage {
 
 // treeOnly 0: saves <data>/<libraryId>.KUU from TreeBJ, then stores the collected lines (" " for an empty
@@ -10,7 +16,15 @@ namespace storage {
 // Throws InvalidIdError for an id that is not 18 digits (an empty one included), FileError when there is
 // no TreeBJ, when the tree file cannot be written (the old file stays, the catalogue is not touched), or
 // when TreeBJ did not load completely from that file (a partial tree is never saved over it); errors of
-// the catalogue update pass through.
+// the catalogue update pass through. Whatever fails, both files are then as before the call: a tree file
+// already replaced is written back.
 bool SaveLibraryTree(int treeOnly, const QString& libraryId);
+
+// The same save for any store: the tree file of libraryId and, withSlice, the lines as its slice; both
+// files written, or both as before with the error thrown. collectedElsewhere gives the lines once the
+// tree file is written, when a save-node handler of the caller collected them; without it they are
+// collected while the tree is written.
+void SaveTreeAndSlice(const platform::NodeStore& store, const QString& libraryId, bool withSlice,
+                      const std::function<QString()>& collectedElsewhere = {});
 
 } // namespace storage

@@ -3,6 +3,7 @@
 #include "editor/NoteWindows.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ParallelFor.h"
 #include "search/MThread.h"
 #include "storage/FileHelpers.h"
 #include "storage/MainForm.h"
@@ -21,7 +22,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 
+#include <algorithm>
+#include <future>
 #include <memory>
+#include <vector>
 
 namespace trees {
 
@@ -29,6 +33,76 @@ namespace {
 
 // How long the import may run between two rounds of painting.
 constexpr qint64 kPaintIntervalMs = 50;
+// Files read and built together on the cores between two looks at the clock.
+constexpr qsizetype kChunk = 256;
+
+// One chosen file on its way to a note; failure names what stopped it.
+struct Imported {
+    QString file;
+    storage::NewNote note;
+    QString failure;
+};
+
+// Any thread: the file's title and text.
+QString readNote(Imported& item)
+{
+    try {
+        QByteArray bytes;
+        QString error;
+        if (platform::readWholeFile(item.file, bytes, &error) != platform::ReadStatus::Ok)
+            return error.isEmpty() ? QDir::toNativeSeparators(item.file) : error;
+        item.note.title = ImportTitle(item.file);
+        item.note.text = ImportText(bytes);
+        return QString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// Any thread: the note's files.
+QString encode(storage::NewNote& note, const storage::PageFrame& frame)
+{
+    try {
+        storage::encodeNote(note, frame);
+        return QString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// Files start .. start + count of the chosen ones; the first `begun` have their ids.
+struct Chunk {
+    qsizetype start = 0;
+    qsizetype count = 0;
+    qsizetype begun = 0;
+    std::vector<Imported> items;
+    std::future<void> built; // build() running on other threads
+
+    // Any thread, with a frame that wraps: everything but the ids.
+    void build(const QStringList& files, const storage::PageFrame& frame)
+    {
+        platform::parallelFor(begun, [&](qsizetype i) {
+            Imported& item = items[size_t(i)];
+            item.file = files.at(start + i);
+            item.failure = readNote(item);
+            if (item.failure.isEmpty())
+                item.failure = encode(item.note, frame);
+        });
+    }
+    // GUI thread, when pages need the page builder here: read on the cores, pages here, files on the cores.
+    void buildHere(const QStringList& files, const storage::PageFrame& frame)
+    {
+        platform::parallelFor(begun, [&](qsizetype i) {
+            Imported& item = items[size_t(i)];
+            item.file = files.at(start + i);
+            item.failure = readNote(item);
+        });
+        qsizetype paged = 0;
+        for (; paged < begun && items[size_t(paged)].failure.isEmpty(); ++paged)
+            storage::buildPage(items[size_t(paged)].note);
+        platform::parallelFor(paged, [&](qsizetype i) { items[size_t(i)].failure = encode(items[size_t(i)].note, frame); });
+    }
+};
 
 ImportCommands::FileChooser& chooser()
 {
@@ -79,16 +153,49 @@ void ImportCommands::BJDaoRuExecute(QObject*)
         storage::NoteBatch batch; // the ids in use, taken once
         QElapsedTimer sincePaint;
         sincePaint.start();
-        for (const QString& file : files) {
-            try {
-                QByteArray bytes;
-                QString error;
-                if (platform::readWholeFile(file, bytes, &error) != platform::ReadStatus::Ok)
-                    throw storage::FileError(error.isEmpty() ? QDir::toNativeSeparators(file) : error);
-                storage::CreateNote(1, ImportTitle(file), ImportText(bytes), &batch);
-            } catch (const std::exception& e) {
-                failedFile = file;
-                failure = QString::fromUtf8(e.what());
+        const storage::PageFrame frame = storage::currentPageFrame();
+        // Reading and decoding the files and building their notes' files take the cores, one chunk
+        // ahead of the writes; ids, writes and nodes stay on this thread, in the order of the files.
+        auto launch = [&](qsizetype start) {
+            auto chunk = std::make_unique<Chunk>();
+            chunk->start = start;
+            chunk->count = std::min<qsizetype>(kChunk, files.size() - start);
+            chunk->items.resize(size_t(chunk->count));
+            while (chunk->begun < chunk->count && storage::beginNote(chunk->items[size_t(chunk->begun)].note, &batch))
+                ++chunk->begun;
+            Chunk* c = chunk.get();
+            if (frame.wraps)
+                c->built = std::async(std::launch::async, [c, &files, &frame] { c->build(files, frame); });
+            else
+                c->buildHere(files, frame);
+            return chunk;
+        };
+        std::unique_ptr<Chunk> next = files.isEmpty() ? nullptr : launch(0);
+        while (next) {
+            const std::unique_ptr<Chunk> chunk = std::move(next);
+            if (chunk->built.valid())
+                chunk->built.get();
+            const qsizetype after = chunk->start + chunk->count;
+            if (after < files.size() && chunk->begun == chunk->count)
+                next = launch(after);
+            for (qsizetype i = 0; i < chunk->begun; ++i) {
+                Imported& item = chunk->items[size_t(i)];
+                if (item.failure.isEmpty()) {
+                    try {
+                        storage::addNote(1, item.note, &batch);
+                        continue;
+                    } catch (const std::exception& e) {
+                        item.failure = QString::fromUtf8(e.what());
+                    }
+                }
+                failedFile = item.file;
+                failure = item.failure;
+                break;
+            }
+            if (!failedFile.isEmpty() || chunk->begun < chunk->count) {
+                // Stopped by a file, or the library was closed meanwhile: the chunk ahead is not used.
+                if (next && next->built.valid())
+                    next->built.wait();
                 break;
             }
             // Keeps the window painting; user input waits, so nothing switches the library meanwhile.
@@ -97,11 +204,9 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 sincePaint.restart();
             }
         }
-        // Every new note's files reach the disk before the tree and the catalogue name them. When they
-        // cannot, the notes of this import are taken out again: nothing names files that may be torn.
-        try {
-            batch.sync();
-        } catch (const storage::StorageError& e) {
+        // Takes the notes of this import out again, with their files: nothing names files that may be
+        // torn, and a failed save leaves the library as it was.
+        auto takeBack = [&] {
             if (tree) {
                 platform::NodeStore& store = tree->store();
                 store.beginUpdate();
@@ -110,10 +215,21 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 store.endUpdate();
             }
             batch.discard();
+        };
+        // Every new note's files reach the disk before the tree and the catalogue name them.
+        try {
+            batch.sync();
+        } catch (const storage::StorageError& e) {
+            takeBack();
             throw storage::FileError(treeMessage(TreeText::ImportNotDurable, {e.message()}));
         }
         // What was made is kept, also when a file stopped the import.
-        storage::SaveLibraryTree(0, openLibraryId());
+        try {
+            storage::SaveLibraryTree(0, openLibraryId());
+        } catch (const storage::StorageError&) {
+            takeBack();
+            throw;
+        }
         if (!editor::programClosing())
             search::StartMThread();
     }

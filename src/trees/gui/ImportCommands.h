@@ -11,9 +11,11 @@ namespace trees {
 
 class ImportCommands {
 public:
-    // Every chosen file becomes a note titled by its name without its extension. The library is saved
-    // once and a merge pass started, also when a file cannot be read: the notes made before it are kept,
-    // then the error is shown.
+    // Every chosen file becomes a note titled by its name without its extension. The notes' files are
+    // made durable together, then the library is saved once and a merge pass started, also when a file
+    // cannot be read or its note's files cannot be written: the notes made before it are kept, then the
+    // error is shown. When the files cannot be made durable or the library cannot be saved, every note
+    // of the import is taken back with its files and the library stays as it was.
     static void BJDaoRuExecute(QObject* sender);
 
     // Shows the prepared open dialog and gives the chosen files (none when cancelled). Replaceable so that

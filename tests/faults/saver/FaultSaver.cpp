@@ -16,6 +16,7 @@
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "storage/gui/NoteContent.h"
+#include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
 #include "trees/CommandFiles.h"
 #include "trees/TreeFile.h"
@@ -62,6 +63,7 @@ bool saveNote(const QString& word)
     return storage::NoteContent(0, page, kLib, kNote) > 0;
 }
 
+// The tree file and its catalogue slice, through the program's two-file save.
 bool saveTree(const QString& word)
 {
     platform::NodeStore store;
@@ -72,14 +74,13 @@ bool saveTree(const QString& word)
     r.XID = kLib;
     r.LX = 1;
     r.Ver = 1;
-    QString index;
-    trees::SaveTreeFile(store, storage::libraryTreePath(kLib), &index);
     const QString path = storage::mainPaths().catalogueFile;
-    storage::Catalogue c = storage::CatalogueFile::load(path).value_or(storage::Catalogue::empty());
-    if (c.find(kLib) < 0)
+    if (!QFileInfo::exists(path)) {
+        storage::Catalogue c = storage::Catalogue::empty();
         c.addLibrary(kLib, QStringLiteral("library"));
-    c.storeSlice(kLib, index);
-    storage::CatalogueFile::save(path, c);
+        storage::CatalogueFile::save(path, c);
+    }
+    storage::SaveTreeAndSlice(store, kLib, true);
     return true;
 }
 

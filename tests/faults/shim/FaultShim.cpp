@@ -5,8 +5,12 @@
 //   QY_FAULT_CALL  open | opendir | write | fdatasync | fsync | close | closedir | rename
 //   QY_FAULT_NTH   the counted call of that kind that fails (from 1); 0 or unset fails none
 //   QY_FAULT_LOG   file that receives "<kind> <count>" lines at exit
+//   QY_FAULT_ERRNO the error the failing call sets (a number; EIO when unset), e.g. ENOSPC for a full disk
+//   QY_FAULT_SHORT when 1, the failing write is short instead (half its bytes are written), and every
+//                  later write on that descriptor fails with ENOSPC: a disk that fills up mid-write
 // Counted: opens for writing and opens of folders, and write, fsync, fdatasync and close on descriptors
-// so opened (close of a folder as closedir); rename by its target. A failing call sets EIO (close releases the descriptor first).
+// so opened (close of a folder as closedir); rename by its target. A failing call sets EIO (close releases the descriptor first),
+// or QY_FAULT_ERRNO.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +38,9 @@ struct State {
     std::array<long, KindCount> counts{};
     std::array<Tracked, kMaxFd> tracked{};
     bool fired = false;
+    int error = EIO;
+    bool shortWrite = false;
+    int fullFd = -1; // the descriptor of a short write: full from then on
 };
 
 State& state()
@@ -48,6 +55,10 @@ State& state()
                     init.failKind = k;
         if (const char* nth = std::getenv("QY_FAULT_NTH"))
             init.failNth = std::strtol(nth, nullptr, 10);
+        if (const char* err = std::getenv("QY_FAULT_ERRNO"))
+            init.error = int(std::strtol(err, nullptr, 10));
+        if (const char* shortWrite = std::getenv("QY_FAULT_SHORT"))
+            init.shortWrite = std::strcmp(shortWrite, "1") == 0;
         return init;
     }();
     return s;
@@ -86,7 +97,7 @@ int openCommon(const char* name, int dirfd, const char* path, int flags, mode_t 
     using OpenAtFn = int (*)(int, const char*, int, ...);
     const bool counted = below(path) && ((flags & (O_WRONLY | O_RDWR)) || (flags & O_DIRECTORY));
     if (counted && strike((flags & O_DIRECTORY) ? OpenDir : Open)) {
-        errno = EIO;
+        errno = state().error;
         return -1;
     }
     const int fd = at ? real<OpenAtFn>(name)(dirfd, path, flags, mode) : real<OpenFn>(name)(path, flags, mode);
@@ -158,17 +169,27 @@ int openat64(int dirfd, const char* path, int flags, ...)
 
 ssize_t write(int fd, const void* buffer, size_t size)
 {
-    if (trackedFd(fd) && strike(Write)) {
-        errno = EIO;
+    using WriteFn = ssize_t (*)(int, const void*, size_t);
+    State& s = state();
+    if (trackedFd(fd) && fd == s.fullFd) {
+        errno = ENOSPC;
         return -1;
     }
-    return real<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, size);
+    if (trackedFd(fd) && strike(Write)) {
+        if (s.shortWrite && size > 1) {
+            s.fullFd = fd;
+            return real<WriteFn>("write")(fd, buffer, size / 2);
+        }
+        errno = s.error;
+        return -1;
+    }
+    return real<WriteFn>("write")(fd, buffer, size);
 }
 
 int fdatasync(int fd)
 {
     if (trackedFd(fd) && strike(FDataSync)) {
-        errno = EIO;
+        errno = state().error;
         return -1;
     }
     return real<int (*)(int)>("fdatasync")(fd);
@@ -177,7 +198,7 @@ int fdatasync(int fd)
 int fsync(int fd)
 {
     if (trackedFd(fd) && strike(FSync)) {
-        errno = EIO;
+        errno = state().error;
         return -1;
     }
     return real<int (*)(int)>("fsync")(fd);
@@ -188,9 +209,11 @@ int close(int fd)
     const Tracked as = trackedAs(fd);
     if (as != NotTracked)
         state().tracked[fd] = NotTracked;
+    if (fd == state().fullFd)
+        state().fullFd = -1;
     const int result = real<int (*)(int)>("close")(fd);
     if (as != NotTracked && strike(as == TrackedFolder ? CloseDir : Close)) {
-        errno = EIO;
+        errno = state().error;
         return -1;
     }
     return result;
@@ -199,7 +222,7 @@ int close(int fd)
 int rename(const char* from, const char* to)
 {
     if (below(to) && strike(Rename)) {
-        errno = EIO;
+        errno = state().error;
         return -1;
     }
     return real<int (*)(const char*, const char*)>("rename")(from, to);

@@ -292,6 +292,24 @@ TEST(IniFile, TextWithoutMarkThatIsNotUtf16IsReadByTheAnsiRule)
               "1");
 }
 
+TEST(IniFile, Utf16BigEndianWithItsMarkIsReadAsSuch)
+{
+    // "[SET]\r\nW=1200\r\n[EditIS]\r\n414243202604040004=0\r\n[Hist]\r\n笔记=\r\n" in UTF-16 BE after FE FF.
+    const QString text = QString::fromUtf8("[SET]\r\nW=1200\r\n[EditIS]\r\n414243202604040004=0\r\n[Hist]\r\n笔记=\r\n");
+    QByteArray bytes("\xFE\xFF");
+    for (const QChar c : text)
+        bytes += char(c.unicode() >> 8), bytes += char(c.unicode() & 0xFF);
+    const IniFile ini = IniFile::fromBytes(bytes);
+    EXPECT_TRUE(ini.understood());
+    EXPECT_EQ(ini.sectionNames(), QStringList({"SET", "EditIS", "Hist"}));
+    EXPECT_EQ(ini.readString("SET", "W"), "1200");
+    EXPECT_EQ(ini.readString("EditIS", "414243202604040004"), "0");
+    EXPECT_EQ(ini.keyNames("Hist"), QStringList({QString::fromUtf8("笔记")}));
+    // Written back in the file's own form: little-endian after FF FE.
+    EXPECT_EQ(ini.toBytes(), toUtf16LeWithBom(QString::fromUtf8("[SET]\r\nW=1200\r\n\r\n[EditIS]\r\n"
+                                                                 "414243202604040004=0\r\n\r\n[Hist]\r\n笔记=\r\n\r\n")));
+}
+
 TEST(IniFile, TextWithNothingReadableIsNeverSavedOver)
 {
     struct Case {
@@ -304,8 +322,14 @@ TEST(IniFile, TextWithNothingReadableIsNeverSavedOver)
         {"blank lines", utf16("\r\n  \r\n"), true},
         {"comments only", utf16("; nothing here\r\n"), true},
         {"keys before any section", utf16("W=1200\r\nH=800\r\n"), false},
-        {"UTF-16 big-endian", QByteArray::fromHex("feff005b005300450054005d000d000a"), false},
         {"binary", QByteArray::fromHex("504b0304140000000800"), false},
+        // Decoded with the wrong encoding: NUL characters between the letters.
+        {"UTF-16 big-endian without mark", QByteArray::fromHex("005b005300450054005d000d000a0057003d0031000d000a"),
+         false},
+        {"UTF-16 big-endian without mark, with a CJK character",
+         QByteArray::fromHex("005b005300450054005d000d000a4e00003d0031000d000a"), false},
+        {"UTF-8 holding a NUL", QByteArray("[SET]\r\nW=1\0\r\n", 13), false},
+        {"UTF-16 little-endian holding a NUL", utf16(QStringLiteral("[SET]\r\nW=1") + QChar(u'\0') + "\r\n"), false},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -316,6 +340,9 @@ TEST(IniFile, TextWithNothingReadableIsNeverSavedOver)
         IniFile ini;
         ASSERT_TRUE(IniFile::load(path, ini));
         EXPECT_EQ(ini.understood(), c.understood);
+        if (!c.understood) {
+            EXPECT_TRUE(ini.sectionNames().isEmpty()); // reads give their defaults
+        }
         ini.writeString("SET", "W", "1");
         QString error;
         EXPECT_EQ(ini.save(path, &error), c.understood);

@@ -97,23 +97,31 @@ protected:
         s_browser = nullptr;
     }
 
-    // The page drawn once it has settled (two equal grabs in a row).
+    // The page drawn once it has settled (two equal grabs in a row). A blank page is shown first, so that
+    // two grabs of the previous page on a slow machine are not taken for the new one.
     static QImage pageIn(const QString& family)
     {
+        const auto settled = [](bool blank) {
+            QImage last;
+            for (int i = 0; i < 100; ++i) {
+                QTest::qWait(50);
+                const QImage now = s_browser->grab().toImage();
+                QImage white(now.size(), now.format());
+                white.fill(Qt::white);
+                if (!last.isNull() && now == last && now.pixelColor(0, 0) == QColor(Qt::white) && (now == white) == blank)
+                    return now;
+                last = now;
+            }
+            return QImage();
+        };
+        if (!s_browser->writePage("<html><body style=\"margin:0;background:#fff\"></body></html>") || settled(true).isNull())
+            return {};
         const QString html = QStringLiteral("<html><body style=\"margin:0;background:#fff\"><div style=\"FONT-SIZE: 32px; "
                                             "FONT-FAMILY: %1; COLOR: #000\">%2</div></body></html>")
                                  .arg(family, kSample);
         if (!s_browser->writePage(html.toUtf8()))
             return {};
-        QImage last;
-        for (int i = 0; i < 60; ++i) {
-            QTest::qWait(50);
-            const QImage now = s_browser->grab().toImage();
-            if (!last.isNull() && now == last && now.pixelColor(0, 0) == QColor(Qt::white))
-                return now;
-            last = now;
-        }
-        return {};
+        return settled(false);
     }
 
     static platform::NoteBrowser* s_browser;

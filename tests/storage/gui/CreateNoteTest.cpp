@@ -109,6 +109,21 @@ TEST_F(CreateNoteTest, UnwritableArchiveAddsNoNodeAndNoPendingText)
     EXPECT_TRUE(fileNames(paths().backupDir).isEmpty());
 }
 
+TEST_F(CreateNoteTest, UnwritablePendingTextAddsNoNodeAndLeavesNoArchive)
+{
+    openLibrary(kLib1);
+    platform::TreeNode* kept = CreateNote(1, "kept", "its text");
+    ASSERT_TRUE(kept);
+    // A file in place of the pending texts' folder: no pending text can be written.
+    QDir(paths().backupDir).removeRecursively();
+    ASSERT_TRUE(writeAll(paths().backupDir.chopped(1), "in the way"));
+    const QStringList archivesBefore = fileNames(paths().dataDir);
+    EXPECT_THROW(CreateNote(1, "lost", "some text"), FileError);
+    ASSERT_EQ(store().topLevelCount(), 1);
+    EXPECT_EQ(store().topLevel(0), kept);
+    EXPECT_EQ(fileNames(paths().dataDir), archivesBefore);
+}
+
 TEST_F(CreateNoteTest, NotesMadeInOneSecondGetDifferentIds)
 {
     openLibrary(kLib1);

@@ -126,13 +126,38 @@ TEST_F(NoteContentTest, APageTheBrowserCouldNotGiveIsNotSaved)
     EXPECT_FALSE(QFile::exists(pending()));
 }
 
-TEST_F(NoteContentTest, BodyTextThatCouldNotBeReadFailsAfterThePage)
+TEST_F(NoteContentTest, BodyTextThatCouldNotBeReadSavesNothing)
 {
     FakePage page;
     page.body = std::nullopt;
-    EXPECT_THROW(NoteContent(0, page, kLib1, kNote1), StorageError);
-    EXPECT_TRUE(NoteArchive::load(archive(), kNote1).stored);
+    EXPECT_EQ(NoteContent(0, page, kLib1, kNote1), 0);
+    EXPECT_FALSE(lastNoteSaveError().isEmpty());
+    EXPECT_FALSE(QFile::exists(archive()));
     EXPECT_FALSE(QFile::exists(pending()));
+}
+
+TEST_F(NoteContentTest, APendingTextThatCannotBeWrittenPutsTheOldArchiveBack)
+{
+    struct Case {
+        const char* what;
+        bool hadArchive;
+    };
+    for (const Case c : {Case{"a saved note", true}, Case{"a note never saved", false}}) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(archive());
+        if (c.hadArchive)
+            NoteArchive::save(archive(), kNote1, "<HTML>old</HTML>");
+        const QByteArray oldArchive = readAll(archive());
+        // A folder in place of the pending text: its rename fails after the archive was replaced.
+        QDir().mkpath(pending());
+        FakePage page;
+        EXPECT_EQ(NoteContent(0, page, kLib1, kNote1), 0);
+        EXPECT_FALSE(lastNoteSaveError().isEmpty());
+        EXPECT_EQ(QFile::exists(archive()), c.hadArchive);
+        EXPECT_EQ(readAll(archive()), oldArchive);
+        EXPECT_TRUE(QFileInfo(pending()).isDir());
+        QDir(pending()).removeRecursively();
+    }
 }
 
 TEST_F(NoteContentTest, IdsAreCheckedBeforeAnyFile)

@@ -91,6 +91,35 @@ TEST_F(SaveLibraryTreeTest, TreeOnlyLeavesTheCatalogueUntouched)
     EXPECT_EQ(sliceOf(kLib1), LibraryIndexLine::build("A", kNote1, 1, 0)); // the last full save's values
 }
 
+TEST_F(SaveLibraryTreeTest, ACatalogueThatCannotTakeTheSlicePutsTheOldTreeFileBack)
+{
+    LibraryCatalogue(1, kLib1, "Library one");
+    note(nullptr, "old", kNote1);
+    SaveLibraryTree(0, kLib1);
+    const QByteArray oldTree = readAll(libraryTreePath(kLib1));
+    note(nullptr, "new", kNote2);
+
+    struct Case {
+        const char* what;
+        QByteArray catalogue;
+    };
+    const Case cases[] = {
+        {"a catalogue that is no archive", QByteArray("not an archive at all")},
+        {"a catalogue whose entries are missing", platform::scramble(platform::writeZip({{"other.SET", "x"}}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeAll(paths().catalogueFile, c.catalogue));
+        EXPECT_THROW(SaveLibraryTree(0, kLib1), StorageError);
+        EXPECT_EQ(readAll(libraryTreePath(kLib1)), oldTree);
+        EXPECT_EQ(readAll(paths().catalogueFile), c.catalogue);
+    }
+    // A tree file that had not existed is removed again.
+    ASSERT_TRUE(QFile::remove(libraryTreePath(kLib2)) || !QFile::exists(libraryTreePath(kLib2)));
+    EXPECT_THROW(SaveLibraryTree(0, kLib2), StorageError);
+    EXPECT_FALSE(QFile::exists(libraryTreePath(kLib2)));
+}
+
 TEST_F(SaveLibraryTreeTest, RefusesEmptyIdsAndPartlyLoadedTrees)
 {
     EXPECT_THROW(SaveLibraryTree(0, ""), InvalidIdError);

@@ -4,6 +4,7 @@
 #include "storage/MainPaths.h"
 #include "storage/NoteArchive.h"
 #include "storage/StoragePaths.h"
+#include "storage/gui/CreateNote.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/IconCommands.h"
 #include "trees/gui/ImportCommands.h"
@@ -91,6 +92,88 @@ TEST_F(ImportTest, FailurePartWayKeepsWhatWasMadeAndSavesIt)
     trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
     EXPECT_EQ(saved.topLevelCount(), 1);
     EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(ImportTest, ANoteWhosePendingTextCannotBeWrittenIsTakenBack)
+{
+    const QString lib = newLibrary();
+    // A file in place of the pending texts' folder: the first note's text cannot be written.
+    QDir(storage::mainPaths().backupDir).removeRecursively();
+    ASSERT_TRUE(writeAll(storage::mainPaths().backupDir.chopped(1), "in the way"));
+    const QStringList archivesBefore = QDir(storage::mainPaths().dataDir).entryList(QDir::Files);
+    choose({textFile("one.txt", "1"), textFile("two.txt", "2")});
+    EXPECT_THROW(ImportCommands::BJDaoRuExecute(nullptr), storage::FileError);
+    EXPECT_TRUE(window->notes->store().isEmpty());
+    platform::NodeStore saved;
+    trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
+    EXPECT_TRUE(saved.isEmpty());
+    // No page of a note that is not kept stays behind: the saved tree file is the only new file.
+    QStringList archivesAfter = QDir(storage::mainPaths().dataDir).entryList(QDir::Files);
+    QStringList expected = archivesBefore;
+    for (QStringList* names : {&archivesAfter, &expected})
+        names->removeAll(QFileInfo(storage::libraryTreePath(lib)).fileName());
+    EXPECT_EQ(archivesAfter, expected);
+}
+
+TEST_F(ImportTest, ALibraryThatCannotBeSavedTakesTheWholeImportBack)
+{
+    const QString lib = newLibrary();
+    newNote("before");
+    const QByteArray treeBefore = readAll(storage::libraryTreePath(lib));
+    const QStringList archivesBefore = QDir(storage::mainPaths().dataDir).entryList(QDir::Files);
+    // The catalogue is damaged: the slice of the saved tree cannot be stored.
+    const QByteArray damaged("not a catalogue");
+    ASSERT_TRUE(writeAll(storage::mainPaths().catalogueFile, damaged));
+    choose({textFile("one.txt", "1"), textFile("two.txt", "2")});
+    editor::setProgramClosing(true); // no merge pass
+    EXPECT_THROW(ImportCommands::BJDaoRuExecute(nullptr), storage::StorageError);
+    editor::setProgramClosing(false);
+    EXPECT_EQ(topTitles(window->notes), QStringList{"before"});
+    EXPECT_EQ(readAll(storage::libraryTreePath(lib)), treeBefore);
+    EXPECT_EQ(readAll(storage::mainPaths().catalogueFile), damaged);
+    EXPECT_EQ(QDir(storage::mainPaths().dataDir).entryList(QDir::Files), archivesBefore);
+    EXPECT_TRUE(QDir(storage::mainPaths().backupDir).entryList({"*.BUN"}, QDir::Files).isEmpty());
+}
+
+TEST_F(ImportTest, ManyFilesKeepTheirOrderAndAFailureStopsAtItsFile)
+{
+    // More files than are built together, with a page builder that wraps the body and with one that
+    // does more (its pages are then built on the window's thread).
+    struct Case {
+        const char* what;
+        storage::NoteHtmlBuilder builder;
+        QByteArray (*expected)(const QByteArray& body);
+    };
+    const Case cases[] = {
+        {"a builder that wraps", {}, [](const QByteArray& body) { return storage::defaultNoteHtml(body); }},
+        {"a builder that counts",
+         [](const QByteArray& body) { return "<HTML>" + QByteArray::number(body.size()) + ":" + body + "</HTML>"; },
+         [](const QByteArray& body) { return "<HTML>" + QByteArray::number(body.size()) + ":" + body + "</HTML>"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString lib = newLibrary();
+        storage::setNoteHtmlBuilder(c.builder);
+        QStringList files;
+        for (int i = 0; i < 600; ++i)
+            files << (i == 570 ? source.filePath("missing.txt") : textFile(QStringLiteral("%1.txt").arg(i), QByteArray::number(i)));
+        choose(files);
+        editor::setProgramClosing(true);
+        EXPECT_THROW(ImportCommands::BJDaoRuExecute(nullptr), storage::FileError);
+        editor::setProgramClosing(false);
+        storage::setNoteHtmlBuilder({});
+        const platform::NodeStore& store = window->notes->store();
+        ASSERT_EQ(store.topLevelCount(), 570);
+        for (int i = 0; i < 570; i += 41) {
+            const trees::NoteNodeData& r = rec(store.topLevel(i));
+            EXPECT_EQ(r.Cap, QString::number(i));
+            EXPECT_EQ(storage::NoteArchive::load(storage::noteArchivePath(r.ID), r.ID).html,
+                      c.expected(QByteArray::number(i) + "<BR>\n")) << i;
+        }
+        platform::NodeStore saved;
+        trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
+        EXPECT_EQ(saved.topLevelCount(), 570);
+    }
 }
 
 TEST_F(ImportTest, ABatchOfFilesGetsDistinctIdsAndEveryNoteItsFilesWhole)
