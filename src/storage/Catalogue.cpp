@@ -55,9 +55,9 @@ QString Catalogue::slice(int i) const
 void Catalogue::requireInStep() const
 {
     if (records.size() < kReservedLines)
-        throw FormatError(QStringLiteral("The library catalogue is damaged: its reserved lines are missing."));
+        throw FormatError(QStringLiteral("笔记库目录已损坏: 缺少保留的行。"));
     if (records.size() - kReservedLines != captions.size())
-        throw FormatError(QStringLiteral("The library catalogue is damaged: %1 captions but %2 records.")
+        throw FormatError(QStringLiteral("笔记库目录已损坏: 有 %1 个名称, 却有 %2 条记录。")
                               .arg(captions.size())
                               .arg(records.size() - kReservedLines));
 }
@@ -70,8 +70,7 @@ void Catalogue::requireSlicesInText() const
         const qint64 length = CatalogueRecord::length(record);
         // Text appended later would become part of such a slice.
         if (start >= 1 && length >= 1 && start <= indexText.size() && start - 1 + length > indexText.size())
-            throw FormatError(QStringLiteral("The library catalogue is damaged: the slice of library %1 runs past "
-                                             "the end of the index text.")
+            throw FormatError(QStringLiteral("笔记库目录已损坏: 笔记库 %1 的索引段超出了索引文本的末尾。")
                                   .arg(CatalogueRecord::libraryId(record)));
     }
 }
@@ -97,8 +96,7 @@ QStringList Catalogue::shiftedStartsAfter(int index, int delta) const
         const int start = CatalogueRecord::start(record);
         int moved = start;
         if (start > 0 && delta != 0 && qAddOverflow(start, delta, &moved))
-            throw FormatError(QStringLiteral("The library catalogue is damaged: the record of library %1 starts "
-                                             "beyond any index text.")
+            throw FormatError(QStringLiteral("笔记库目录已损坏: 笔记库 %1 的记录起点超出了索引文本。")
                                   .arg(CatalogueRecord::libraryId(record)));
         shifted.append(moved == start ? record : CatalogueRecord::withStart(record, moved));
     }

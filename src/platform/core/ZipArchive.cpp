@@ -43,21 +43,21 @@ ZipReadResult failure(ZipError error, const QString& message)
 ArchivePtr openArchive(const QByteArray& archive, ZipReadResult& result)
 {
     if (archive.isEmpty()) {
-        result = failure(ZipError::NotZip, QStringLiteral("The data is not a ZIP archive (it is empty)."));
+        result = failure(ZipError::NotZip, QStringLiteral("数据不是 ZIP 压缩包 (它是空的)。"));
         return {};
     }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
     if (!source) {
-        result = failure(ZipError::NotZip, QStringLiteral("The ZIP archive cannot be opened: %1").arg(zipErrorText(&error)));
+        result = failure(ZipError::NotZip, QStringLiteral("无法打开 ZIP 压缩包: %1").arg(zipErrorText(&error)));
         zip_error_fini(&error);
         return {};
     }
     zip_t* za = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!za) {
         zip_source_free(source);
-        result = failure(ZipError::NotZip, QStringLiteral("The data is not a readable ZIP archive: %1").arg(zipErrorText(&error)));
+        result = failure(ZipError::NotZip, QStringLiteral("数据不是可读的 ZIP 压缩包: %1").arg(zipErrorText(&error)));
         zip_error_fini(&error);
         return {};
     }
@@ -70,7 +70,7 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
                    ZipReadResult& result)
 {
     auto damaged = [&](const QString& why) {
-        result = failure(ZipError::DamagedEntry, QStringLiteral("The entry \"%1\" of the ZIP archive is damaged: %2").arg(name, why));
+        result = failure(ZipError::DamagedEntry, QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏: %2").arg(name, why));
         return false;
     };
     zip_stat_t st;
@@ -78,7 +78,7 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
     if (zip_stat_index(za, index, 0, &st) != 0)
         return damaged(QString::fromUtf8(zip_strerror(za)));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(budget))
-        return damaged(QStringLiteral("its size is implausible"));
+        return damaged(QStringLiteral("大小不合理"));
 
     FilePtr file(zip_fopen_index(za, index, 0));
     if (!file)
@@ -92,13 +92,13 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
         if (n < 0)
             return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
         if (zip_uint64_t(n) != st.size)
-            return damaged(QStringLiteral("it is shorter than the directory says"));
+            return damaged(QStringLiteral("比目录所记的短"));
         char more;
         const zip_int64_t past = zip_fread(file.get(), &more, 1);
         if (past < 0)
             return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
         if (past > 0)
-            return damaged(QStringLiteral("it is longer than the directory says"));
+            return damaged(QStringLiteral("比目录所记的长"));
     } else {
         data.clear();
         char buffer[64 * 1024];
@@ -109,7 +109,7 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
             if (n == 0)
                 break;
             if (data.size() + n > budget)
-                return damaged(QStringLiteral("its size is implausible"));
+                return damaged(QStringLiteral("大小不合理"));
             data.append(buffer, qsizetype(n));
         }
     }
@@ -142,7 +142,7 @@ ZipReadResult readEntries(const QByteArray& archive, const QString* only)
             declared += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(kMaxInflated) + 1));
             if (declared > kMaxInflated)
                 return failure(ZipError::DamagedEntry,
-                               QStringLiteral("The entry \"%1\" of the ZIP archive is damaged: its size is implausible")
+                               QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏: 大小不合理")
                                    .arg(entryName(za.get(), zip_uint64_t(i))));
         }
     }
@@ -158,7 +158,7 @@ ZipReadResult readEntries(const QByteArray& archive, const QString* only)
             return result;
     }
     if (only)
-        return failure(ZipError::NoSuchEntry, QStringLiteral("The ZIP archive has no entry \"%1\".").arg(*only));
+        return failure(ZipError::NoSuchEntry, QStringLiteral("ZIP 压缩包中没有条目 “%1”。").arg(*only));
     return result;
 }
 
@@ -297,7 +297,7 @@ QString addEntries(zip_t* za, const QList<ZipWriteEntry>& entries,
             return QString::fromUtf8(zip_strerror(za));
         if (entry.extra.id != 0) {
             if (entry.extra.data.size() > 0xFFFF - 4)
-                return QStringLiteral("the extra field of \"%1\" is too long").arg(entry.name);
+                return QStringLiteral("“%1” 的附加字段过长").arg(entry.name);
             if (zip_file_extra_field_set(za, zip_uint64_t(index), entry.extra.id, ZIP_EXTRA_FIELD_NEW,
                                          reinterpret_cast<const zip_uint8_t*>(entry.extra.data.constData()),
                                          zip_uint16_t(entry.extra.data.size()), ZIP_FL_CENTRAL) != 0)
@@ -371,7 +371,7 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("The ZIP archive cannot be written: %1").arg(why);
+            *error = QStringLiteral("无法写入 ZIP 压缩包: %1").arg(why);
         return QByteArray();
     };
     if (entries.isEmpty()) {
@@ -448,7 +448,7 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
     zip_source_close(target);
     zip_source_free(target);
     if (out.isEmpty())
-        return fail(QStringLiteral("no data was produced"));
+        return fail(QStringLiteral("没有生成数据"));
     return out;
 }
 
@@ -456,12 +456,12 @@ bool writeZipEntriesTo(const QList<ZipWriteEntry>& entries, const ZipPut& put, Q
 {
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("The ZIP archive cannot be written: %1").arg(why);
+            *error = QStringLiteral("无法写入 ZIP 压缩包: %1").arg(why);
         return false;
     };
     if (entries.isEmpty()) {
         const QByteArray empty = writeZipEntries({}, error);
-        return put(0, empty) || fail(QStringLiteral("the data could not be put"));
+        return put(0, empty) || fail(QStringLiteral("数据未能写入"));
     }
     if (const QString oversized = oversizedEntry(entries); !oversized.isEmpty())
         return fail(oversized);
@@ -551,10 +551,10 @@ ZipRawEntry rawEntry(const QByteArray& archive, const QString& name, quint16 ext
         return fail(opened.error, opened.message);
     const zip_int64_t index = zip_name_locate(za.get(), name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0)
-        return fail(ZipError::NoSuchEntry, QStringLiteral("The ZIP archive has no entry \"%1\".").arg(name));
+        return fail(ZipError::NoSuchEntry, QStringLiteral("ZIP 压缩包中没有条目 “%1”。").arg(name));
     auto damaged = [&](const QString& why) {
         return fail(ZipError::DamagedEntry,
-                    QStringLiteral("The entry \"%1\" of the ZIP archive is damaged: %2").arg(name, why));
+                    QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏: %2").arg(name, why));
     };
     zip_stat_t st;
     zip_stat_init(&st);
@@ -562,13 +562,13 @@ ZipRawEntry rawEntry(const QByteArray& archive, const QString& name, quint16 ext
         return damaged(QString::fromUtf8(zip_strerror(za.get())));
     const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
     if ((st.valid & needed) != needed)
-        return damaged(QStringLiteral("its directory entry is incomplete"));
+        return damaged(QStringLiteral("目录项不完整"));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         return damaged(QStringLiteral("it is encrypted"));
     if (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)
-        return damaged(QStringLiteral("its compression method is not supported"));
+        return damaged(QStringLiteral("不支持其压缩方式"));
     if (st.size > zip_uint64_t(kMaxInflated) || st.comp_size > zip_uint64_t(archive.size()))
-        return damaged(QStringLiteral("its size is implausible"));
+        return damaged(QStringLiteral("大小不合理"));
 
     if (inPlace)
         raw.dataOffset = entryDataOffset(archive, zip_uint64_t(index), name.toUtf8(), st);
@@ -579,7 +579,7 @@ ZipRawEntry rawEntry(const QByteArray& archive, const QString& name, quint16 ext
         raw.stored = QByteArray(qsizetype(st.comp_size), Qt::Uninitialized);
         const zip_int64_t n = zip_fread(file.get(), raw.stored.data(), st.comp_size);
         if (n < 0 || zip_uint64_t(n) != st.comp_size)
-            return damaged(QStringLiteral("its data is cut short"));
+            return damaged(QStringLiteral("数据不完整"));
     }
     raw.storedSize = qint64(st.comp_size);
     raw.method = st.comp_method;
