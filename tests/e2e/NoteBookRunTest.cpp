@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -42,6 +43,34 @@ QStringList filesUnder(const QString& folder)
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// CPU time a process has used so far, in clock ticks (-1 when it cannot be read).
+qint64 cpuTicksOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// Waits until a process has used (almost) no CPU for a second: on a busy machine the work that follows
+// the first idle moment, such as opening a note window, can take much longer than on a quiet one.
+bool waitUntilQuiet(qint64 pid, int timeoutMs)
+{
+    qint64 last = cpuTicksOf(pid);
+    int quietSamples = 0;
+    return waitFor(
+        [&] {
+            QThread::msleep(200);
+            const qint64 now = cpuTicksOf(pid);
+            quietSamples = now >= 0 && now - last <= 1 ? quietSamples + 1 : 0;
+            last = now;
+            return quietSamples >= 5;
+        },
+        timeoutMs);
 }
 
 QString settingOf(const QString& programDir, const char* key)
@@ -127,6 +156,7 @@ TEST_F(NoteBookRun, SigTermRunsTheNormalClosePath)
     // The first note opens at the first idle moment. Then the remembered note is taken out of the
     // settings: only the close path (save-all at exit) writes it again.
     QThread::msleep(4000);
+    ASSERT_TRUE(waitUntilQuiet(run->process().processId(), 60000));
     const QString settings = folder.file("QYSystem/Language/SetWindows.SEK");
     platform::IniFile ini;
     ASSERT_TRUE(platform::IniFile::load(settings, ini));
