@@ -30,10 +30,9 @@ namespace {
 
 // As the whole-file reader has it: no entry of the system's archives comes near this.
 constexpr zip_uint64_t kMaxInflated = 512ULL * 1024 * 1024;
-// The piece table as PiecedBundle writes it: a version byte, then per piece its deflated length, inflated
-// size, CRC-32 of the texts and CRC-32 of the deflated bytes (32 bits each, little-endian).
-constexpr char kTableVersion = 1;
-constexpr qsizetype kRecordBytes = 16;
+// The piece table as PiecedBundle writes it.
+constexpr char kTableVersion = PiecedBundle::kTableVersion;
+constexpr qsizetype kRecordBytes = PiecedBundle::kRecordBytes;
 
 struct Piece {
     qint64 start = 0; // in the bundle

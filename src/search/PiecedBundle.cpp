@@ -11,8 +11,8 @@ namespace search {
 
 namespace {
 
-constexpr char kTableVersion = 1;
-constexpr qsizetype kRecordBytes = 16;
+constexpr char kTableVersion = PiecedBundle::kTableVersion;
+constexpr qsizetype kRecordBytes = PiecedBundle::kRecordBytes;
 constexpr qsizetype kMaxTableBytes = 0xFFFF - 256; // room left for other extra fields
 
 quint32 crcOf(QByteArrayView bytes)

@@ -18,6 +18,10 @@ namespace search {
 class PiecedBundle {
 public:
     static constexpr quint16 kExtraId = 0x5154;
+    // The table in that extra field: a version byte, then per piece its deflated length, inflated size,
+    // CRC-32 of the texts and CRC-32 of the deflated bytes (32 bits each, little-endian).
+    static constexpr char kTableVersion = 1;
+    static constexpr qsizetype kRecordBytes = 16;
     // Texts are gathered into one piece until it holds at least this many bytes.
     static constexpr qint64 kPieceBytes = 256 * 1024;
 
