@@ -267,6 +267,21 @@ const Kind kKinds[] = {
      crash::isImportNoteFile, true},
 };
 
+bool isTemporaryName(const QString& name)
+{
+    return platform::isAtomicTempName(name) || name.endsWith(QStringLiteral(".BUN.tmp"));
+}
+
+// The temporary files in every folder the program writes; an import leaves those of pending texts in BuData.
+int temporariesBelow(const QString& programDir)
+{
+    int count = 0;
+    for (const QString& folder : storage::writtenFolders())
+        for (const QString& name : QDir(programDir + u'/' + folder).entryList(QDir::Files | QDir::Hidden))
+            count += isTemporaryName(name) ? 1 : 0;
+    return count;
+}
+
 void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
 
 class KillDuringSave : public ::testing::TestWithParam<Kind> {};
@@ -325,9 +340,9 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
         if (kind.ownFile)
             left.removeIf(kind.ownFile);
         for (const QString& name : left)
-            EXPECT_TRUE(platform::isAtomicTempName(name) || name.endsWith(QStringLiteral(".BUN.tmp")))
+            EXPECT_TRUE(isTemporaryName(name))
                 << "kill " << k << ": " << qPrintable(name) << " is no temporary of the program's own";
-        stale = int(left.size()); // nothing removes them until the next start
+        stale = temporariesBelow(tmp.path()); // nothing removes them until the next start
         before = found.generations;
         next = newest + 1;
     }
