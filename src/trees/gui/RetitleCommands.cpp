@@ -7,9 +7,12 @@
 #include "platform/tree/VirtualTree.h"
 #include "storage/MainForm.h"
 #include "storage/SettingKeys.h"
+#include "storage/MainPaths.h"
 #include "storage/SettingValue.h"
+#include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/CommandFiles.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteIds.h"
 #include "trees/TitleText.h"
@@ -49,23 +52,33 @@ void RetitleCommands::TreeBJNewText(VirtualTree* tree, TreeNode* node, int colum
     const QString title = loading ? text : TitleText(text); // a load takes the saved title as it is
     if (r.Cap == title)
         return;
-    r.Cap = title;
-    tree->store().notifyChanged(node);
-    if (loading)
-        return; // a load never saves and touches no window
+    const QString oldTitle = r.Cap;
     const QString name = tree->objectName();
-    if (name == u"TreeBJ") {
+    auto setTitle = [&](const QString& t) {
+        r.Cap = t;
+        tree->store().notifyChanged(node);
+        if (loading || name != u"TreeBJ")
+            return; // a load touches no window
         for (TTXT1* w : editor::noteWindows()) {
             if (w->ID == r.ID) {
-                retitleWindow(w, title);
+                retitleWindow(w, t);
                 break;
             }
         }
-        storage::SaveLibraryTree(0, openLibraryId());
-    } else if (name == u"TreeBQ") {
-        FixedTrees::SaveTagTree();
-    } else if (name == u"TreeShouCang") {
-        FixedTrees::SaveFavourites();
+    };
+    setTitle(title);
+    if (loading)
+        return; // a load never saves
+    try {
+        if (name == u"TreeBJ")
+            storage::SaveLibraryTree(0, openLibraryId());
+        else if (name == u"TreeBQ")
+            FixedTrees::SaveTagTree();
+        else if (name == u"TreeShouCang")
+            FixedTrees::SaveFavourites();
+    } catch (...) {
+        setTitle(oldTitle); // the file keeps the old title, and so does the tree
+        throw;
     }
 }
 
@@ -103,18 +116,36 @@ void RetitleCommands::BJChgMM2DQExecute(QObject*)
     TreeNode* node = LocateNote(1, libraryIdOf(window->XID), TreeBJ(), 1, noteId);
     if (!node || !window)
         return;
-    nodeRecord(node).Cap = title;
-    if (VirtualTree* notes = TreeBJ())
-        notes->store().notifyChanged(node);
-    retitleWindow(window, title);
-    storage::SaveLibraryTree(0, openLibraryId());
-    if (window->LX == 100) {
-        VirtualTree* bin = TreeHuiShouZhan();
-        if (TreeNode* entry = LocateNote(1, QString(), bin, 1, noteId)) {
-            nodeRecord(entry).Cap = title;
+    VirtualTree* bin = TreeHuiShouZhan();
+    TreeNode* entry = window->LX == 100 ? LocateNote(1, QString(), bin, 1, noteId) : nullptr;
+    const QString oldTitle = nodeRecord(node).Cap;
+    auto setTitle = [&](const QString& t) {
+        nodeRecord(node).Cap = t;
+        if (VirtualTree* notes = TreeBJ())
+            notes->store().notifyChanged(node);
+        if (entry) {
+            nodeRecord(entry).Cap = t;
             bin->store().notifyChanged(entry);
-            FixedTrees::SaveRecycleBin();
         }
+        if (window)
+            retitleWindow(window, t);
+    };
+    // The library's files and the bin's change together or not at all.
+    CommandFiles files;
+    files.keep(storage::libraryTreePath(openLibraryId()));
+    files.keep(storage::mainPaths().catalogueFile);
+    if (entry)
+        files.keep(storage::mainPaths().recycleBinFile);
+    setTitle(title);
+    try {
+        files.allOrNone([&] {
+            storage::SaveLibraryTree(0, openLibraryId());
+            if (entry)
+                FixedTrees::SaveRecycleBin();
+        });
+    } catch (...) {
+        setTitle(oldTitle);
+        throw;
     }
 }
 

@@ -6,6 +6,9 @@
 #include "trees/TreeFile.h"
 #include "trees/TreeTexts.h"
 #include "trees/gui/NoteOpener.h"
+#include "trees/gui/RetitleCommands.h"
+
+#include <QMap>
 
 using namespace qytest;
 using platform::TreeNode;
@@ -116,4 +119,65 @@ TEST_F(BinSaveFailureTest, TreesStayAsTheyWere)
         for (TTXT1* w : editor::noteWindows())
             delete w;
     }
+}
+
+// Retitling the note of an open window that lies in the bin names it anew in the library and in the bin:
+// when either file cannot be written, both files, both trees and the window keep the old title.
+TEST_F(BinSaveFailureTest, RetitleInTheBinChangesBothFilesOrNeither)
+{
+    const QString lib = newLibrary();
+    TreeNode* note = newNote("old");
+    saveLibrary();
+    const QString id = rec(note).ID;
+    selectOnly(window->notes, {note});
+    window->act("BJdelRe")->trigger();
+    TreeNode* entry = nodeOf(window->bin, "old");
+    ASSERT_NE(entry, nullptr);
+    trees::NoteOpener::OpenNoteWindow(window->bin, entry);
+    TTXT1* noteWindow = windowOf(id);
+    ASSERT_NE(noteWindow, nullptr);
+    ASSERT_EQ(noteWindow->LX, 100);
+    const QStringList files = {storage::libraryTreePath(lib), paths().catalogueFile, paths().recycleBinFile};
+    for (const QString& blocked : {paths().recycleBinFile, storage::libraryTreePath(lib)}) {
+        SCOPED_TRACE(blocked.toStdString());
+        QMap<QString, QByteArray> before;
+        for (const QString& f : files)
+            before.insert(f, readAll(f));
+        block(blocked);
+        asked.clear();
+        answers = {{Answer::Text, "new"}};
+        window->act("BJChgMM2DQ")->trigger();
+        unblock(blocked);
+        ASSERT_TRUE(writeAll(blocked, before.value(blocked)));
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.last().kind, storage::DialogKind::Info);
+        for (const QString& f : files)
+            EXPECT_EQ(readAll(f), before.value(f)) << f.toStdString();
+        EXPECT_EQ(cap(note), "old");
+        EXPECT_EQ(cap(entry), "old");
+        EXPECT_EQ(noteWindow->windowTitle(), "old");
+    }
+    answers = {{Answer::Text, "new"}};
+    window->act("BJChgMM2DQ")->trigger();
+    EXPECT_EQ(cap(entry), "new");
+    platform::NodeStore saved;
+    trees::LoadTreeFile(saved, paths().recycleBinFile, false);
+    EXPECT_EQ(cap(saved.topLevel(0)), "new");
+}
+
+// A title edited in the tree whose save fails goes back to the old one, in the tree and its window.
+TEST_F(BinSaveFailureTest, EditedTitleThatCannotBeSavedGoesBack)
+{
+    const QString lib = newLibrary();
+    TreeNode* note = newNote("old");
+    saveLibrary();
+    trees::NoteOpener::OpenNoteWindow(window->notes, note);
+    const QString file = storage::libraryTreePath(lib);
+    const QByteArray kept = readAll(file);
+    block(file);
+    EXPECT_ANY_THROW(trees::RetitleCommands::TreeBJNewText(window->notes, note, 0, "new"));
+    unblock(file);
+    EXPECT_EQ(cap(note), "old");
+    EXPECT_EQ(windowOf(rec(note).ID)->windowTitle(), "old");
+    ASSERT_TRUE(writeAll(file, kept));
 }
