@@ -3,7 +3,6 @@
 #include "platform/core/FileErrorText.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,17 +54,6 @@ bool FileSystemSync::sync(QString* error) const
         }
     }
     return true;
-}
-
-bool syncFileSystemsOf(const QStringList& paths, QString* error)
-{
-    QStringList folders;
-    for (const QString& path : paths) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!folders.contains(folder))
-            folders.append(folder);
-    }
-    return FileSystemSync(folders).sync(error);
 }
 
 } // namespace platform

@@ -33,8 +33,4 @@ private:
     QString m_error;
 };
 
-// The same in one call for files already written: syncs the file system of every folder that holds one of
-// paths. A write-back error met before the call may go unseen; a batch opens a FileSystemSync first.
-bool syncFileSystemsOf(const QStringList& paths, QString* error = nullptr);
-
 } // namespace platform

@@ -88,7 +88,9 @@ public:
     // and then made durable together: before any tree or catalogue stops naming the notes.
     void writeMarkers(CommandFiles& files, Painting& painting, qsizetype from = 0) const
     {
-        QStringList written;
+        // Opened before the first write, so that a write-back error met from then on is reported.
+        const platform::FileSystemSync sync({storage::mainPaths().backupDir});
+        bool written = false;
         for (qsizetype i = from; i < m_notes.size(); ++i) {
             const auto& [libraryId, noteId] = m_notes[i];
             if (!storage::isFileId(noteId) || !storage::isFileId(libraryId))
@@ -96,11 +98,11 @@ public:
             const QString path = storage::pendingTextPath(libraryId, noteId);
             files.keep(path);
             storage::PendingTextFile::write(path, QByteArray(), platform::Durability::Deferred);
-            written << path;
+            written = true;
             painting.now();
         }
         QString error;
-        if (!written.isEmpty() && !platform::syncFileSystemsOf(written, &error))
+        if (written && !sync.sync(&error))
             throw storage::FileError(error);
     }
     // Once nothing names the notes any more: their windows close without a question and their archives go.

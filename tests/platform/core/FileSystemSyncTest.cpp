@@ -8,17 +8,16 @@
 TEST(FileSystemSync, SyncsTheFoldersOfDeferredWritesAndNamesAFolderThatIsNotThere)
 {
     QTemporaryDir dir;
-    QStringList written;
+    const platform::FileSystemSync sync({dir.path()});
     for (int i = 0; i < 3; ++i) {
         const QString path = dir.filePath(QStringLiteral("f%1").arg(i));
         ASSERT_TRUE(platform::writeFileAtomic(path, QByteArray(10, 'x'), nullptr, platform::Durability::Deferred));
-        written << path;
     }
     QString error;
-    EXPECT_TRUE(platform::syncFileSystemsOf(written, &error)) << error.toStdString();
-    EXPECT_TRUE(platform::syncFileSystemsOf({}, &error));
+    EXPECT_TRUE(sync.sync(&error)) << error.toStdString();
+    EXPECT_TRUE(platform::FileSystemSync({}).sync(&error));
 
-    const QString gone = dir.filePath(QStringLiteral("gone/f"));
-    EXPECT_FALSE(platform::syncFileSystemsOf(written + QStringList{gone}, &error));
-    EXPECT_TRUE(error.contains(dir.filePath(QStringLiteral("gone")))) << error.toStdString();
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    EXPECT_FALSE(platform::FileSystemSync({dir.path(), gone}).sync(&error));
+    EXPECT_TRUE(error.contains(gone)) << error.toStdString();
 }
