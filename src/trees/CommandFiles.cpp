@@ -1,6 +1,7 @@
 #include "trees/CommandFiles.h"
 
 #include "storage/StorageError.h"
+#include "storage/StorageTexts.h"
 #include "trees/TreeFile.h"
 
 namespace trees {
@@ -42,7 +43,8 @@ void CommandFiles::allOrNone(const std::function<void()>& step) const
         const QString notRestored = restore();
         if (notRestored.isEmpty())
             throw;
-        throw storage::FileError(QString::fromUtf8(fault.what()) + u'\r' + notRestored);
+        throw storage::FileError(QString::fromUtf8(fault.what()) + u'\r' +
+                                 storage::storageText(storage::StorageText::NotPutBack, {notRestored}));
     }
 }
 

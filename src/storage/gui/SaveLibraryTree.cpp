@@ -1,6 +1,5 @@
 #include "storage/gui/SaveLibraryTree.h"
 
-#include "platform/core/FileRestorePoint.h"
 #include "platform/tree/VirtualTree.h"
 #include "storage/MainForm.h"
 #include "storage/MainPaths.h"
@@ -8,6 +7,7 @@
 #include "storage/StoragePaths.h"
 #include "storage/StorageTexts.h"
 #include "storage/gui/LibraryCatalogue.h"
+#include "trees/CommandFiles.h"
 #include "trees/TreeFile.h"
 
 namespace storage {
@@ -24,11 +24,11 @@ void SaveTreeAndSlice(const platform::NodeStore& store, const QString& libraryId
     const QString path = libraryTreePath(libraryId); // refuses an empty or malformed id
     // What both files held before: a save that fails after either was replaced (or only at the folder
     // sync after its rename) writes them back, so that the files agree with what the command reports.
-    platform::FileRestorePoint before;
-    QString error;
-    if (!before.keep(path, &error) || (withSlice && !before.keep(mainPaths().catalogueFile, &error)))
-        throw FileError(error);
-    try {
+    trees::CommandFiles before;
+    before.keep(path);
+    if (withSlice)
+        before.keep(mainPaths().catalogueFile);
+    before.allOrNone([&] {
         QString collected;
         // Refuses (FileError) a tree that did not load completely from this file.
         trees::SaveTreeFile(store, path, collectedElsewhere ? nullptr : &collected);
@@ -38,12 +38,7 @@ void SaveTreeAndSlice(const platform::NodeStore& store, const QString& libraryId
                 libraryIndexText = QStringLiteral(" ");
             LibraryCatalogue(2, libraryId, libraryIndexText);
         }
-    } catch (const std::exception& e) {
-        QString undoError;
-        if (!before.restore(&undoError))
-            throw FileError(QString::fromUtf8(e.what()) + u'\r' + storageText(StorageText::NotPutBack, {undoError}));
-        throw;
-    }
+    });
 }
 
 bool SaveLibraryTree(int treeOnly, const QString& libraryId)
