@@ -4,6 +4,7 @@
 #include "storage/MainPaths.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
+#include "storage/StorageTexts.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -30,10 +31,11 @@ bool isFileId(const QString& id)
     return true;
 }
 
-void requireFileId(const QString& id, const char* what)
+void requireFileId(const QString& id, IdOf of)
 {
     if (!isFileId(id))
-        throw InvalidIdError(QStringLiteral("The %1 \"%2\" is not an 18-digit id.").arg(QLatin1String(what), id));
+        throw InvalidIdError(
+            storageText(of == IdOf::Note ? StorageText::InvalidNoteId : StorageText::InvalidLibraryId, {id}));
 }
 
 QString formatFileId(const QDateTime& localTime, int number)

@@ -11,8 +11,9 @@ namespace storage {
 
 // True for exactly 18 ASCII digits. Ids read from files are checked with this before any path is built.
 bool isFileId(const QString& id);
-// Throws InvalidIdError (with what names the id, e.g. "note id") unless isFileId(id).
-void requireFileId(const QString& id, const char* what);
+enum class IdOf { Note, Library };
+// Throws InvalidIdError, naming what the id is of, unless isFileId(id).
+void requireFileId(const QString& id, IdOf of);
 
 // The id made of a time and a number (1-9998), with no check.
 QString formatFileId(const QDateTime& localTime, int number);

@@ -7,26 +7,26 @@ namespace storage {
 
 QString noteArchivePath(const QString& noteId)
 {
-    requireFileId(noteId, "note id");
+    requireFileId(noteId, IdOf::Note);
     return mainPaths().dataDir + noteId + QLatin1String(kArchiveSuffix);
 }
 
 QString libraryTreePath(const QString& libraryId)
 {
-    requireFileId(libraryId, "library id");
+    requireFileId(libraryId, IdOf::Library);
     return mainPaths().dataDir + libraryId + QLatin1String(kArchiveSuffix);
 }
 
 QString pendingTextPath(const QString& libraryId, const QString& noteId)
 {
-    requireFileId(libraryId, "library id");
-    requireFileId(noteId, "note id");
+    requireFileId(libraryId, IdOf::Library);
+    requireFileId(noteId, IdOf::Note);
     return mainPaths().backupDir + libraryId + u'-' + noteId + QLatin1String(kPendingSuffix);
 }
 
 QString textArchivePath(const QString& libraryId)
 {
-    requireFileId(libraryId, "library id");
+    requireFileId(libraryId, IdOf::Library);
     return mainPaths().backupDir + libraryId + QLatin1String(kTextArchiveSuffix);
 }
 

@@ -22,6 +22,10 @@ inline constexpr StorageTextKey PageTextUnreadable{{lang::kMsg, "PageTextUnreada
                                                    "笔记 %1 的文字无法从窗口读取, 没有保存任何内容。"};
 // The page could not be shown in its window (+ note id).
 inline constexpr StorageTextKey PageNotShown{{lang::kMsg, "PageNotShown"}, "笔记 %1 的页面无法在窗口中显示。"};
+// An id that is not 18 digits, where a note's or a library's id belongs (+ the id).
+inline constexpr StorageTextKey InvalidNoteId{{lang::kMsg, "InvalidNoteId"}, "“%1” 不是笔记的编号 (应为 18 位数字)。"};
+inline constexpr StorageTextKey InvalidLibraryId{{lang::kMsg, "InvalidLibraryId"},
+                                                 "“%1” 不是笔记库的编号 (应为 18 位数字)。"};
 // A failed save could not put back what it had replaced (+ the reason).
 inline constexpr StorageTextKey NotPutBack{{lang::kMsg, "NotPutBack"}, "已替换的文件未能恢复原样: %1"};
 // A note archive that does not decode (+ note id, the fault).

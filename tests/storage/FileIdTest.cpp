@@ -23,7 +23,13 @@ TEST(FileIdTest, OnlyEighteenAsciiDigitsAreIds)
     for (const char* bad : {"", "09121320260514004", "0912132026051400421", "09121320260514004a",
                             "../../../etc/passwd", "0912132026/5140042", "０９1213202605140042"}) {
         EXPECT_FALSE(isFileId(QString::fromUtf8(bad))) << bad;
-        EXPECT_THROW(requireFileId(QString::fromUtf8(bad), "note id"), InvalidIdError) << bad;
+        EXPECT_THROW(requireFileId(QString::fromUtf8(bad), IdOf::Note), InvalidIdError) << bad;
+    }
+    try {
+        requireFileId("1234", IdOf::Library);
+        ADD_FAILURE();
+    } catch (const InvalidIdError& e) {
+        EXPECT_STREQ(e.what(), "“1234” 不是笔记库的编号 (应为 18 位数字)。");
     }
 }
 

@@ -78,7 +78,7 @@ bool beginNote(NewNote& note, NoteBatch* batch)
     if (descriptor.isEmpty() || !mainComponent<platform::VirtualTree>("TreeBJ"))
         return false;
     note.libraryId = RecordField(recordSeparator(), descriptor, 2, QStringLiteral("NULL"));
-    requireFileId(note.libraryId, "library id");
+    requireFileId(note.libraryId, IdOf::Library);
     note.id = batch ? batch->newId() : NewFileId(1);
     return true;
 }

@@ -108,7 +108,7 @@ QString LibraryCatalogue(int mode, const QString& id, const QString& text)
         rebuildLibraryList(catalogue);
         return QString();
     case 1:
-        requireFileId(id, "library id");
+        requireFileId(id, IdOf::Library);
         catalogue.addLibrary(id, text);
         CatalogueFile::save(path, catalogue);
         appendLibraryTab(text); // only once the catalogue holds the library
