@@ -1,5 +1,7 @@
 #include "platform/core/ZipArchive.h"
 
+#include "platform/core/ZipErrorText.h"
+
 #include <zip.h>
 
 #include <cerrno>
@@ -26,11 +28,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
 
-QString zipErrorText(zip_error_t* error)
-{
-    return QString::fromUtf8(zip_error_strerror(error));
-}
-
 ZipReadResult failure(ZipError error, const QString& message)
 {
     ZipReadResult result;
@@ -50,14 +47,14 @@ ArchivePtr openArchive(const QByteArray& archive, ZipReadResult& result)
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
     if (!source) {
-        result = failure(ZipError::NotZip, QStringLiteral("无法打开 ZIP 压缩包: %1").arg(zipErrorText(&error)));
+        result = failure(ZipError::NotZip, QStringLiteral("无法打开 ZIP 压缩包: %1").arg(zipReason(&error)));
         zip_error_fini(&error);
         return {};
     }
     zip_t* za = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!za) {
         zip_source_free(source);
-        result = failure(ZipError::NotZip, QStringLiteral("数据不是可读的 ZIP 压缩包: %1").arg(zipErrorText(&error)));
+        result = failure(ZipError::NotZip, QStringLiteral("数据不是可读的 ZIP 压缩包: %1").arg(zipReason(&error)));
         zip_error_fini(&error);
         return {};
     }
@@ -76,13 +73,13 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za, index, 0, &st) != 0)
-        return damaged(QString::fromUtf8(zip_strerror(za)));
+        return damaged(zipReason(za));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(budget))
         return damaged(QStringLiteral("大小不合理"));
 
     FilePtr file(zip_fopen_index(za, index, 0));
     if (!file)
-        return damaged(QString::fromUtf8(zip_strerror(za)));
+        return damaged(zipReason(za));
 
     if (st.valid & ZIP_STAT_SIZE) {
         // One read straight into a buffer of the declared size; one byte more must find the end (which is
@@ -90,13 +87,13 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
         data = QByteArray(qsizetype(st.size), Qt::Uninitialized);
         const zip_int64_t n = zip_fread(file.get(), data.data(), st.size);
         if (n < 0)
-            return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+            return damaged(zipReason(file.get()));
         if (zip_uint64_t(n) != st.size)
             return damaged(QStringLiteral("比目录所记的短"));
         char more;
         const zip_int64_t past = zip_fread(file.get(), &more, 1);
         if (past < 0)
-            return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+            return damaged(zipReason(file.get()));
         if (past > 0)
             return damaged(QStringLiteral("比目录所记的长"));
     } else {
@@ -105,7 +102,7 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
             if (n < 0)
-                return damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+                return damaged(zipReason(file.get()));
             if (n == 0)
                 break;
             if (data.size() + n > budget)
@@ -284,24 +281,24 @@ QString addEntries(zip_t* za, const QList<ZipWriteEntry>& entries,
             data = zip_source_buffer(za, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
         }
         if (!data)
-            return QString::fromUtf8(zip_strerror(za));
+            return zipReason(za);
         const QByteArray name = entry.name.toUtf8();
         const zip_int64_t index = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            const QString why = QStringLiteral("\"%1\": %2").arg(entry.name, QString::fromUtf8(zip_strerror(za)));
+            const QString why = QStringLiteral("\"%1\": %2").arg(entry.name, zipReason(za));
             zip_source_free(data);
             return why;
         }
         if (!entry.deflated
             && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(entry.level)) != 0)
-            return QString::fromUtf8(zip_strerror(za));
+            return zipReason(za);
         if (entry.extra.id != 0) {
             if (entry.extra.data.size() > 0xFFFF - 4)
                 return QStringLiteral("“%1” 的附加字段过长").arg(entry.name);
             if (zip_file_extra_field_set(za, zip_uint64_t(index), entry.extra.id, ZIP_EXTRA_FIELD_NEW,
                                          reinterpret_cast<const zip_uint8_t*>(entry.extra.data.constData()),
                                          zip_uint16_t(entry.extra.data.size()), ZIP_FL_CENTRAL) != 0)
-                return QString::fromUtf8(zip_strerror(za));
+                return zipReason(za);
         }
     }
     return {};
@@ -390,14 +387,14 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
     zip_error_init(&zerr);
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &zerr);
     if (!target) {
-        const QString why = zipErrorText(&zerr);
+        const QString why = zipReason(&zerr);
         zip_error_fini(&zerr);
         return fail(why);
     }
     zip_source_keep(target);
     zip_t* za = zip_open_from_source(target, ZIP_TRUNCATE, &zerr);
     if (!za) {
-        const QString why = zipErrorText(&zerr);
+        const QString why = zipReason(&zerr);
         zip_error_fini(&zerr);
         zip_source_free(target);
         zip_source_free(target);
@@ -415,12 +412,12 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
     if (const QString why = addEntries(za, entries, deflatedSources); !why.isEmpty())
         return abandon(why);
     if (zip_close(za) != 0)
-        return abandon(QString::fromUtf8(zip_strerror(za)));
+        return abandon(zipReason(za));
 
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_source_open(target) != 0) {
-        const QString why = QString::fromUtf8(zip_error_strerror(zip_source_error(target)));
+        const QString why = zipReason(zip_source_error(target));
         zip_source_free(target);
         return fail(why);
     }
@@ -435,7 +432,7 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
             out.resize(out.size() * 2);
         const zip_int64_t n = zip_source_read(target, out.data() + filled, zip_uint64_t(out.size() - filled));
         if (n < 0) {
-            const QString why = QString::fromUtf8(zip_error_strerror(zip_source_error(target)));
+            const QString why = zipReason(zip_source_error(target));
             zip_source_close(target);
             zip_source_free(target);
             return fail(why);
@@ -470,13 +467,13 @@ bool writeZipEntriesTo(const QList<ZipWriteEntry>& entries, const ZipPut& put, Q
     zip_error_init(&zerr);
     zip_source_t* source = zip_source_function_create(&PutTarget::callback, &target, &zerr);
     if (!source) {
-        const QString why = zipErrorText(&zerr);
+        const QString why = zipReason(&zerr);
         zip_error_fini(&zerr);
         return fail(why);
     }
     zip_t* za = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &zerr);
     if (!za) {
-        const QString why = zipErrorText(&zerr);
+        const QString why = zipReason(&zerr);
         zip_error_fini(&zerr);
         zip_source_free(source);
         return fail(why);
@@ -487,7 +484,7 @@ bool writeZipEntriesTo(const QList<ZipWriteEntry>& entries, const ZipPut& put, Q
     if (why.isEmpty() && zip_close(za) == 0)
         return true;
     if (why.isEmpty())
-        why = QString::fromUtf8(zip_strerror(za));
+        why = zipReason(za);
     zip_discard(za);
     return fail(why);
 }

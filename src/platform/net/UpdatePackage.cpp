@@ -4,6 +4,7 @@
 #include "PackageMemberName.h"
 #include "StagedInstall.h"
 #include "platform/core/FileErrorText.h"
+#include "platform/core/ZipErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,28 +88,6 @@ struct ZipClose {
 struct ZipFileClose {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
-
-// Why libzip could not read, as the user reads it.
-QString zipReason(zip_error_t* error)
-{
-    switch (zip_error_code_zip(error)) {
-    case ZIP_ER_CRC: return QStringLiteral("校验不符");
-    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("压缩数据无效");
-    case ZIP_ER_INCONS: return QStringLiteral("压缩包前后不一致");
-    case ZIP_ER_NOZIP: return QStringLiteral("不是压缩包");
-    case ZIP_ER_EOF: return QStringLiteral("数据提前结束");
-    case ZIP_ER_MEMORY: return QStringLiteral("内存不足");
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("不支持的压缩或加密方式");
-    default: break;
-    }
-    return QString::fromUtf8(zip_error_strerror(error));
-}
-
-QString zipMessage(zip_t* z)
-{
-    return zipReason(zip_get_error(z));
-}
 
 int modeFor(zip_uint8_t opsys, zip_uint32_t attributes, bool directory)
 {
@@ -215,7 +194,7 @@ UpdatePackage UpdatePackage::open(const QString& path, const QByteArray& publicK
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
-            throw PackageError(Kind::NotPackage, zipMessage(z));
+            throw PackageError(Kind::NotPackage, zipReason(z));
         if (directory && st.size != 0)
             refuse(QStringLiteral("文件夹“%1”含有数据").arg(name->path));
         if (!directory) {
@@ -265,7 +244,7 @@ void UpdatePackage::authenticate(const PackageMember& member) const
     if (!in) {
         if (passwordRefused(zip_get_error(z)))
             wrongPassword();
-        damaged(member.path, zipMessage(z));
+        damaged(member.path, zipReason(z));
     }
     QByteArray buf(kChunk, Qt::Uninitialized);
     for (;;) {
@@ -275,7 +254,7 @@ void UpdatePackage::authenticate(const PackageMember& member) const
         if (n < 0) {
             if (passwordRefused(zip_file_get_error(in.get())))
                 wrongPassword();
-            damaged(member.path, zipReason(zip_file_get_error(in.get())));
+            damaged(member.path, zipReason(in.get()));
         }
     }
 }
@@ -288,13 +267,13 @@ QByteArray UpdatePackage::readMember(const PackageMember& member, qint64 limit) 
     std::unique_ptr<zip_file_t, ZipFileClose> in(
         zip_fopen_index_encrypted(z, zip_uint64_t(member.index), 0, d->password.constData()));
     if (!in)
-        damaged(member.path, zipMessage(z));
+        damaged(member.path, zipReason(z));
     QByteArray bytes(member.size + 1, Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), bytes.data() + done, zip_uint64_t(bytes.size() - done));
         if (n < 0)
-            damaged(member.path, zipReason(zip_file_get_error(in.get())));
+            damaged(member.path, zipReason(in.get()));
         if (n == 0)
             break;
         done += n;
@@ -336,7 +315,7 @@ void UpdatePackage::extractMember(const PackageMember& member, const QString& ta
     if (!in) {
         if (passwordRefused(zip_get_error(z)))
             wrongPassword();
-        damaged(member.path, zipMessage(z));
+        damaged(member.path, zipReason(z));
     }
     const QByteArray nativeTarget = QFile::encodeName(target);
     int fd;
@@ -363,7 +342,7 @@ void UpdatePackage::extractMember(const PackageMember& member, const QString& ta
             abandon(true);
             if (passwordRefused(zip_file_get_error(in.get())))
                 wrongPassword();
-            damaged(member.path, zipReason(zip_file_get_error(in.get())));
+            damaged(member.path, zipReason(in.get()));
         }
         if (n == 0)
             break;
