@@ -1,7 +1,7 @@
 // Every kind of save, run once for each file-system call it makes with that one call failing: the save
-// reports the failure, no file is left torn, no temporary file stays behind, and a failure before the
-// rename leaves the old file byte for byte. A save of two files that reports failure leaves both as they
-// were, also when only a folder sync after a rename failed. A full disk (ENOSPC, or a short write and
+// reports the failure, no file is left torn, no temporary file stays behind, and the old file stays byte
+// for byte, also when only the folder sync after the rename failed. A save of two files that reports
+// failure leaves both as they were. A full disk (ENOSPC, or a short write and
 // then ENOSPC) fails every kind of save with the system's reason and keeps the old files.
 #include "platform/core/AtomicFile.h"
 
@@ -167,8 +167,9 @@ TEST_P(FaultInjection, EveryFailedCallIsAFailedSaveThatKeepsTheOldFile)
             }
             for (const auto& [file, bytes] : before)
                 EXPECT_TRUE(after.count(file)) << file.toStdString() << " is gone";
-            // A save of one file that failed before its rename leaves the folder byte for byte as it was.
-            if (now.size() == 1 && !afterRename(call)) {
+            // A failed save of one file leaves the folder byte for byte as it was, also when only the
+            // folder sync after its rename failed.
+            if (now.size() == 1) {
                 EXPECT_TRUE(after == before) << "the folder changed";
             }
 
@@ -240,8 +241,8 @@ TEST_P(FaultInjection, AFullDiskFailsTheSaveWithItsReasonAndKeepsTheOldFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfSave, FaultInjection,
-                         ::testing::Values("note", "tree", "catalogue", "settings", "textarchive", "merge", "binmove",
-                                           "binrestore"));
+                         ::testing::Values("note", "tree", "catalogue", "settings", "firstsettings", "textarchive",
+                                           "merge", "binmove", "binrestore"));
 
 class Figures : public ::testing::Environment {
 public:

@@ -103,8 +103,24 @@ WriteBody bytesBody(const QByteArray& bytes)
     return [&bytes](int fd, QString&) { return writeAll(fd, bytes.constData(), bytes.size()); };
 }
 
+// A second name for the file about to be replaced, so that a save whose folder sync fails after the
+// rename can put the old file back; "" when there is none to be had (a file system without hard links).
+// The name is a temporary one: the next start removes it if the program dies before it is gone.
+QByteArray linkOldFile(const QString& path, const QByteArray& nativePath)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray backup = QFile::encodeName(randomTempPath(path));
+        if (::link(nativePath.constData(), backup.constData()) == 0)
+            return backup;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
 // Writes (through body), syncs and closes fd (the temporary file temp), renames it over path and syncs
-// the folder. The temporary file is removed on every failure before the rename.
+// the folder. The temporary file is removed on every failure before the rename; when only the folder
+// sync fails, the old file is put back (a new one removed), so that a reported failure changes nothing.
 bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBody& body, QString* error,
                  Durability durability)
 {
@@ -119,7 +135,8 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBo
     };
     // A replaced file keeps its permissions.
     struct stat old {};
-    if (::stat(nativePath.constData(), &old) == 0 && S_ISREG(old.st_mode))
+    const bool replacing = ::stat(nativePath.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replacing)
         ::fchmod(fd, old.st_mode & 07777);
     QString reason;
     if (!body(fd, reason)) {
@@ -135,11 +152,28 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBo
         return fail(FileAction::Write, errno, true);
     if (!closeChecked(fd))
         return fail(FileAction::Write, errno, false);
-    if (::rename(nativeTemp.constData(), nativePath.constData()) != 0)
-        return fail(FileAction::Replace, errno, false);
-    if (durability == Durability::Synced)
-        return syncFolder(folderOf(path), error);
-    return true;
+    const bool synced = durability == Durability::Synced;
+    const QByteArray backup = synced && replacing ? linkOldFile(path, nativePath) : QByteArray();
+    if (::rename(nativeTemp.constData(), nativePath.constData()) != 0) {
+        const int err = errno;
+        if (!backup.isEmpty())
+            ::unlink(backup.constData());
+        return fail(FileAction::Replace, err, false);
+    }
+    if (!synced)
+        return true;
+    if (syncFolder(folderOf(path), error)) {
+        if (!backup.isEmpty())
+            ::unlink(backup.constData()); // a leftover is removed at the next start
+        return true;
+    }
+    // The new file might not outlive a crash, and the save reports failure: the old state goes back.
+    if (!backup.isEmpty())
+        ::rename(backup.constData(), nativePath.constData());
+    else if (!replacing)
+        ::unlink(nativePath.constData());
+    syncFolder(folderOf(path), nullptr);
+    return false;
 }
 
 // A target that is a symbolic link is written where the link points, so the link stays.

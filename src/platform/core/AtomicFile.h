@@ -2,7 +2,8 @@
 // Whole-file writes that leave either the old file or the new one, never a torn one:
 // the bytes go to a temporary file in the same folder, which is then renamed over the target.
 // A write counts as done only when writing, syncing and closing the temporary file all succeeded,
-// the rename succeeded, and (Synced) the folder was synced; anything else is reported as failed.
+// the rename succeeded, and (Synced) the folder was synced; anything else is reported as failed, and
+// leaves the old file (or no file) in place: also when only the folder sync after the rename failed.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

@@ -3,6 +3,7 @@
 //                                                 reported success, 1 when it reported a failure
 //   fault_saver <kind> <program folder> check     prints "<file> old|new|damaged|missing" per file of the kind
 // Kinds: note (archive and pending text), tree (tree file and catalogue slice), catalogue, settings,
+// firstsettings (the first save of the settings, where there was no file),
 // textarchive, merge (a merge pass of one pending text into its text archive), binmove (the bin, then the
 // library whose note moved there, as one save), binrestore (the library, then the bin).
 #include "search/MergePass.h"
@@ -228,6 +229,13 @@ QString settingsState()
     });
 }
 
+// Before the first save of the settings there is no file: that is their old state.
+QString firstSettingsState()
+{
+    const QString s = settingsState();
+    return s == QStringLiteral("missing") ? QStringLiteral("old") : s;
+}
+
 QString textArchiveState()
 {
     return state(storage::textArchivePath(kLib), [] {
@@ -250,6 +258,8 @@ std::map<QString, Kind> kinds()
         {"tree", {saveTree, {{"tree", treeState}, {"catalogue", catalogueState}}}},
         {"catalogue", {saveCatalogue, {{"catalogue", catalogueState}}}},
         {"settings", {saveSettings, {{"settings", settingsState}}}},
+        {"firstsettings",
+         {[](const QString& w) { return w == QStringLiteral("old") || saveSettings(w); }, {{"settings", firstSettingsState}}}},
         {"textarchive", {saveTextArchive, {{"textarchive", textArchiveState}}}},
         {"merge", {mergePass, {{"textarchive", textArchiveState}, {"pending", pendingState}}}},
         {"binmove", {[](const QString& w) { return saveBinAndLibrary(w, true); }, {{"bin", binState}, {"tree", treeState}}}},
