@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString noteId(int i) { return QStringLiteral("%1").arg(414243202604040000LL + i, 18, 10, QChar('0')); }
@@ -69,11 +72,20 @@ void BM_WriteSetting(benchmark::State& state)
         storage::SettingValue(u'w', "EditIS", noteId(i++ % n), "0");
 }
 
+// Both sizes, each repeated 7 times and printed as min / median / max (the raw read, measured in the
+// same run, is the baseline).
+void repeated(benchmark::internal::Benchmark* b)
+{
+    b->Arg(20000)->Arg(100000)->Repetitions(7)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
 } // namespace
 
-BENCHMARK(BM_RawRead)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Parse)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSettingOfUnchangedFile)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WriteSetting)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRead)->Apply(repeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse)->Apply(repeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSettingOfUnchangedFile)->Apply(repeated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteSetting)->Apply(repeated)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
