@@ -63,7 +63,7 @@ bool recordPages(PreviewPdf& pdf, QPrinter* target, bool withImages)
 }
 
 // One page of the PDF over one of the preview widget's pages (whose paper starts at its origin),
-// rendered when first painted.
+// rendered when first painted, at the size the view shows it (again when the zoom changes).
 class PdfPageItem : public QGraphicsItem {
 public:
     enum { Type = UserType + 0x5150 };
@@ -71,14 +71,25 @@ public:
     PdfPageItem(std::shared_ptr<PreviewPdf> pdf, int page, QGraphicsItem* paper)
         : QGraphicsItem(paper), m_pdf(std::move(pdf)), m_page(page)
     {
-        setCacheMode(DeviceCoordinateCache);
     }
     int type() const override { return Type; }
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), QSizeF(m_pdf->sheetSize())); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
     {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(boundingRect(), m_pdf->page(m_page));
+        const QTransform world = painter->worldTransform();
+        if (world.type() > QTransform::TxScale) { // turned or sheared: the whole sheet, scaled
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(boundingRect(), m_pdf->page(m_page));
+            return;
+        }
+        // Pixel for pixel: rendered at the shown size (in the device's pixels), drawn without scaling.
+        const QRect shown = world.mapRect(boundingRect()).toAlignedRect();
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
+        const QImage& image = m_pdf->page(m_page, (QSizeF(shown.size()) * ratio).toSize());
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->drawImage(QRectF(shown), image);
+        painter->restore();
     }
 
 private:

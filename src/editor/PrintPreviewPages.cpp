@@ -32,12 +32,15 @@ bool PreviewPdf::madeFor(const QPageLayout& layout, const QPageRanges& ranges, i
            m_ranges == ranges && m_resolution == resolution;
 }
 
-const QImage& PreviewPdf::page(int index)
+const QImage& PreviewPdf::page(int index, QSize size)
 {
+    if (size.isEmpty())
+        size = m_sheet;
     QImage& image = m_images.at(size_t(index));
-    if (image.isNull()) {
-        image = m_document.render(index, m_sheet);
-        ++m_rendered;
+    if (image.size() != size) {
+        if (image.isNull())
+            ++m_rendered;
+        image = m_document.render(index, size);
     }
     return image;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The pages of a note's print preview: the engine's own PDF of the note, made for one page layout, each
-// page rendered from it at the preview's resolution when it is first asked for.
+// page rendered from it at the size it is shown at when it is first asked for.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -27,8 +27,9 @@ public:
     int pageCount() const { return int(m_images.size()); }
     // A page's image: the whole sheet, margins included, at the resolution.
     QSize sheetSize() const { return m_sheet; }
-    // The page's image, rendered on the first call.
-    const QImage& page(int index);
+    // The page's image: the whole sheet at the resolution (size empty) or at size, rendered when first
+    // asked for at that size. The last image of each page is kept.
+    const QImage& page(int index, QSize size = {});
     int pagesRendered() const { return m_rendered; }
 
 private:

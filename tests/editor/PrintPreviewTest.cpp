@@ -7,11 +7,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPdfDocument>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -136,6 +138,16 @@ TEST_F(PrintPreview, ThePreviewShowsTheNotesPagesEachRenderedWhenFirstShown)
     EXPECT_EQ(pixelsNear(last, Qt::red), 0);
     EXPECT_EQ(shown.note->pdfsMade(), 1);
 
+    // Zoomed in, the page is rendered again at the shown size: the band grows with it.
+    shown.widget.setCurrentPage(1);
+    const int rendered = shown.note->pagesRendered();
+    shown.widget.setZoomFactor(2 * shown.widget.zoomFactor());
+    auto* view = shown.widget.findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    view->horizontalScrollBar()->setValue(0);
+    view->verticalScrollBar()->setValue(0);
+    EXPECT_GT(pixelsNear(shown.widget.grab().toImage(), Qt::red), 2 * pixelsNear(first, Qt::red));
+    EXPECT_EQ(shown.note->pagesRendered(), rendered);
 }
 
 // Where a block of this colour sits on the page shown: its left, top and width as parts of the paper's
