@@ -41,9 +41,10 @@ void expectTextsWhole(TZVAbout& box)
     for (QWidget* w : body) {
         EXPECT_TRUE(inside.contains(w->geometry())) << w->objectName().toStdString();
         for (QWidget* other : body)
-            if (other != w)
+            if (other != w) {
                 EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                     << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+            }
     }
     EXPECT_EQ(box.Panel1->width(), box.width());
     EXPECT_EQ(box.Label2->x(), box.width() - 4);

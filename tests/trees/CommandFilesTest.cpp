@@ -28,8 +28,9 @@ TEST(CommandFiles, AFailedStepPutsEveryKeptFileBack)
         QStringList paths;
         for (int i = 0; i < count; ++i) {
             paths << dir.filePath(QStringLiteral("f%1").arg(i));
-            if (i % 2 == 0) // every other file exists before the command
+            if (i % 2 == 0) { // every other file exists before the command
                 ASSERT_TRUE(platform::writeFileAtomic(paths.last(), "old " + QByteArray::number(i)));
+            }
         }
         CommandFiles files;
         EXPECT_THROW(files.allOrNone([&] {

@@ -326,7 +326,6 @@ TEST(TreeStream, DamagedSizesAndCountsFailWithCorruptData)
         QByteArray node; // a top-level node chunk
         QString message;
     };
-    const auto part = [](const char* text) { return QString::fromLatin1(text); };
     QByteArray oddCaption = chunk(1, chunk(2, baseRecord(0)) + chunk(3, QByteArray("A\0x", 3)) + good);
     const Case cases[] = {
         {"anchor missing", chunk(2, baseRecord(0)), QString::fromLatin1(TreeStreamText::AnchorMissing)},

@@ -21,6 +21,23 @@ NodeStore::~NodeStore()
 
 TreeNode* NodeStore::parentSlot(TreeNode* parentOrNull) const { return parentOrNull ? parentOrNull : m_root.get(); }
 
+std::pair<TreeNode*, int> NodeStore::placeOf(TreeNode* target, AttachMode mode) const
+{
+    switch (mode) {
+    case AttachMode::Before:
+    case AttachMode::After:
+        if (!target)
+            return {nullptr, 0};
+        return {parentSlot(target->m_parent), target->m_row + (mode == AttachMode::After ? 1 : 0)};
+    case AttachMode::AsFirstChild:
+        return {parentSlot(target), 0};
+    case AttachMode::AsLastChild:
+        break;
+    }
+    TreeNode* slot = parentSlot(target);
+    return {slot, slot->childCount()};
+}
+
 TreeNode* NodeStore::publicParent(const TreeNode* node) const { return node ? node->m_parent : nullptr; }
 
 int NodeStore::topLevelCount() const { return m_root->childCount(); }
@@ -125,25 +142,9 @@ TreeNode* NodeStore::addChild(TreeNode* parentOrNull)
 
 TreeNode* NodeStore::insertNode(TreeNode* target, AttachMode mode)
 {
-    TreeNode* slot = nullptr;
-    int row = 0;
-    switch (mode) {
-    case AttachMode::Before:
-    case AttachMode::After:
-        if (!target)
-            return nullptr;
-        slot = parentSlot(target->m_parent);
-        row = target->m_row + (mode == AttachMode::After ? 1 : 0);
-        break;
-    case AttachMode::AsFirstChild:
-        slot = parentSlot(target);
-        row = 0;
-        break;
-    case AttachMode::AsLastChild:
-        slot = parentSlot(target);
-        row = slot->childCount();
-        break;
-    }
+    const auto [slot, row] = placeOf(target, mode);
+    if (!slot)
+        return nullptr;
     TreeNode* parentPub = slot == m_root.get() ? nullptr : slot;
     if (signalsWanted())
         emit nodeAboutToBeInserted(parentPub, row);
@@ -194,25 +195,9 @@ bool NodeStore::moveNode(TreeNode* node, TreeNode* target, AttachMode mode)
         return true;
     if (target && node->isAncestorOf(target))
         return false;
-    TreeNode* slot = nullptr;
-    int row = 0;
-    switch (mode) {
-    case AttachMode::Before:
-    case AttachMode::After:
-        if (!target)
-            return false;
-        slot = parentSlot(target->m_parent);
-        row = target->m_row + (mode == AttachMode::After ? 1 : 0);
-        break;
-    case AttachMode::AsFirstChild:
-        slot = parentSlot(target);
-        row = 0;
-        break;
-    case AttachMode::AsLastChild:
-        slot = parentSlot(target);
-        row = slot->childCount();
-        break;
-    }
+    auto [slot, row] = placeOf(target, mode);
+    if (!slot)
+        return false;
     TreeNode* oldSlot = parentSlot(node->m_parent);
     writeStates(node, node->m_states | NodeState::Initialized);
     if (target)

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -128,6 +129,8 @@ signals:
 
 private:
     TreeNode* parentSlot(TreeNode* parentOrNull) const;
+    // Where a node attached to target in this mode goes: the parent slot and the row (no slot: nowhere).
+    std::pair<TreeNode*, int> placeOf(TreeNode* target, AttachMode mode) const;
     TreeNode* publicParent(const TreeNode* node) const;
     TreeNode* attach(std::unique_ptr<TreeNode> node, TreeNode* parentSlot, int row);
     std::unique_ptr<TreeNode> detach(TreeNode* node);

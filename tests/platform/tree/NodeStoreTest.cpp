@@ -338,8 +338,9 @@ TEST(NodeStore, DeepChainIsFreedWithoutRecursion)
         ASSERT_EQ(last->level(), depth - 1);
         c.free(store);
         EXPECT_EQ(freed, depth) << c.how;
-        if (store)
+        if (store) {
             EXPECT_TRUE(store->isEmpty()) << c.how;
+        }
     }
 }
 
