@@ -5,17 +5,16 @@
 #include "editor/TTXT1.h"
 #include "platform/tree/VirtualTree.h"
 #include "storage/MainPaths.h"
-#include "storage/RecordField.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/CommandFiles.h"
 #include "trees/NodeRecord.h"
-#include "trees/NodeTimeStamp.h"
 #include "trees/NoteIds.h"
 #include "trees/TreeTexts.h"
 #include "trees/gui/BinCommandUndo.h"
+#include "trees/gui/EntryCopy.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteDeletion.h"
@@ -120,29 +119,7 @@ bool hasAncestorIn(const TreeNode* node, const QSet<const TreeNode*>& set)
 
 TreeNode* RecycleBin::CopyToRecycleBin(TreeNode* node)
 {
-    VirtualTree* bin = TreeHuiShouZhan();
-    if (!bin || !node)
-        return nullptr;
-    const NoteNodeData source = nodeRecord(node);
-    TreeNode* parentEntry = nullptr;
-    QString parentId;
-    if (TreeNode* parent = node->parent()) {
-        parentId = nodeRecord(parent).ID;
-        parentEntry = LocateNote(0, QString(), bin, 1, parentId);
-    }
-    TreeNode* entry = bin->store().addChild(parentEntry);
-    NoteNodeData& r = nodeRecord(entry);
-    r.Cap = source.Cap;
-    r.ID = source.ID;
-    r.Ver = source.Ver;
-    r.ImgIn = source.ImgIn;
-    r.mm = source.mm;
-    r.Size = source.Size;
-    r.LX = source.LX;
-    r.XID = parentEntry ? source.XID + storage::recordSeparator() + parentId : source.XID;
-    r.ModifyTime = NodeTimeStamp();
-    r.CreateTime = r.ModifyTime;
-    return entry;
+    return node ? AddEntryCopy(TreeHuiShouZhan(), node, nodeRecord(node).ID) : nullptr;
 }
 
 void RecycleBin::BJdelReClick(QObject*)

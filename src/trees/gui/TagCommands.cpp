@@ -2,10 +2,10 @@
 
 #include "platform/tree/VirtualTree.h"
 #include "storage/FileId.h"
-#include "storage/RecordField.h"
 #include "trees/NodeRecord.h"
 #include "trees/NodeTimeStamp.h"
 #include "trees/NoteIds.h"
+#include "trees/gui/EntryCopy.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteLocator.h"
@@ -16,33 +16,6 @@ using platform::TreeNode;
 using platform::VirtualTree;
 
 namespace {
-
-// A copy of a note's record in the target tree, under its parent note's first entry when it has one.
-TreeNode* addCopy(VirtualTree* target, TreeNode* note, const QString& id)
-{
-    if (!target || !note)
-        return nullptr;
-    const NoteNodeData source = nodeRecord(note);
-    TreeNode* parentEntry = nullptr;
-    QString parentId;
-    if (TreeNode* parent = note->parent()) {
-        parentId = nodeRecord(parent).ID;
-        parentEntry = LocateNote(0, QString(), target, 1, parentId);
-    }
-    TreeNode* entry = target->store().addChild(parentEntry);
-    NoteNodeData& r = nodeRecord(entry);
-    r.Cap = source.Cap;
-    r.LX = source.LX;
-    r.Ver = source.Ver;
-    r.ImgIn = source.ImgIn;
-    r.mm = source.mm;
-    r.Size = source.Size;
-    r.ID = id;
-    r.XID = parentEntry ? source.XID + storage::recordSeparator() + parentId : source.XID;
-    r.ModifyTime = NodeTimeStamp();
-    r.CreateTime = r.ModifyTime;
-    return entry;
-}
 
 QString copyId(const QString& noteId) { return noteId + u'-' + storage::NewFileId(0); }
 
@@ -92,7 +65,7 @@ TreeNode* TagCommands::AddTagEntry(int kind, TreeNode* node)
     if (!tags || !node)
         return nullptr;
     if (kind == 1)
-        return addCopy(tags, node, copyId(nodeRecord(node).ID));
+        return AddEntryCopy(tags, node, copyId(nodeRecord(node).ID));
     if (kind != 2)
         return nullptr;
     const NoteNodeData source = nodeRecord(node);
@@ -109,7 +82,7 @@ TreeNode* TagCommands::AddFavourite(int kind, TreeNode* node)
 {
     if (kind != 1 || !node)
         return nullptr;
-    return addCopy(TreeShouCang(), node, nodeRecord(node).ID);
+    return AddEntryCopy(TreeShouCang(), node, nodeRecord(node).ID);
 }
 
 void TagCommands::BQInsBJClick(QObject*)
