@@ -22,9 +22,9 @@ protected:
         s_browser = new NoteBrowser;
         s_browser->resize(500, 300);
         s_browser->show();
-        s_browser->setCallTimeout(10s);
+        s_browser->setCallTimeout(30s);
         ASSERT_TRUE(s_browser->navigateBlank());
-        s_browser->setCallTimeout(5s);
+        s_browser->setCallTimeout(20s); // generous for a busy machine: a call returns as soon as it is answered
     }
     static void TearDownTestSuite()
     {

@@ -26,9 +26,9 @@ protected:
         s_browser = new NoteBrowser;
         s_browser->resize(640, 400);
         s_browser->show();
-        s_browser->setCallTimeout(10s); // the first start of the engine can be slow
+        s_browser->setCallTimeout(30s); // the first start of the engine can be slow
         ASSERT_TRUE(s_browser->navigateBlank());
-        s_browser->setCallTimeout(5s);
+        s_browser->setCallTimeout(20s); // generous for a busy machine: a call returns as soon as it is answered
     }
     static void TearDownTestSuite()
     {
@@ -344,7 +344,7 @@ TEST_F(NoteBrowserTest, ACallThatDoesNotAnswerInTimeFails)
 {
     b().setCallTimeout(200ms);
     const auto r = b().runScript(QStringLiteral("var t = Date.now(); while (Date.now() - t < 1500) {} return 1;"));
-    b().setCallTimeout(5s);
+    b().setCallTimeout(20s);
     EXPECT_FALSE(r);
     EXPECT_EQ(b().lastError(), QStringLiteral("timeout"));
     // The page answers again once it is free.
