@@ -122,8 +122,9 @@ TEST_F(FontDialogTest, OpensOnTheFontAsTheProgramNamesItAndOffersTheMappedFamili
         const QStringList offered = listed(families);
         for (const platform::FamilyAlias& alias : platform::familyAliases())
             EXPECT_TRUE(offered.contains(alias.family)) << alias.family.toStdString();
-        if (*c.family)
+        if (*c.family) {
             EXPECT_EQ(families->currentItem() ? families->currentItem()->text() : QString(), c.family);
+        }
         EXPECT_EQ(dialog.choice(), c.initial);
         if (c.initial.family == "新宋体")
             qytest::saveWindowShot(&dialog, "editor-font-dialog");
@@ -182,8 +183,9 @@ TEST_F(FontDialogTest, TypedFamiliesAndSizesAreTakenAsOfferedAndOthersCannotBeCo
         EXPECT_EQ(part<QDialogButtonBox>(&dialog, "")->button(QDialogButtonBox::Ok)->isEnabled(), c.confirmable);
         QTest::keyClick(family, Qt::Key_Return);
         EXPECT_EQ(result.has_value(), c.confirmable);
-        if (c.confirmable)
+        if (c.confirmable) {
             EXPECT_EQ(dialog.choice(), font(QString::fromUtf8(c.chosenFamily), c.chosenSize));
+        }
     }
 }
 

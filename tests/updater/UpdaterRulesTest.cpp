@@ -233,8 +233,9 @@ TEST_F(LanguageTextTest, SettingsAreWrittenAndDeletedInPlace)
             qytest::writeAll(file, c.before);
         EXPECT_EQ(UpdaterSettingValue(ctx, c.op, c.section, c.key, c.value), QString());
         EXPECT_EQ(qytest::readAll(file), c.after);
-        if (c.op == u'w')
+        if (c.op == u'w') {
             EXPECT_EQ(value(c.section, c.key), c.value);
+        }
     }
     // A UTF-16 file stays UTF-16.
     qytest::writeAll(file, platform::toUtf16LeWithBom("[UP]\r\nA=1\r\n"));

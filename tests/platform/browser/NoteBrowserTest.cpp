@@ -393,8 +393,9 @@ TEST_F(NoteBrowserTest, ADocumentThePageLoadedItselfIsNeverReadAsTheNote)
         write(c.page);
         EXPECT_EQ(b().bodyTextUtf8().value_or("<failed>"), QByteArray("note")) << c.name;
         QSignalSpy loads(b().view()->page(), &QWebEnginePage::loadFinished);
-        if (*c.script)
+        if (*c.script) {
             ASSERT_TRUE(b().runScript(QString::fromLatin1(c.script))) << c.name;
+        }
         ASSERT_TRUE(!loads.isEmpty() || loads.wait(5000)) << c.name;
         EXPECT_FALSE(b().outerHtmlUtf8()) << c.name;
         EXPECT_FALSE(b().bodyTextUtf8()) << c.name;
