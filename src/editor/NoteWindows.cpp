@@ -63,6 +63,14 @@ void discardNoteWindow(TTXT1* window)
         next->showMaximized();
 }
 
+namespace {
+int g_opening = 0; // GUI thread only
+} // namespace
+
+NoteWindowOpening::NoteWindowOpening() { ++g_opening; }
+NoteWindowOpening::~NoteWindowOpening() { --g_opening; }
+bool noteWindowOpening() { return g_opening > 0; }
+
 bool programClosing() { return platform::tag(storage::mainComponent<QObject>("EXEClose")) == kClosingTag; }
 
 void setProgramClosing(bool closing)

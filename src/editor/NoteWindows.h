@@ -23,6 +23,18 @@ QList<TTXT1*> noteWindows();
 // the active window and maximised, the window that becomes active is maximised, as after a close.
 void discardNoteWindow(TTXT1* window);
 
+// A note window being opened, from its creation until its page is loaded: its browser's calls wait in
+// nested event loops meanwhile, and a close that came in then would meet a window half made. Requests to
+// close from outside the program wait while one is held.
+class NoteWindowOpening {
+public:
+    NoteWindowOpening();
+    ~NoteWindowOpening();
+    NoteWindowOpening(const NoteWindowOpening&) = delete;
+    NoteWindowOpening& operator=(const NoteWindowOpening&) = delete;
+};
+bool noteWindowOpening();
+
 // The closing flag: the Tag of the main window's action EXEClose is 100 from the close query on.
 constexpr int kClosingTag = 100;
 bool programClosing();

@@ -63,10 +63,7 @@ int runNoteBook(int argc, char** argv)
     platform::WindowEndpoint endpoint(QStringLiteral("TZI2020Main"));
     QPointer<TZI2020Main> target(window.get());
     endpoint.setCopyDataHandler([](quint32, const QByteArray&) -> qint64 { return 0; });
-    endpoint.setCloseHandler([target] {
-        if (target)
-            target->close();
-    });
+    endpoint.setCloseHandler([target] { Shutdown::closeWhenSettled(target); });
     endpoint.listen();
     Shutdown::installSignalHandlers(window.get());
 

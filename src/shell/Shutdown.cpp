@@ -4,6 +4,7 @@
 #include "shell/TZI2020Main.h"
 
 #include "editor/NoteSaving.h"
+#include "editor/NoteWindows.h"
 #include "editor/document/WindowHelpers.h"
 #include "search/MThread.h"
 
@@ -13,6 +14,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -23,6 +25,9 @@ namespace shell {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+
+// How often a close request that waits for a note window to open looks again.
+constexpr int kSettleRetryMs = 50;
 
 void onSignal(int)
 {
@@ -79,6 +84,17 @@ void Shutdown::FormDestroy()
     });
 }
 
+void Shutdown::closeWhenSettled(TZI2020Main* window)
+{
+    if (!window)
+        return;
+    if (editor::noteWindowOpening()) {
+        QTimer::singleShot(kSettleRetryMs, window, [window] { closeWhenSettled(window); });
+        return;
+    }
+    window->close();
+}
+
 void Shutdown::installSignalHandlers(TZI2020Main* window)
 {
     if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
@@ -88,8 +104,7 @@ void Shutdown::installSignalHandlers(TZI2020Main* window)
     QObject::connect(notifier, &QSocketNotifier::activated, window, [notifier, target] {
         char buffer[16];
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], buffer, sizeof buffer);
-        if (target)
-            target->close();
+        closeWhenSettled(target);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -27,6 +27,9 @@ public:
 
     // SIGTERM, SIGINT and SIGHUP close the main window the normal way (from the event loop).
     static void installSignalHandlers(TZI2020Main* window);
+    // A close request from outside the program (a signal, another program): closes the window once no
+    // note window is being opened.
+    static void closeWhenSettled(TZI2020Main* window);
 
 signals:
     void closed(); // the main window has closed: the program's loop ends

@@ -6,6 +6,7 @@
 #include "shell/Shutdown.h"
 #include "shell/MainWindowUi.h"
 
+#include "editor/NoteWindows.h"
 #include "editor/TTXT1.h"
 #include "platform/core/Component.h"
 #include "storage/MainPaths.h"
@@ -58,6 +59,26 @@ TEST_F(Closing, EveryCloseRequestTakesTheSamePath)
     EXPECT_FALSE(window->isVisible());
     window->close(); // a second request changes nothing more
     EXPECT_EQ(closed.count(), 1);
+}
+
+// A close from outside the program (a signal, another program) that comes while a note window is being
+// opened, its browser waiting in a nested loop, waits until the window stands: it never meets a half-made
+// window, whose empty id would be remembered as the note to reopen.
+TEST_F(Closing, ACloseFromOutsideWaitsForANoteWindowBeingOpened)
+{
+    open();
+    window->showCentred();
+    openNote("first", "100000000000000001", "<HTML><BODY>first</BODY></HTML>");
+    QSignalSpy closed(&window->shutdown(), &shell::Shutdown::closed);
+    {
+        const editor::NoteWindowOpening opening;
+        shell::Shutdown::closeWhenSettled(window.get());
+        idle(200);
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_TRUE(window->isVisible());
+    }
+    ASSERT_TRUE(closed.count() == 1 || closed.wait(2000));
+    EXPECT_EQ(setting("SET", "L1"), "111111111111111111[!|3~100000000000000001");
 }
 
 } // namespace

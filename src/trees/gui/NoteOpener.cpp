@@ -96,6 +96,7 @@ void NoteOpener::OpenNoteWindow(VirtualTree*, TreeNode* node)
     {
         storage::BusyCursor busy;
         editor::MainRedrawFreeze freeze;
+        const editor::NoteWindowOpening opening;
         QPointer<TTXT1> window = new TTXT1(qobject_cast<QWidget*>(storage::ZI2020Main()));
         window->setNodeData(record);
         window->setWindowTitle(record.Cap);
