@@ -130,12 +130,14 @@ void RetitleCommands::BJChgMM2DQExecute(QObject*)
         if (window)
             retitleWindow(window, t);
     };
-    // The library's files and the bin's change together or not at all.
+    // With a bin entry, the library's files and the bin's change together or not at all. Alone, the
+    // library's save puts its own files back when it fails.
     CommandFiles files;
-    files.keep(storage::libraryTreePath(openLibraryId()));
-    files.keep(storage::mainPaths().catalogueFile);
-    if (entry)
+    if (entry) {
+        files.keep(storage::libraryTreePath(openLibraryId()));
+        files.keep(storage::mainPaths().catalogueFile);
         files.keep(storage::mainPaths().recycleBinFile);
+    }
     setTitle(title);
     try {
         files.allOrNone([&] {
