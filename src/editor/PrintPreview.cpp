@@ -82,13 +82,14 @@ public:
             painter->drawImage(boundingRect(), m_pdf->page(m_page));
             return;
         }
-        // Pixel for pixel: rendered at the shown size (in the device's pixels), drawn without scaling.
-        const QRect shown = world.mapRect(boundingRect()).toAlignedRect();
+        // Pixel for pixel: rendered at the shown size (in the device's pixels), drawn without scaling at
+        // the nearest whole pixel. The size follows the zoom only, so scrolling never renders again.
+        const QRectF shown = world.mapRect(boundingRect());
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
-        const QImage& image = m_pdf->page(m_page, (QSizeF(shown.size()) * ratio).toSize());
+        const QImage& image = m_pdf->page(m_page, (shown.size() * ratio).toSize());
         painter->save();
         painter->setWorldTransform(QTransform());
-        painter->drawImage(QRectF(shown), image);
+        painter->drawImage(QRectF(shown.topLeft().toPoint(), QSizeF(image.size()) / ratio), image);
         painter->restore();
     }
 
