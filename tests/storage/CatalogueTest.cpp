@@ -190,7 +190,12 @@ TEST_F(CatalogueFileOnDiskTest, LoadTellsNoCatalogueFromAnUnreadableOne)
     EXPECT_FALSE(CatalogueFile::load(path)); // zero length: no catalogue
 
     CatalogueFile::save(path, threeLibraries());
-    EXPECT_EQ(platform::scramble(readAll(path)), CatalogueFile::encode(threeLibraries()));
+    // The ZIP's time stamps may differ by the two seconds DOS time counts in, so compare entries.
+    const QByteArray stored = platform::scramble(readAll(path));
+    const QByteArray encoded = CatalogueFile::encode(threeLibraries());
+    EXPECT_EQ(stored.size(), encoded.size());
+    for (const char* name : {"SETKUCp.SET", "SETKUId.SET", "TxtKU1.SET"})
+        EXPECT_EQ(entry(stored, name), entry(encoded, name)) << name;
     EXPECT_EQ(*CatalogueFile::load(path), threeLibraries());
 
     ASSERT_TRUE(writeAll(path, platform::scramble("garbage")));
