@@ -166,7 +166,8 @@ void MergePass::runPass(Report& report)
             case TextArchive::Status::Loaded:
                 group->zipBytes = std::move(loaded.zipBytes);
                 if (loaded.pieces) {
-                    group->merge = TextMerge::fromPieces(std::move(loaded.indexLines), std::move(*loaded.pieces));
+                    group->merge = TextMerge::fromPieces(std::move(loaded.indexLines), std::move(*loaded.pieces),
+                                                         loaded.piecesSound);
                     if (!group->merge)
                         group->salvage(); // a piece does not inflate: the archive is damaged
                 } else {

@@ -17,8 +17,9 @@
 // <18 digits>-<18 digits>.BUN are left alone.
 //
 // Archives are read with their bundle in deflated pieces (StoredTextArchive): a pass inflates and deflates
-// again only the pieces that hold a text it changes. Every archive written or deleted bumps its
-// generation (ArchiveGeneration.h).
+// again only the pieces that hold a text it changes, and checks the others unless it finds the file as
+// this process wrote it (WrittenArchives.h). Every archive written or deleted bumps its generation
+// (ArchiveGeneration.h).
 #include <QString>
 #include <QStringList>
 

@@ -4,6 +4,7 @@
 #include "platform/core/FileHelpers.h"
 #include "platform/core/ScrambledFile.h"
 #include "search/TextIndexLine.h"
+#include "search/WrittenArchives.h"
 #include "storage/RecordField.h"
 
 namespace search {
@@ -64,17 +65,29 @@ std::optional<StoredTextArchive> StoredTextArchive::fromTexts(const TextArchive&
     StoredTextArchive out;
     out.indexLines = archive.indexLines;
     out.bundle = std::move(*pieces);
+    out.piecesSound = true;
     return out;
 }
 
 StoredTextArchive::LoadResult StoredTextArchive::load(const QString& path)
 {
     LoadResult result;
+    const WrittenArchiveCheck written(path);
     std::optional<QByteArray> plain = readArchiveFile(path, result.status, result.message);
-    return plain ? fromZip(std::move(*plain)) : std::move(result);
+    if (!plain)
+        return result;
+    QByteArray pieceTable;
+    result = fromZip(std::move(*plain), &pieceTable);
+    result.piecesSound = result.pieces && written.holds(pieceTable);
+    return result;
 }
 
 StoredTextArchive::LoadResult StoredTextArchive::fromZip(QByteArray zipBytes)
+{
+    return fromZip(std::move(zipBytes), nullptr);
+}
+
+StoredTextArchive::LoadResult StoredTextArchive::fromZip(QByteArray zipBytes, QByteArray* pieceTable)
 {
     LoadResult result;
     auto failed = [&](platform::ZipError error, const QString& message) {
@@ -92,6 +105,8 @@ StoredTextArchive::LoadResult StoredTextArchive::fromZip(QByteArray zipBytes)
     const platform::ZipRawEntry raw = platform::locateZipEntryRaw(zipBytes, kBundleEntry, PiecedBundle::kExtraId);
     if (raw.ok())
         result.pieces = PiecedBundle::fromStored(zipBytes, raw);
+    if (result.pieces && pieceTable)
+        *pieceTable = raw.extra;
     if (!result.pieces) {
         platform::ZipReadResult bundle = platform::readZipEntry(zipBytes, kBundleEntry);
         if (bundle.ok())
@@ -128,9 +143,14 @@ bool StoredTextArchive::save(const QString& path, QString* error) const
     }
     // Put together, scrambled and written in one go: the archive is never held whole.
     const QList<platform::ZipWriteEntry> entries = zipEntries();
-    return platform::writeScrambledFileStreamed(
-        path, [&](const platform::PutBytes& put, QString* why) { return platform::writeZipEntriesTo(entries, put, why); },
-        error);
+    if (!platform::writeScrambledFileStreamed(
+            path, [&](const platform::PutBytes& put, QString* why) { return platform::writeZipEntriesTo(entries, put, why); },
+            error))
+        return false;
+    const QByteArray& pieceTable = entries.last().extra.data;
+    if (piecesSound && !pieceTable.isEmpty())
+        rememberWrittenArchive(path, pieceTable);
+    return true;
 }
 
 } // namespace search

@@ -22,6 +22,9 @@ public:
 
     QStringList indexLines;
     PiecedBundle bundle;
+    // Every piece was built here or checked to stand on its own: save remembers the file so written, and
+    // a later load of it unchanged says so (WrittenArchives.h).
+    bool piecesSound = false;
 
     // All texts deflated anew, in pieces that end at the texts' ends when the index keeps the archive's
     // invariants. nullopt when stopped.
@@ -37,6 +40,7 @@ public:
     bool save(const QString& path, QString* error = nullptr) const;
 
 private:
+    static LoadResult fromZip(QByteArray zipBytes, QByteArray* pieceTable);
     QList<platform::ZipWriteEntry> zipEntries() const;
 };
 
@@ -47,6 +51,7 @@ struct StoredTextArchiveLoad {
     std::optional<PiecedBundle> pieces; // the bundle as stored, when it has a valid piece table
     QByteArray bundle;                  // otherwise the inflated bundle
     QByteArray zipBytes;                // the unscrambled file (Loaded: the pieces refer to it)
+    bool piecesSound = false;           // the file is as this process saved it with sound pieces
 };
 
 } // namespace search

@@ -45,13 +45,14 @@ TextMerge::TextMerge(TextArchive archive, Strategy strategy)
     m_archive = std::move(archive);
 }
 
-std::optional<TextMerge> TextMerge::fromPieces(QStringList indexLines, PiecedBundle pieces)
+std::optional<TextMerge> TextMerge::fromPieces(QStringList indexLines, PiecedBundle pieces, bool piecesSound)
 {
     TextMerge merge;
     if (merge.loadEntries(indexLines, pieces.size())) {
         merge.m_pieces = std::move(pieces);
         if (merge.assignPieces()) {
             merge.m_entryMode = merge.m_pieceMode = true;
+            merge.m_piecesSound = piecesSound;
             return merge;
         }
         pieces = std::move(merge.m_pieces);
@@ -219,11 +220,11 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) c
         // Texts added at the end fill up a last piece that is short, rather than start one of their own.
         if (added && !pieces.empty() && pieces.back().size < PiecedBundle::kPieceBytes)
             dirty.back() = true;
-        // Every piece to be kept is checked first, on several threads; the pieces rewritten are checked as
-        // they are inflated.
+        // Every piece to be kept is checked first, on several threads, unless all are known to be sound;
+        // the pieces rewritten are checked as they are inflated.
         std::vector<bool> kept(dirty.size());
         for (size_t i = 0; i < dirty.size(); ++i)
-            kept[i] = !dirty[i];
+            kept[i] = !dirty[i] && !m_piecesSound;
         bool whole = false;
         for (PieceCheck c : m_pieces.check(kept)) {
             if (c == PieceCheck::Damaged)
@@ -239,6 +240,7 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) c
     StoredTextArchive out;
     out.indexLines = mergedLines();
     out.bundle = std::move(*bundle);
+    out.piecesSound = true;
     return out;
 }
 

@@ -16,8 +16,8 @@
 //
 // Merged over a bundle in deflated pieces (StoredTextArchive), only the pieces that hold a changed text
 // are inflated and deflated again; every other piece is written as it was read, once it has been checked
-// to stand on its own (checkPiece). When one does not (its texts are right but its data cuts a block),
-// the archive is written whole anew.
+// to stand on its own (checkPiece), unless the pieces are known to be sound (a file as this process wrote
+// it). When one does not (its texts are right but its data cuts a block), the archive is written whole anew.
 #include "search/PiecedBundle.h"
 #include "search/StoredTextArchive.h"
 #include "search/TextArchive.h"
@@ -43,8 +43,8 @@ public:
 
     explicit TextMerge(TextArchive archive, Strategy strategy = Strategy::Auto);
     // Over stored pieces when the texts line up with them; otherwise over the inflated bundle. nullopt
-    // when a piece does not inflate to what its table says.
-    static std::optional<TextMerge> fromPieces(QStringList indexLines, PiecedBundle pieces);
+    // when a piece does not inflate to what its table says. Pieces known to be sound are kept unchecked.
+    static std::optional<TextMerge> fromPieces(QStringList indexLines, PiecedBundle pieces, bool piecesSound = false);
 
     void merge(const QString& noteId, const QByteArray& storedText);
     // The archive merged, with its texts.
@@ -88,6 +88,7 @@ private:
     QHash<QString, qsizetype> m_byId;
     QByteArray m_bundle;         // the bundle read (entry mode without pieces)
     PiecedBundle m_pieces;       // the pieces read (piece mode)
+    bool m_piecesSound = false;  // known to stand on their own: kept without a check
     std::vector<qint64> m_pieceStart;
     TextArchive m_archive;       // line-by-line mode only
 };

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace search;
 using namespace searchtest;
@@ -53,6 +55,12 @@ std::vector<QByteArray> storedPieces(const QString& path)
     return out;
 }
 
+QByteArray fileBytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray md5(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex(); }
 
 } // namespace
@@ -80,6 +88,64 @@ TEST(StoredTextArchive, AMergeKeepsTheDeflatedBytesOfEveryPieceWhoseTextsDidNotC
         const bool rewritten = i == 2 || i == after.size() - 1;
         EXPECT_EQ(after[i] == before[i], !rewritten) << "piece " << i;
     }
+}
+
+// A file the merge pass wrote is read back with its pieces known to be sound, so the next pass need not
+// inflate them to check them; any change to the file after the write, even one that sets its time back,
+// and any archive saved without that knowledge, has its pieces checked again.
+TEST(StoredTextArchive, OnlyAFileAsThisProcessWroteItCountsAsHavingSoundPieces)
+{
+    BackupFolder folder;
+    const QString path = folder.archivePath(kLibA);
+    const TextArchive start = library(20, 30000);
+    auto saveSound = [&] { ASSERT_TRUE(StoredTextArchive::fromTexts(start)->save(path)); };
+    auto sound = [&] { return StoredTextArchive::load(path).piecesSound; };
+    auto rewriteInPlaceKeepingTheTime = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        const QByteArray bytes = fileBytesOf(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+
+    saveSound();
+    EXPECT_TRUE(sound());
+    EXPECT_TRUE(sound()) << "reading changes nothing";
+
+    rewriteInPlaceKeepingTheTime();
+    EXPECT_FALSE(sound()) << "rewritten in place, its time set back";
+
+    saveSound();
+    const QByteArray written = fileBytesOf(path);
+    ASSERT_TRUE(platform::writeScrambledFile(path, platform::scramble(written)));
+    EXPECT_FALSE(sound()) << "replaced by another writer with the same bytes";
+
+    saveSound();
+    ASSERT_TRUE(platform::writeScrambledFile(folder.archivePath(kLibB), platform::scramble(written)));
+    EXPECT_FALSE(StoredTextArchive::load(folder.archivePath(kLibB)).piecesSound) << "another library's file";
+
+    StoredTextArchive unchecked = *StoredTextArchive::fromTexts(start);
+    unchecked.piecesSound = false;
+    ASSERT_TRUE(unchecked.save(path));
+    EXPECT_FALSE(sound()) << "saved with pieces nobody checked";
+
+    // A pass over its own file keeps every unchanged piece as it was.
+    saveSound();
+    const std::vector<QByteArray> before = storedPieces(path);
+    folder.writePending(kLibA, noteId(3), "saved again");
+    ASSERT_EQ(MergePass(folder.dir(), {}).run().archivesWritten, 1);
+    EXPECT_TRUE(sound());
+    TextMerge expected(start);
+    expected.merge(noteId(3), "saved again\r\n");
+    EXPECT_EQ(folder.readArchive(kLibA), expected.result());
+    const std::vector<QByteArray> after = storedPieces(path);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "piece " << i;
 }
 
 TEST(StoredTextArchive, ArchivesWithoutAValidPieceTableAreReadAndWrittenAnewInPieces)
