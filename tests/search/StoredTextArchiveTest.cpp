@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -101,6 +102,8 @@ TEST(StoredTextArchive, OnlyAFileAsThisProcessWroteItCountsAsHavingSoundPieces)
     auto saveSound = [&] { ASSERT_TRUE(StoredTextArchive::fromTexts(start)->save(path)); };
     auto sound = [&] { return StoredTextArchive::load(path).piecesSound; };
     auto rewriteInPlaceKeepingTheTime = [&] {
+        // File times come from a clock that ticks every few milliseconds: let it tick past the save.
+        QThread::msleep(30);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         const QByteArray bytes = fileBytesOf(path);
