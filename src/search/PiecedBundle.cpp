@@ -1,11 +1,11 @@
 #include "search/PiecedBundle.h"
 
-#include <QThread>
+#include "platform/core/ParallelFor.h"
+
 #include <QtEndian>
 #include <zlib.h>
 
 #include <atomic>
-#include <future>
 
 namespace search {
 
@@ -131,27 +131,6 @@ std::optional<PiecedBundle> PiecedBundle::fromStored(const QByteArray& archive, 
     return bundle;
 }
 
-void forEachPiece(size_t count, int threads, const std::function<bool(size_t)>& work)
-{
-    std::atomic<size_t> next{0};
-    std::atomic<bool> stop{false};
-    auto run = [&] {
-        for (size_t i = next++; i < count && !stop; i = next++)
-            if (!work(i))
-                stop = true;
-    };
-    if (threads <= 0)
-        threads = QThread::idealThreadCount();
-    threads = int(qBound<qsizetype>(1, qsizetype(threads), qsizetype(count)));
-    std::vector<std::future<void>> running;
-    running.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        running.push_back(std::async(std::launch::async, run));
-    run();
-    for (auto& r : running)
-        r.get();
-}
-
 std::vector<PieceCheck> PiecedBundle::check(const std::vector<bool>& which, int threads) const
 {
     std::vector<PieceCheck> checks(pieces.size(), PieceCheck::Sound);
@@ -159,10 +138,8 @@ std::vector<PieceCheck> PiecedBundle::check(const std::vector<bool>& which, int 
     for (size_t i = 0; i < pieces.size() && i < which.size(); ++i)
         if (which[i])
             asked.push_back(i);
-    forEachPiece(asked.size(), threads, [&](size_t k) {
-        checks[asked[k]] = checkPiece(pieces[asked[k]]);
-        return true;
-    });
+    platform::parallelFor(
+        qsizetype(asked.size()), [&](size_t k) { checks[asked[k]] = checkPiece(pieces[asked[k]]); }, threads);
     return checks;
 }
 
@@ -178,12 +155,15 @@ std::optional<QByteArray> PiecedBundle::inflateAll(int threads) const
     // Pieces are taken one at a time by whichever thread is free; the first that fails stops the others.
     std::atomic<bool> failed{false};
     char* out = all.data();
-    forEachPiece(pieces.size(), threads, [&](size_t i) {
-        if (inflatePieceInto(pieces[i], out + starts[i]))
-            return true;
-        failed = true;
-        return false;
-    });
+    platform::parallelFor(
+        qsizetype(pieces.size()),
+        [&](size_t i) {
+            if (inflatePieceInto(pieces[i], out + starts[i]))
+                return true;
+            failed = true;
+            return false;
+        },
+        threads);
     if (failed)
         return std::nullopt;
     return all;

@@ -52,10 +52,6 @@ public:
     std::optional<QByteArray> inflateAll(int threads = 0) const;
 };
 
-// Runs work(i) for i in [0, count) on up to `threads` threads (0: one per core), each taking the next i
-// that is free; work gives false to stop the others.
-void forEachPiece(size_t count, int threads, const std::function<bool(size_t)>& work);
-
 // Builds a PiecedBundle from texts in order and pieces kept as they are. Compressing stops when `stop`
 // says so: finish() then gives nullopt.
 class PieceBuilder {

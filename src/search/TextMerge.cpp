@@ -1,5 +1,6 @@
 #include "search/TextMerge.h"
 
+#include "platform/core/ParallelFor.h"
 #include "platform/core/Text.h"
 #include "search/TextIndexLine.h"
 #include "storage/RecordField.h"
@@ -312,7 +313,7 @@ std::optional<PiecedBundle> TextMerge::rebuilt(const std::vector<bool>& dirty, c
                 missing.push_back(p);
         std::vector<QByteArray> inflated(missing.size());
         std::atomic<bool> damaged{false};
-        forEachPiece(missing.size(), 0, [&](size_t m) {
+        platform::parallelFor(qsizetype(missing.size()), [&](size_t m) {
             const DeflatePiece& piece = pieces[size_t(missing[m])];
             inflated[m] = QByteArray(qsizetype(piece.size), Qt::Uninitialized);
             // Its texts are what counts: a piece that cuts a block is rewritten here anyway.
@@ -327,7 +328,7 @@ std::optional<PiecedBundle> TextMerge::rebuilt(const std::vector<bool>& dirty, c
             sources[missing[m]] = std::move(inflated[m]);
 
         std::vector<DeflatePiece> deflated(made.size());
-        forEachPiece(made.size(), 0, [&](size_t m) {
+        platform::parallelFor(qsizetype(made.size()), [&](size_t m) {
             PieceDeflater deflater(StoredTextArchive::kLevel);
             for (size_t k : plan[made[m]].texts) {
                 const Entry& e = m_entries[k];
@@ -335,7 +336,6 @@ std::optional<PiecedBundle> TextMerge::rebuilt(const std::vector<bool>& dirty, c
                                                       : textOf(e, sources.at(e.piece), m_pieceStart[size_t(e.piece)]));
             }
             deflated[m] = deflater.finish();
-            return true;
         });
         for (size_t i = from, m = 0; i < to; ++i)
             out.pieces.push_back(plan[i].keep >= 0 ? pieces[size_t(plan[i].keep)] : std::move(deflated[m++]));
