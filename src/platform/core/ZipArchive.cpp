@@ -556,12 +556,12 @@ ZipRawEntry rawEntry(const QByteArray& archive, const QString& name, quint16 ext
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za.get(), zip_uint64_t(index), 0, &st) != 0)
-        return damaged(QString::fromUtf8(zip_strerror(za.get())));
+        return damaged(zipReason(za.get()));
     const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
     if ((st.valid & needed) != needed)
         return damaged(QStringLiteral("目录项不完整"));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        return damaged(QStringLiteral("it is encrypted"));
+        return damaged(QStringLiteral("已加密"));
     if (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)
         return damaged(QStringLiteral("不支持其压缩方式"));
     if (st.size > zip_uint64_t(kMaxInflated) || st.comp_size > zip_uint64_t(archive.size()))
@@ -572,7 +572,7 @@ ZipRawEntry rawEntry(const QByteArray& archive, const QString& name, quint16 ext
     if (raw.dataOffset < 0) {
         FilePtr file(zip_fopen_index(za.get(), zip_uint64_t(index), ZIP_FL_COMPRESSED));
         if (!file)
-            return damaged(QString::fromUtf8(zip_strerror(za.get())));
+            return damaged(zipReason(za.get()));
         raw.stored = QByteArray(qsizetype(st.comp_size), Qt::Uninitialized);
         const zip_int64_t n = zip_fread(file.get(), raw.stored.data(), st.comp_size);
         if (n < 0 || zip_uint64_t(n) != st.comp_size)
