@@ -3,6 +3,7 @@
 #include "storage/MainPaths.h"
 #include "storage/PendingTextFile.h"
 #include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
 
 #include <QFile>
 
@@ -27,9 +28,9 @@ void NoteBatch::sync() const
 
 void NoteBatch::discard()
 {
-    const QString pendingSuffix = QStringLiteral(".BUN");
     for (const QString& path : std::as_const(m_files)) {
-        if (QFile::remove(path) || !path.endsWith(pendingSuffix, Qt::CaseInsensitive) || QFile::exists(path))
+        if (QFile::remove(path) || !path.endsWith(QLatin1String(kPendingSuffix), Qt::CaseInsensitive) ||
+            QFile::exists(path))
             continue;
         try {
             PendingTextFile::writeDeletionMarker(path);

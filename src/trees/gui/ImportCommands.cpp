@@ -78,13 +78,19 @@ struct Chunk {
     std::vector<Imported> items;
     std::future<void> built; // build() running on other threads
 
+    // Any thread: item i's file read into its note.
+    Imported& read(const QStringList& files, qsizetype i)
+    {
+        Imported& item = items[size_t(i)];
+        item.file = files.at(start + i);
+        item.failure = readNote(item);
+        return item;
+    }
     // Any thread, with a frame that wraps: everything but the ids.
     void build(const QStringList& files, const storage::PageFrame& frame)
     {
         platform::parallelFor(begun, [&](qsizetype i) {
-            Imported& item = items[size_t(i)];
-            item.file = files.at(start + i);
-            item.failure = readNote(item);
+            Imported& item = read(files, i);
             if (item.failure.isEmpty())
                 item.failure = encode(item.note, frame);
         });
@@ -92,11 +98,7 @@ struct Chunk {
     // GUI thread, when pages need the page builder here: read on the cores, pages here, files on the cores.
     void buildHere(const QStringList& files, const storage::PageFrame& frame)
     {
-        platform::parallelFor(begun, [&](qsizetype i) {
-            Imported& item = items[size_t(i)];
-            item.file = files.at(start + i);
-            item.failure = readNote(item);
-        });
+        platform::parallelFor(begun, [&](qsizetype i) { read(files, i); });
         qsizetype paged = 0;
         for (; paged < begun && items[size_t(paged)].failure.isEmpty(); ++paged)
             storage::buildPage(items[size_t(paged)].note);
