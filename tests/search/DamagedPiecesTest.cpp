@@ -11,7 +11,6 @@
 #include "search/StoredTextArchive.h"
 #include "search/TextArchiveSalvage.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -78,12 +77,6 @@ bool zipReaderTakes(const QString& path)
 {
     QByteArray plain;
     return platform::readScrambledFile(path, plain) == platform::FileReadStatus::Ok && platform::readZip(plain).ok();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

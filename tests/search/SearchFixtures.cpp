@@ -9,6 +9,7 @@
 #include "storage/PendingTextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -73,6 +74,12 @@ QStringList BackupFolder::fileNames() const
     QStringList names = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
     names.sort();
     return names;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QList<QPair<QString, QByteArray>> zipEntriesOf(const QString& path)

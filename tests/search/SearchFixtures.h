@@ -54,6 +54,8 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The bytes of a file as they stand on disk ("" when it cannot be read).
+QByteArray fileBytes(const QString& path);
 // Entries of the unscrambled ZIP of a file, in archive order.
 QList<QPair<QString, QByteArray>> zipEntriesOf(const QString& path);
 

@@ -56,12 +56,6 @@ std::vector<QByteArray> storedPieces(const QString& path)
     return out;
 }
 
-QByteArray fileBytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray md5(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex(); }
 
 } // namespace
@@ -106,7 +100,7 @@ TEST(StoredTextArchive, OnlyAFileAsThisProcessWroteItCountsAsHavingSoundPieces)
         QThread::msleep(30);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        const QByteArray bytes = fileBytesOf(path);
+        const QByteArray bytes = fileBytes(path);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_EQ(f.write(bytes), bytes.size());
@@ -123,7 +117,7 @@ TEST(StoredTextArchive, OnlyAFileAsThisProcessWroteItCountsAsHavingSoundPieces)
     EXPECT_FALSE(sound()) << "rewritten in place, its time set back";
 
     saveSound();
-    const QByteArray written = fileBytesOf(path);
+    const QByteArray written = fileBytes(path);
     ASSERT_TRUE(platform::writeScrambledFile(path, platform::scramble(written)));
     EXPECT_FALSE(sound()) << "replaced by another writer with the same bytes";
 
@@ -232,8 +226,7 @@ TEST(StoredTextArchive, AnArchiveWrittenPartByPartIsTheArchiveMadeWholeByteForBy
         EXPECT_TRUE(file.readAll() == platform::scramble(whole));
         break;
     }
-    const platform::ZipReadResult read = platform::readZip(platform::scramble(
-        [&] { QFile f(folder.archivePath(kLibA)); f.open(QIODevice::ReadOnly); return f.readAll(); }()));
+    const platform::ZipReadResult read = platform::readZip(platform::scramble(fileBytes(folder.archivePath(kLibA))));
     ASSERT_TRUE(read.ok()) << read.message.toStdString();
     EXPECT_EQ(read.entries.at(1).data, library(30, 20000).bundle);
 }
