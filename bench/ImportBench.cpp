@@ -179,12 +179,10 @@ void measure(int fileCount, int libraryNotes)
     char label[96];
     std::printf("\n%d files of 8 KB into a library of %d notes (%d runs, min / median / max)\n", fileCount,
                 libraryNotes, kRuns);
-    std::snprintf(label, sizeof label, "  import");
-    bench::printSpread(label, bench::spreadOf(imports));
+    bench::printSpread("  import", bench::spreadOf(imports));
     std::snprintf(label, sizeof label, "  same %d files + one syncfs", 2 * fileCount);
     bench::printSpread(label, bench::spreadOf(sameWrites));
-    std::snprintf(label, sizeof label, "  raw write + fsync of the text bytes");
-    bench::printSpread(label, bench::spreadOf(raw));
+    bench::printSpread("  raw write + fsync of the text bytes", bench::spreadOf(raw));
     bench::printRatio("  import / (same files + one syncfs)", bench::ratioSpread(imports, sameWrites));
     bench::printRatio("  import / raw write + fsync", bench::ratioSpread(imports, raw));
 }

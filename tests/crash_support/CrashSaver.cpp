@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         }
     }
     const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
-    if (kind == u"import")
+    if (window)
         crash::openImportLibrary(QDir::cleanPath(dir.filePath(QStringLiteral("../.."))));
     const std::function<void(const QDir&, qint64)> save = kind == u"note"        ? saveNote
                                                          : kind == u"tree"      ? saveTree
