@@ -433,6 +433,33 @@ TEST_F(PackageTest, EveryMemberIsAuthenticated)
     }
 }
 
+// The salt and password check of one member changed, while the other members open with the password:
+// the member is damaged, the password is right.
+TEST_F(PackageTest, ChangedSaltOrPasswordCheckIsADamagedMember)
+{
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("a.txt", "first member"), packageFile("b.txt", "second member")},
+                                    kPassword, PackageCompression::Deflate, {}));
+    const QByteArray good = qytest::readAll(pkg);
+    for (const char* member : {"a.txt", "b.txt"}) {
+        const auto [start, length] = qytest::memberDataSpan(good, member);
+        ASSERT_GT(start, 0);
+        for (qint64 at = start; at < start + 16 + 2; ++at) {
+            SCOPED_TRACE(QString("%1, byte %2").arg(member).arg(at - start).toStdString());
+            QByteArray bad = good;
+            bad[at] = char(bad[at] ^ 0x01);
+            qytest::writeAll(pkg, bad);
+            qytest::resign(pkg);
+            try {
+                open();
+                ADD_FAILURE() << "opened";
+            } catch (const PackageError& e) {
+                EXPECT_EQ(int(e.kind()), int(PackageError::Kind::DamagedMember)) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(member))) << e.message().toStdString();
+            }
+        }
+    }
+}
+
 // Only the exact name is the version member: another letter case would install as another file.
 TEST_F(PackageTest, VersionMemberInAnotherCaseIsRefused)
 {
