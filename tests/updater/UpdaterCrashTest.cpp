@@ -2,7 +2,7 @@
 // which it changes files (every rename, link, removal, folder, open, sync and close) or made to fail at one.
 // After a kill the program is started again, as the next launch of the note-book with no package waiting:
 // the folder must then be wholly the old version or wholly the new one, with nothing left beside it, and
-// the note-book must start. A step that fails must be reported with the system's reason and leave the
+// the note-book must start. A file the user made after the kill where a new file was still to come stays. A step that fails must be reported with the system's reason and leave the
 // folder as it was.
 #include "support/ProgramFolder.h"
 #include "support/ProgramRun.h"
@@ -365,6 +365,11 @@ TEST(UpdaterRecoveryTest, HostileJournalTouchesNothingButTheInstallsOwnFiles)
              return "OrvaneSoftUp commit 2\nfile - 7:" + sha("planted") + " data/note.qyn\n";
          },
          true},
+        {"a folder in the journal's place",
+         [&](const Slot&, const QString& staging) -> QByteArray {
+             QDir().mkpath(staging + "/journal");
+             return {};
+         }},
         {"paths outside the folder",
          [&](const Slot& slot, const QString&) -> QByteArray {
              qytest::writeAll(slot.outside("outside.txt"), note);
@@ -377,6 +382,13 @@ TEST(UpdaterRecoveryTest, HostileJournalTouchesNothingButTheInstallsOwnFiles)
         files.removeIf([&](const auto& entry) { return entry.key().startsWith(stagingName); });
         return files;
     };
+    // The files beside the program folder, the test's own logs and runtime folder left out.
+    const auto outsideProgram = [](Files files) {
+        files.removeIf([](const auto& entry) {
+            return entry.key().startsWith("prog") || entry.key().startsWith("rt") || entry.key().endsWith(".log");
+        });
+        return files;
+    };
     std::vector<std::unique_ptr<Slot>> folders;
     std::vector<std::unique_ptr<qytest::ProgramRun>> runs;
     QList<Files> before;
@@ -387,14 +399,15 @@ TEST(UpdaterRecoveryTest, HostileJournalTouchesNothingButTheInstallsOwnFiles)
         const QString staging = slot.prog() + "/" + stagingName;
         QDir().mkpath(staging);
         const QByteArray journal = c.plant(slot, staging);
-        qytest::writeAll(staging + "/journal", journal);
+        if (!QFileInfo(staging + "/journal").isDir())
+            qytest::writeAll(staging + "/journal", journal);
         if (c.committed)
             qytest::writeAll(staging + "/committed", {});
         // A planted new file that is what the journal records may go with it; nothing else may.
         Files files = outsideStaging(folderFiles(slot.prog()));
         files.removeIf([&](const auto& entry) { return entry.key().endsWith(".new-" + id); });
         before.append(files);
-        outsideBefore.append(folderFiles(slot.outside({})));
+        outsideBefore.append(outsideProgram(folderFiles(slot.outside({}))));
         runs.push_back(slot.start(slot.args(false), slot.environment()));
     }
     ASSERT_TRUE(runAll(runs));
@@ -405,14 +418,7 @@ TEST(UpdaterRecoveryTest, HostileJournalTouchesNothingButTheInstallsOwnFiles)
         Files now = outsideStaging(folderFiles(slot.prog()));
         now.removeIf([&](const auto& entry) { return entry.key().endsWith(".new-" + id); });
         EXPECT_EQ(differences(now, before[i]).join(", ").toStdString(), "");
-        Files outsideNow = folderFiles(slot.outside({}));
-        outsideNow.removeIf([](const auto& entry) { return entry.key().endsWith(".log") || entry.key().startsWith("rt"); });
-        Files outsideThen = outsideBefore[i];
-        outsideThen.removeIf([](const auto& entry) { return entry.key().endsWith(".log") || entry.key().startsWith("rt"); });
-        for (const QString& key : outsideThen.keys()) {
-            if (!key.startsWith("prog"))
-                EXPECT_EQ(outsideNow.value(key), outsideThen.value(key)) << key.toStdString();
-        }
+        EXPECT_EQ(differences(outsideProgram(folderFiles(slot.outside({}))), outsideBefore[i]).join(", ").toStdString(), "");
         EXPECT_FALSE(QFileInfo::exists(slot.prog() + "/made7777"));
         EXPECT_FALSE(QFileInfo::exists(slot.prog() + "/" + stagingName));
         EXPECT_TRUE(QFileInfo::exists(slot.prog() + "/" + stagingName + ".rejected/journal"));

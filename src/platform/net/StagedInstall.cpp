@@ -37,6 +37,7 @@ const QString kReasonSuffix = QStringLiteral(".txt");
 // Version 1 recorded no identities: what it names cannot be told from a user's files.
 const QByteArray kJournalHeadV1 = QByteArrayLiteral("OrvaneSoftUp commit 1");
 const QByteArray kJournalHead = QByteArrayLiteral("OrvaneSoftUp commit 2");
+constexpr qint64 kMaxJournalBytes = qint64(16) << 20;
 
 [[noreturn]] void writeFailed(const QString& what)
 {
@@ -383,7 +384,7 @@ bool undo(Journal& j)
             } else {
                 j.leftAlone.append(kept);
             }
-        } else if (!f.old && !pathExists(fresh) && !pathExists(j.staged(f.path)) && pathExists(target)) {
+        } else if (!f.old && !pathExists(fresh) && !(j.fromDisk && pathExists(j.staged(f.path))) && pathExists(target)) {
             // The new file had moved into an empty place, unless another file is there now.
             if (Journal::isNew(f, target))
                 ok = unlinkPath(target) == 0 && ok;
@@ -449,7 +450,9 @@ QString setAside(const QString& staging, const QString& reason)
 // Why recovery could not act on everything the journal names.
 QString leftAloneReason(const Journal& j)
 {
-    return QStringLiteral("以下文件不是那次安装放的，未动：%1").arg(j.leftAlone.join(QStringLiteral("、")));
+    QStringList paths = j.leftAlone;
+    paths.removeDuplicates();
+    return QStringLiteral("以下文件或文件夹不是那次安装放的，或在链接的文件夹中，未动：%1").arg(paths.join(QStringLiteral("、")));
 }
 
 // A staging folder's own part of its name, as the constructor makes it.
@@ -646,12 +649,20 @@ int StagedInstall::recover(const QString& baseDir, QStringList* notices)
         j.staging = staging;
         j.id = name.mid(kStagingPrefix.size());
         j.fromDisk = true;
-        QByteArray bytes;
-        QString error;
-        if (readWholeFile(j.journalFile(), bytes, &error) != ReadStatus::Ok)
-            writeFailed(QStringLiteral("上次中断的安装无法完成：无法读取“%1”：%2").arg(j.journalFile(), error));
         // A journal that cannot be read as this build writes them names nothing that may be touched.
-        const QString damage = isStagingId(j.id) ? j.parse(bytes) : QStringLiteral("文件夹名不对");
+        QString damage;
+        struct stat st;
+        if (!isStagingId(j.id))
+            damage = QStringLiteral("文件夹名不对");
+        else if (!lstatPath(j.journalFile(), st) || !S_ISREG(st.st_mode) || st.st_size > kMaxJournalBytes)
+            damage = QStringLiteral("记录不是普通文件，或过大");
+        if (damage.isEmpty()) {
+            QByteArray bytes;
+            QString error;
+            if (readWholeFile(j.journalFile(), bytes, &error) != ReadStatus::Ok)
+                writeFailed(QStringLiteral("上次中断的安装无法完成：无法读取“%1”：%2").arg(j.journalFile(), error));
+            damage = j.parse(bytes);
+        }
         if (!damage.isEmpty()) {
             tell(setAside(staging, damage));
             continue;
@@ -674,7 +685,6 @@ int StagedInstall::recover(const QString& baseDir, QStringList* notices)
         if (!undo(j))
             writeFailed(QStringLiteral("上次中断的安装无法撤销：无法放回“%1”中的文件。").arg(base));
         if (!j.leftAlone.isEmpty()) {
-            j.leftAlone.removeDuplicates();
             tell(setAside(staging, leftAloneReason(j)));
         } else if (!QDir(staging).removeRecursively()) {
             writeFailed(QStringLiteral("无法删除“%1”。").arg(staging));
