@@ -317,10 +317,11 @@ int keepAside(const QString& target, const QString& kept)
     return renamePath(target, kept);
 }
 
-// Whether the file kept beside a target is the one the commit replaced.
-bool isKept(const Journal::File& f, const QString& kept)
+// Whether the file kept beside a target is the one the commit replaced (this run made it, or its identity
+// is the one recorded).
+bool isKept(const Journal& j, const Journal::File& f, const QString& kept)
 {
-    return f.old && FileId::of(kept) == f.old;
+    return f.old && (!j.fromDisk || FileId::of(kept) == f.old);
 }
 
 // Step 4 of a commit, also when a crash cut it short: each file whose new version still waits beside its
@@ -342,7 +343,7 @@ bool rollForward(Journal& j)
             // The new file, and in its place the file it replaces or none, else it is not the install's.
             const bool keptThere = pathExists(kept);
             const auto now = FileId::of(target);
-            const bool placeAsPlanned = keptThere ? isKept(f, kept) && (!pathExists(target) || now == f.old)
+            const bool placeAsPlanned = keptThere ? isKept(j, f, kept) && (!pathExists(target) || now == f.old)
                                                   : (f.old ? now == f.old : !pathExists(target));
             if (!j.reachable(f.path) || !Journal::isNew(f, fresh) || !placeAsPlanned) {
                 j.leftAlone.append(target);
@@ -376,8 +377,9 @@ bool undo(Journal& j)
         const QString kept = j.kept(f.path);
         if (pathExists(kept)) {
             // In the place: nothing, the same file (a second name), or the new file.
-            const bool mayReplace = isKept(f, kept)
-                                    && (!pathExists(target) || FileId::of(target) == f.old || Journal::isNew(f, target));
+            const bool mayReplace = !j.fromDisk
+                                    || (isKept(j, f, kept)
+                                        && (!pathExists(target) || FileId::of(target) == f.old || Journal::isNew(f, target)));
             if (mayReplace) {
                 // A kept file that is a second name of the target stays after the rename: it goes then.
                 ok = renamePath(kept, target) == 0 && unlinkPath(kept) == 0 && ok;
@@ -420,7 +422,7 @@ bool cleanUp(Journal& j)
         const QString kept = j.kept(f.path);
         if (!pathExists(kept) || !j.reachable(f.path))
             continue;
-        if (isKept(f, kept))
+        if (isKept(j, f, kept))
             ok = unlinkPath(kept) == 0 && ok;
         else
             j.leftAlone.append(kept);
