@@ -79,7 +79,7 @@ int unlinkPath(const QString& path)
 // The SHA-256 of a regular file, not followed through a link; empty when it cannot be read.
 QByteArray fileHash(const QString& path)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
     QFile f;
