@@ -424,9 +424,9 @@ TEST(UpdaterRecoveryTest, HostileJournalTouchesNothingButTheInstallsOwnFiles)
         EXPECT_TRUE(QFileInfo::exists(slot.prog() + "/" + stagingName + ".rejected/journal"));
         EXPECT_FALSE(qytest::readAll(slot.prog() + "/" + stagingName + ".rejected.txt").isEmpty());
         const QStringList boxes = slot.boxes();
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("升级程序\t"))) << boxes[0].toStdString();
-        EXPECT_TRUE(boxes[0].contains(stagingName + ".rejected")) << boxes[0].toStdString();
+        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.value(0).startsWith(QStringLiteral("升级程序\t"))) << boxes.value(0).toStdString();
+        EXPECT_TRUE(boxes.value(0).contains(stagingName + ".rejected")) << boxes.value(0).toStdString();
         EXPECT_TRUE(qytest::waitForFakeRecord(slot.outside("fake.log"), "argv", 10000));
         // A later package goes in, with no box.
         folders[size_t(i)]->placePackage();
