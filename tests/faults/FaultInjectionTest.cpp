@@ -254,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfSave, FaultInjection,
                                            "merge", "binmove", "binrestore"));
 
 // The saves that replace one file and then another, and the import (tree file, then catalogue).
-class LastingFault : public FaultInjection {};
+class LastingFaultInjection : public FaultInjection {};
 
-TEST_P(LastingFault, ADiskThatStaysFullFailsTheSaveAndPutsBackWhatItReplaced)
+TEST_P(LastingFaultInjection, ADiskThatStaysFullFailsTheSaveAndPutsBackWhatItReplaced)
 {
     const auto clean = prepared();
     const SaveRun counted = runSaver(kind(), *clean, "new");
@@ -279,9 +279,9 @@ TEST_P(LastingFault, ADiskThatStaysFullFailsTheSaveAndPutsBackWhatItReplaced)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoFileSaves, LastingFault, ::testing::Values("note", "tree", "binmove", "binrestore", "import"));
+INSTANTIATE_TEST_SUITE_P(TwoFileSaves, LastingFaultInjection, ::testing::Values("note", "tree", "binmove", "binrestore", "import"));
 
-TEST(ImportOnAFailingDisk, ADiskTurnedReadOnlyLeavesEveryNoteTheTreeFileNamesWithItsPage)
+TEST(ImportFaultInjection, ADiskTurnedReadOnlyLeavesEveryNoteTheTreeFileNamesWithItsPage)
 {
     // Where the put-back cannot rename either, the tree file may stay new: the notes it names stay whole.
     Folder clean;
