@@ -9,10 +9,14 @@
 #include "storage/MainForm.h"
 #include "storage/NoteBatch.h"
 #include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
 #include "storage/gui/BusyCursor.h"
 #include "storage/gui/CreateNote.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/NodeRecord.h"
+#include "trees/NoteIds.h"
 #include "trees/TextImport.h"
+#include "trees/TreeFile.h"
 #include "trees/TreeTexts.h"
 #include "trees/gui/MainTrees.h"
 
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QSet>
 
 #include <algorithm>
 #include <future>
@@ -105,6 +110,31 @@ struct Chunk {
         platform::parallelFor(paged, [&](qsizetype i) { items[size_t(i)].failure = encode(items[size_t(i)].note, frame); });
     }
 };
+
+// The note ids of the top-level nodes from position `from` on: the notes this import added.
+QSet<QString> importedNoteIds(const platform::VirtualTree* tree, int from)
+{
+    QSet<QString> ids;
+    if (tree)
+        for (int i = from; i < tree->store().topLevelCount(); ++i)
+            ids.insert(noteIdOf(nodeRecord(tree->store().topLevel(i)).ID));
+    return ids;
+}
+
+// False only when the library's tree file on disk is known to name none of these notes.
+bool treeFileMayName(const QString& libraryId, const QSet<QString>& noteIds)
+{
+    platform::NodeStore onDisk;
+    try {
+        LoadTreeFile(onDisk, storage::libraryTreePath(libraryId), false);
+    } catch (const std::exception&) {
+        return true;
+    }
+    for (const platform::TreeNode* node : onDisk.nodes())
+        if (const NoteNodeData* record = findRecord(node); record && noteIds.contains(noteIdOf(record->ID)))
+            return true;
+    return false;
+}
 
 ImportCommands::FileChooser& chooser()
 {
@@ -226,10 +256,13 @@ void ImportCommands::BJDaoRuExecute(QObject*)
             throw storage::FileError(treeMessage(TreeText::ImportNotDurable, {e.message()}));
         }
         // What was made is kept, also when a file stopped the import.
+        const QString library = openLibraryId();
         try {
-            storage::SaveLibraryTree(0, openLibraryId());
+            storage::SaveLibraryTree(0, library);
         } catch (const storage::StorageError&) {
-            takeBack();
+            // A tree file that could not be put back still names the new notes: they keep their files.
+            if (!treeFileMayName(library, importedNoteIds(tree, before)))
+                takeBack();
             throw;
         }
         if (!editor::programClosing())
