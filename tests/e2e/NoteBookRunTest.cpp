@@ -252,7 +252,8 @@ TEST_F(NoteBookRun, AsRootItRunsWithoutTheEnginesSandbox)
         EXPECT_TRUE(waitFor([&] { return !processRuns(*pid); }, kCloseMs)) << output().toStdString();
         if (processRuns(*pid))
             ::kill(pid_t(*pid), SIGKILL);
-        launcher.waitForFinished(20000);
+        ASSERT_TRUE(launcher.waitForFinished(20000));
+        EXPECT_EQ(launcher.exitCode(), 0);
         EXPECT_EQ(output().count(QString::fromUtf8(kSandboxNote)), 1) << output().toStdString();
     }
 }
