@@ -63,7 +63,7 @@ int runNoteBook(int argc, char** argv)
     NoteBookApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (!browserEngineCanStart())
-        return 1;
+        return 0;
     ensureDataFolders(QCoreApplication::applicationDirPath());
     std::unique_ptr<TZI2020Main> window;
     try {

@@ -4,9 +4,9 @@
 
 namespace shell {
 
-// A start without the right launch code (argument 1) ends at once with 0, touching no file; a second
-// instance under the same user ends with 0 without a window and without telling the first. Where the
-// browser engine cannot start, a box says why and the result is 1.
+// Returns 0 in every case: a start without the right launch code (argument 1) ends at once, touching no
+// file; a second instance under the same user ends without a window and without telling the first; where
+// the browser engine cannot start, a box says why before the end.
 int runNoteBook(int argc, char** argv);
 
 // Whether the browser engine can start here; when not, says why on stderr and in a box.
