@@ -32,6 +32,8 @@ struct Worker {
     QString backupDir;      // copied at each start
     int passes = 0;
     std::function<void(const QStringList&)> listedHook;
+    std::function<void()> firstPassStep;
+    bool firstPassBegun = false;
     std::unique_ptr<MThread> thread;
 
     ~Worker()
@@ -134,6 +136,13 @@ void setMThreadListedHook(std::function<void(const QStringList&)> hook)
     w.listedHook = std::move(hook);
 }
 
+void setFirstPassStep(std::function<void()> step)
+{
+    Worker& w = worker();
+    QMutexLocker lock(&w.mutex);
+    w.firstPassStep = std::move(step);
+}
+
 MThread::MThread(QObject* parent) : QThread(parent)
 {
     setObjectName(QStringLiteral("Thread1"));
@@ -147,6 +156,7 @@ void MThread::run()
     for (;;) {
         QString folder;
         std::function<void(const QStringList&)> hook;
+        std::function<void()> firstStep;
         {
             QMutexLocker lock(&w.mutex);
             if (!w.requested || IsClosing()) {
@@ -159,6 +169,16 @@ void MThread::run()
             w.requested = false;
             folder = w.backupDir;
             hook = w.listedHook;
+            if (!w.firstPassBegun)
+                firstStep = w.firstPassStep;
+            w.firstPassBegun = true;
+        }
+        if (firstStep) {
+            try {
+                firstStep();
+            } catch (...) {
+                // Left for the next run; the pass goes on.
+            }
         }
         MergePass::Hooks hooks;
         hooks.listed = hook;

@@ -37,6 +37,9 @@ bool MThreadBusy();
 // Passes run since the program started.
 int MThreadPassCount();
 
+// Work done on the worker thread once, by the first pass of the run before it lists the folder.
+void setFirstPassStep(std::function<void()> step);
+
 // For tests: called on the worker thread after each pass has listed its pending files.
 void setMThreadListedHook(std::function<void(const QStringList& pendingFiles)> hook);
 

@@ -7,7 +7,6 @@
 #include "storage/FileHelpers.h"
 #include "storage/FileId.h"
 #include "storage/MainPaths.h"
-#include "storage/PendingTextFile.h"
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
@@ -19,6 +18,7 @@
 #include "trees/CommandFiles.h"
 #include "trees/DeletionQuestion.h"
 #include "trees/NodeRecord.h"
+#include "trees/NoteChecks.h"
 #include "trees/NoteIds.h"
 #include "trees/gui/BinCommandUndo.h"
 #include "trees/gui/FixedTrees.h"
@@ -84,9 +84,9 @@ class DoomedNotes {
 public:
     void add(const QString& libraryId, const QString& noteId) { m_notes.append({libraryId, noteId}); }
 
-    // Every note's deletion marker, each file kept in files first, written without waiting for the disk
-    // and then made durable together: before any tree or catalogue stops naming the notes.
-    void writeMarkers(CommandFiles& files, Painting& painting, qsizetype from = 0) const
+    // Every note's check, each file kept in files first, written without waiting for the disk and then
+    // made durable together: before any tree or catalogue stops naming the notes.
+    void writeChecks(CommandFiles& files, Painting& painting, qsizetype from = 0) const
     {
         // Opened before the first write, so that a write-back error met from then on is reported.
         const platform::FileSystemSync sync({storage::mainPaths().backupDir});
@@ -95,9 +95,8 @@ public:
             const auto& [libraryId, noteId] = m_notes[i];
             if (!storage::isFileId(noteId) || !storage::isFileId(libraryId))
                 continue;
-            const QString path = storage::pendingTextPath(libraryId, noteId);
-            files.keep(path);
-            storage::PendingTextFile::write(path, QByteArray(), platform::Durability::Deferred);
+            files.keep(NoteChecks::path(libraryId, noteId));
+            NoteChecks::write(libraryId, noteId);
             written = true;
             painting.now();
         }
@@ -105,13 +104,21 @@ public:
         if (written && !sync.sync(&error))
             throw storage::FileError(error);
     }
-    // Once nothing names the notes any more: their windows close without a question and their archives go.
-    void removePages(Painting& painting) const
+    // Once nothing names the notes any more: each window closes without a question (so that no later save
+    // of it lands over the marker), then the note's check becomes its marker and its page goes.
+    void settle(Painting& painting) const
     {
         for (const auto& [libraryId, noteId] : m_notes) {
             NoteWindowOp(1, noteId, QString());
-            if (storage::isFileId(noteId))
+            if (storage::isFileId(noteId) && storage::isFileId(libraryId)) {
+                try {
+                    NoteChecks::settleDeleted(libraryId, noteId);
+                } catch (const storage::StorageError&) {
+                    // The check stays: the next run's first merge pass settles it.
+                }
+            } else if (storage::isFileId(noteId)) {
                 storage::DeleteFileForced(storage::noteArchivePath(noteId));
+            }
             painting.now();
         }
     }
@@ -122,9 +129,9 @@ private:
 };
 
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
-// time (the sorted keys keep each library's notes together); their markers are made durable, the nodes
-// removed and the library saved; then the entries leave the bin and it is saved. Windows and archives go
-// only once all of that is stored. A failed switch or save puts every library, the bin and the files
+// time (the sorted keys keep each library's notes together); their checks are made durable, the nodes
+// removed and the library saved; then the entries leave the bin and it is saved. Windows go, and markers
+// and archives take the checks' place, only once all of that is stored. A failed switch or save puts every library, the bin and the files
 // back as they were and throws.
 void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& painting)
 {
@@ -151,7 +158,7 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
                 doomed.add(libraryId, noteId);
                 painting.now();
             }
-            doomed.writeMarkers(undo.files(), painting, firstOfLibrary);
+            doomed.writeChecks(undo.files(), painting, firstOfLibrary);
             removeSelectedNodes(notes->store());
             undo.keepOpenLibrary(true);
             storage::SaveLibraryTree(0, openLibraryId());
@@ -163,7 +170,7 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
         throw storage::FileError(left.isEmpty() ? QString::fromUtf8(fault.what())
                                                 : QString::fromUtf8(fault.what()) + u'\r' + left);
     }
-    doomed.removePages(painting);
+    doomed.settle(painting);
 }
 
 } // namespace
@@ -236,10 +243,10 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
         for (const QString& key : sorted)
             doomed.add(field(key, 1), field(key, 2));
         CommandFiles files;
-        files.allOrNone([&] { doomed.writeMarkers(files, painting); });
+        files.allOrNone([&] { doomed.writeChecks(files, painting); });
         if (saveAfter) {
-            // The library's file and catalogue no longer name the notes only once their markers are
-            // durable; when that save fails, the tree, the markers and the files are put back.
+            // The library's file and catalogue no longer name the notes only once their checks are
+            // durable; when that save fails, the tree and the files are put back and the checks go.
             TreeSnapshot before(store);
             removeSelectedNodes(store);
             try {
@@ -255,7 +262,7 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
         } else {
             removeSelectedNodes(store);
         }
-        doomed.removePages(painting);
+        doomed.settle(painting);
     }
     if (!editor::programClosing())
         search::StartMThread();
