@@ -1,6 +1,6 @@
 #include "trees/NoteChecks.h"
 
-#include "platform/core/AtomicFile.h"
+#include "platform/core/FileErrorText.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/tree/NodeStore.h"
 #include "storage/FileHelpers.h"
@@ -12,11 +12,15 @@
 #include "trees/TreeFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace trees {
 
@@ -54,9 +58,12 @@ bool NoteChecks::isCheckName(const QString& fileName)
 
 void NoteChecks::write(const QString& libraryId, const QString& noteId)
 {
-    QString error;
-    if (!platform::writeFileAtomic(path(libraryId, noteId), QByteArray(), &error, platform::Durability::Deferred))
-        throw storage::FileError(error);
+    // An empty file cannot be torn: made in place.
+    const QString check = path(libraryId, noteId);
+    const int fd = ::open(QFile::encodeName(check).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
+    ::close(fd);
 }
 
 void NoteChecks::settleDeleted(const QString& libraryId, const QString& noteId, bool marker)
