@@ -30,7 +30,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace trees {
@@ -44,6 +46,8 @@ namespace {
 // How long, and over how many notes, a deletion may run between two rounds of painting.
 constexpr qint64 kPaintIntervalMs = 50;
 constexpr int kNotesPerPaint = 256;
+// How often the window paints while the disk syncs.
+constexpr int kWaitStepMs = 10;
 
 QString field(const QString& key, int n) { return storage::RecordField(QStringLiteral("|"), key, n, QStringLiteral("NULL")); }
 
@@ -58,6 +62,16 @@ public:
             return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_since.restart();
+    }
+    // Runs work on a thread of its own (a sync of the disk may take long) and paints until it is done.
+    template <typename Work>
+    auto meanwhile(Work work)
+    {
+        auto done = std::async(std::launch::async, std::move(work));
+        while (done.wait_for(std::chrono::milliseconds(kWaitStepMs)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_since.restart();
+        return done.get();
     }
 
 private:
@@ -101,7 +115,7 @@ public:
             painting.now();
         }
         QString error;
-        if (written && !sync.sync(&error))
+        if (written && !painting.meanwhile([&] { return sync.sync(&error); }))
             throw storage::FileError(error);
     }
     // Once nothing names the notes any more: each window closes without a question (so that no later save
