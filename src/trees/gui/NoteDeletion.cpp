@@ -34,6 +34,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <vector>
 
 namespace trees {
 
@@ -82,6 +83,18 @@ private:
 // Above this many nodes a change of the selection or a removal reaches the view as one reset instead of
 // one signal per node (each of which costs the view a pass over its rows).
 constexpr int kNodesForOneReset = 64;
+
+void selectOnly(NodeStore& store, const std::vector<TreeNode*>& nodes)
+{
+    const bool many = nodes.size() > std::size_t(kNodesForOneReset);
+    if (many)
+        store.beginUpdate();
+    store.clearSelection();
+    for (TreeNode* n : nodes)
+        store.setSelected(n, true);
+    if (many)
+        store.endUpdate();
+}
 
 void removeSelectedNodes(NodeStore& store)
 {
@@ -157,21 +170,19 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
         while (notes && i < keys.size()) {
             const QString libraryId = field(keys[i], 1);
             const qsizetype firstOfLibrary = doomed.size();
-            bool first = true;
+            std::vector<TreeNode*> hidden;
             for (; i < keys.size() && field(keys[i], 1) == libraryId; ++i) {
                 const QString noteId = field(keys[i], 2);
                 TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
-                if (first)
-                    notes->store().clearSelection();
-                first = false;
                 const NoteNodeData* r = findRecord(node);
                 if (r && r->LX != 100)
                     continue; // restored meanwhile through another entry: the note lives, only this entry goes
                 if (node)
-                    notes->store().setSelected(node, true);
+                    hidden.push_back(node);
                 doomed.add(libraryId, noteId);
                 painting.now();
             }
+            selectOnly(notes->store(), hidden);
             doomed.writeChecks(undo.files(), painting, firstOfLibrary);
             removeSelectedNodes(notes->store());
             undo.keepOpenLibrary(true);
