@@ -29,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <chrono>
 #include <functional>
@@ -44,8 +45,9 @@ using platform::VirtualTree;
 
 namespace {
 
-// How long, and over how many notes, a deletion may run between two rounds of painting.
-constexpr qint64 kPaintIntervalMs = 50;
+// How long, and over how many notes, a deletion may run between two rounds of painting: with the step
+// under way when the time is up, a wait of the window stays within 50 ms.
+constexpr qint64 kPaintIntervalMs = 40;
 constexpr int kNotesPerPaint = 256;
 // How often the window paints while the disk syncs.
 constexpr int kWaitStepMs = 10;
@@ -171,9 +173,15 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
             const QString libraryId = field(keys[i], 1);
             const qsizetype firstOfLibrary = doomed.size();
             std::vector<TreeNode*> hidden;
+            LocateNote(0, libraryId, notes, 1, field(keys[i], 2)); // opens the library
+            // The library's nodes by note id, so that finding each note is no walk over the tree.
+            QHash<QString, TreeNode*> byId;
+            for (TreeNode* n : notes->store().nodes())
+                if (const NoteNodeData* r = findRecord(n); r && !byId.contains(noteIdOf(r->ID)))
+                    byId.insert(noteIdOf(r->ID), n); // the first in tree order, as a search finds it
             for (; i < keys.size() && field(keys[i], 1) == libraryId; ++i) {
                 const QString noteId = field(keys[i], 2);
-                TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
+                TreeNode* node = byId.value(noteId);
                 const NoteNodeData* r = findRecord(node);
                 if (r && r->LX != 100)
                     continue; // restored meanwhile through another entry: the note lives, only this entry goes
