@@ -53,14 +53,16 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir)
             named.insert(trees::nodeRecord(n).ID, trees::nodeRecord(n).Cap);
 
         QMap<QString, QByteArray> texts;
-        const search::TextArchiveLoad load = search::TextArchive::load(search::TextArchive::path(backupDir, kLibraryId));
+        const search::TextArchiveLoad load =
+            search::TextArchive::load(search::TextArchive::path(backupDir, kLibraryId));
         if (load.status != search::TextArchive::Status::Loaded && load.status != search::TextArchive::Status::Absent) {
             f.problem = load.message;
             return f;
         }
         for (const QString& line : load.archive.indexLines) {
             const QStringList fields = line.split(u'|');
-            texts.insert(fields.value(0), load.archive.bundle.mid(fields.value(1).toLongLong() - 1, fields.value(2).toLongLong()));
+            const qint64 start = fields.value(1).toLongLong(), length = fields.value(2).toLongLong();
+            texts.insert(fields.value(0), load.archive.bundle.mid(start - 1, length));
         }
         auto fail = [&f](const QString& problem) {
             f.problem = problem;
@@ -68,7 +70,8 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir)
         };
         for (auto note = named.cbegin(); note != named.cend(); ++note) {
             const QString& title = note.value();
-            const QByteArray text = importText(title.section(u'-', 0, 0).toLongLong(), title.section(u'-', 1, 1).toInt());
+            const QByteArray text =
+                importText(title.section(u'-', 0, 0).toLongLong(), title.section(u'-', 1, 1).toInt());
             if (!texts.value(note.key()).contains(text + "\r\n"))
                 return fail(QStringLiteral("note %1 of the tree has lost its search text").arg(title));
             if (!QFile::exists(dataDir.filePath(note.key() + QStringLiteral(".KUU"))))

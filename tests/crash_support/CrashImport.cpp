@@ -97,7 +97,8 @@ void importOnce(const QDir&, qint64 g, int count)
 void startAgain()
 {
     trees::NoteChecks::settleLeftOver();
-    const search::MergePass::Report report = search::MergePass(storage::mainPaths().backupDir, [] { return false; }).run();
+    const search::MergePass::Report report =
+        search::MergePass(storage::mainPaths().backupDir, [] { return false; }).run();
     if (!report.problems.isEmpty())
         throw storage::FileError(report.problems.join(u'\n'));
 }

@@ -160,8 +160,8 @@ private:
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
 // time (the sorted keys keep each library's notes together); their checks are made durable, the nodes
 // removed and the library saved; then the entries leave the bin and it is saved. Windows go, and markers
-// and archives take the checks' place, only once all of that is stored. A failed switch or save puts every library, the bin and the files
-// back as they were and throws.
+// and archives take the checks' place, only once all of that is stored. A failed switch or save puts
+// every library, the bin and the files back as they were and throws.
 void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& painting)
 {
     VirtualTree* notes = TreeBJ();
