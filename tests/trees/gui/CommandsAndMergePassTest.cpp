@@ -14,10 +14,13 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <utility>
 
 using namespace qytest;
 using platform::TreeNode;
@@ -157,8 +160,8 @@ TEST_F(CommandsAndMergePassTest, AWindowSavedAtAPaintingRoundDoesNotBringADelete
     EXPECT_EQ(checksLeft(), QStringList());
 }
 
-// An import whose save fails is taken back: a text a pass merged at one of its painting rounds leaves
-// the search data again, and no page stays.
+// An import whose save fails is taken back while a pass of the worker has read one of its texts and not
+// yet written the archive: that text leaves the search data again, and no page of the import stays.
 TEST_F(CommandsAndMergePassTest, AnImportTakenBackLeavesNoText)
 {
     const QString lib = newLibrary();
@@ -170,15 +173,38 @@ TEST_F(CommandsAndMergePassTest, AnImportTakenBackLeavesNoText)
         ASSERT_TRUE(writeAll(files.last(), "imported " + QByteArray::number(i)));
     }
     trees::ImportCommands::setFileChooser([files](QFileDialog&) { return files; });
+    // The worker holds at the first text it has merged in memory until the command has ended.
+    QSemaphore holding, goOn;
+    std::atomic<bool> held{false};
+    search::setMThreadMergedHook([&](const QString&) {
+        if (held.exchange(true))
+            return;
+        holding.release();
+        goOn.tryAcquire(1, 60000);
+    });
+    struct Reset {
+        ~Reset()
+        {
+            search::setMThreadMergedHook({});
+            trees::ImportCommands::setFileChooser({});
+        }
+    } reset;
     // The catalogue cannot be written: the tree file gets its old bytes back.
     const QString file = paths().catalogueFile;
     const QByteArray catalogue = readAll(file);
     const QStringList pagesBefore = QDir(paths().dataDir).entryList({"*.KUU"}, QDir::Files);
     block(file);
-    const int rounds = atPaintingRounds([&] { window->act("BJDaoRu")->trigger(); }, runPass);
+    bool started = false;
+    atPaintingRounds([&] { window->act("BJDaoRu")->trigger(); }, [&] {
+        if (std::exchange(started, true))
+            return;
+        search::StartMThread();
+        holding.tryAcquire(1, 60000);
+    });
     unblock(file, catalogue);
-    trees::ImportCommands::setFileChooser({});
-    EXPECT_GT(rounds, 0);
+    goOn.release();
+    search::JoinMThread();
+    EXPECT_TRUE(held);
     EXPECT_EQ(window->notes->store().totalCount(), 2);
     runPass();
     EXPECT_EQ(archived(lib), QSet<QString>(kept.begin(), kept.end()));
