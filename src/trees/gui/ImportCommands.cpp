@@ -14,6 +14,7 @@
 #include "storage/gui/CreateNote.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
+#include "trees/NoteChecks.h"
 #include "trees/NoteIds.h"
 #include "trees/TextImport.h"
 #include "trees/TreeFile.h"
@@ -186,6 +187,8 @@ void ImportCommands::BJDaoRuExecute(QObject*)
         QElapsedTimer sincePaint;
         sincePaint.start();
         const storage::PageFrame frame = storage::currentPageFrame();
+        QString libraryId;
+        QStringList checked; // the notes whose check is written: each lives only if the saved tree names it
         // Reading and decoding the files and building their notes' files take the cores, one chunk
         // ahead of the writes; ids, writes and nodes stay on this thread, in the order of the files.
         auto launch = [&](qsizetype start) {
@@ -214,6 +217,9 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 Imported& item = chunk->items[size_t(i)];
                 if (item.failure.isEmpty()) {
                     try {
+                        NoteChecks::write(item.note.libraryId, item.note.id);
+                        libraryId = item.note.libraryId;
+                        checked << item.note.id;
                         storage::addNote(1, item.note, &batch);
                         continue;
                     } catch (const std::exception& e) {
@@ -236,6 +242,17 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 sincePaint.restart();
             }
         }
+        // After the save, or after taking the import back: the notes the tree file on disk names keep
+        // their files, the others' go. A pass running now may have read a text that is gone: a marker
+        // takes it out again (one that had removed its file already left the batch's marker).
+        auto settle = [&] {
+            try {
+                if (!checked.isEmpty())
+                    NoteChecks::settleByTree(libraryId, checked, search::MThreadBusy());
+            } catch (const storage::StorageError&) {
+                // The checks left stay for the next run's first merge pass.
+            }
+        };
         // Takes the notes of this import out again, with their files: nothing names files that may be
         // torn, and a failed save leaves the library as it was.
         auto takeBack = [&] {
@@ -247,6 +264,7 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 store.endUpdate();
             }
             batch.discard();
+            settle();
         };
         // Every new note's files reach the disk before the tree and the catalogue name them.
         try {
@@ -261,10 +279,13 @@ void ImportCommands::BJDaoRuExecute(QObject*)
             storage::SaveLibraryTree(0, library);
         } catch (const storage::StorageError&) {
             // A tree file that could not be put back still names the new notes: they keep their files.
-            if (!treeFileMayName(library, importedNoteIds(tree, before)))
+            if (treeFileMayName(library, importedNoteIds(tree, before)))
+                settle();
+            else
                 takeBack();
             throw;
         }
+        settle();
         if (!editor::programClosing())
             search::StartMThread();
     }
