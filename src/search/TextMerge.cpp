@@ -311,6 +311,8 @@ std::optional<PiecedBundle> TextMerge::rebuilt(const std::vector<bool>& dirty, c
         const qint64 n = e.removed ? 0 : e.changed ? e.text.size() : e.length;
         if (n == 0)
             continue;
+        if (n >= PiecedBundle::kPieceBytes)
+            close(); // a piece of its own, as PieceBuilder gives it
         open.texts.push_back(k);
         openSize += n;
         if (openSize >= PiecedBundle::kPieceBytes)
