@@ -105,7 +105,8 @@ void MergePass::runPass(Report& report)
         if (!group->textsHold() && group->damagedZip.isEmpty())
             group->salvage();
         if (!group->textsHold()) {
-            report.problems.append(QStringLiteral("Library %1: a text merged is not where the index says.").arg(group->libraryId));
+            report.problems.append(
+                QStringLiteral("Library %1: a text merged is not where the index says.").arg(group->libraryId));
             group.reset();
             return;
         }
@@ -182,7 +183,8 @@ void MergePass::runPass(Report& report)
             case TextArchive::Status::Absent:
             case TextArchive::Status::Loaded:
                 group->zipBytes = std::move(loaded.zipBytes);
-                if (TextMerge::runsPastEnd(loaded.indexLines, loaded.pieces ? loaded.pieces->size() : loaded.bundle.size())) {
+                if (TextMerge::runsPastEnd(loaded.indexLines,
+                                           loaded.pieces ? loaded.pieces->size() : loaded.bundle.size())) {
                     group->salvage(); // a text cut at the bundle's end: the archive is damaged
                 } else if (loaded.pieces) {
                     group->merge = TextMerge::fromPieces(std::move(loaded.indexLines), std::move(*loaded.pieces),

@@ -217,6 +217,7 @@ private:
         return true;
     }
 
+    // The folded texts of piece i into a block of their plain size; false when they do not fit there.
     bool foldIntoPart(size_t i, const QByteArray& plain)
     {
         const Piece& p = m_pieces[i];

@@ -1,8 +1,8 @@
 #include "search/TextMerge.h"
 
 #include "platform/core/ParallelFor.h"
-#include "search/FoldedArchive.h"
 #include "platform/core/Text.h"
+#include "search/FoldedArchive.h"
 #include "search/TextIndexLine.h"
 #include "storage/RecordField.h"
 

@@ -246,8 +246,8 @@ TEST(MergePass, ALineRunningPastTheBundlesEndMakesTheArchiveDamaged)
         EXPECT_EQ(report.filesRemoved, 2) << c.what;
 
         const TextArchive a = folder.readArchive(kLibA);
-        EXPECT_EQ(a.indexLines, QStringList({indexLine(kNote1, 1, 5), indexLine(kNote3, 6, 3), indexLine(kNote2, 9, 3)}))
-            << c.what;
+        const QStringList lines = {indexLine(kNote1, 1, 5), indexLine(kNote3, 6, 3), indexLine(kNote2, 9, 3)};
+        EXPECT_EQ(a.indexLines, lines) << c.what;
         EXPECT_EQ(a.bundle, "abc\r\ny\r\nx\r\n") << c.what;
         EXPECT_EQ(fileBytes(folder.archivePath(kLibA) + ".damaged"), written) << c.what;
         EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibA + ".BUU.damaged"})) << c.what;
