@@ -1,12 +1,17 @@
 // Saving and loading a library tree file at 625, 2,500 and 10,000 notes (1x, 4x, 16x) with realistic
 // mixed Chinese and Latin titles, beside a raw write and fsync of the same bytes measured in the same run.
 #include "bench/support/RealisticText.h"
+#include "bench/support/Spread.h"
 #include "trees/NodeRecord.h"
 #include "trees/TreeFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,71 +56,49 @@ struct Library {
     QByteArray bytes;
 };
 
-void report(benchmark::State& state, const Library& lib)
-{
-    state.SetComplexityN(state.range(0));
-    state.counters["bytes"] = double(lib.bytes.size());
-}
-
-void BM_TreeFileSave(benchmark::State& state)
-{
-    Library lib(int(state.range(0)));
-    for (auto _ : state) {
-        QString index;
-        trees::SaveTreeFile(lib.store, lib.path, &index);
-        benchmark::DoNotOptimize(index);
-    }
-    report(state, lib);
-}
-
-void BM_TreeFileLoad(benchmark::State& state)
-{
-    Library lib(int(state.range(0)));
-    platform::NodeStore loaded;
-    for (auto _ : state) {
-        trees::LoadTreeFile(loaded, lib.path, true);
-        benchmark::DoNotOptimize(loaded.totalCount());
-    }
-    report(state, lib);
-}
-
-// The figure: a library switch loads the tree, a command saves it with its index lines.
-void BM_TreeFileLoadAndSave(benchmark::State& state)
-{
-    Library lib(int(state.range(0)));
-    platform::NodeStore loaded;
-    for (auto _ : state) {
-        trees::LoadTreeFile(loaded, lib.path, true);
-        QString index;
-        trees::SaveTreeFile(loaded, lib.path, &index);
-        benchmark::DoNotOptimize(index);
-    }
-    report(state, lib);
-}
-
 // Baseline: the same bytes written to a new file and synced, as the least a durable save costs.
-void BM_BaselineRawWriteAndFsync(benchmark::State& state)
+void rawWriteAndFsync(const Library& lib)
 {
-    Library lib(int(state.range(0)));
     const QByteArray target = QFile::encodeName(lib.dir.filePath("raw.bin"));
-    for (auto _ : state) {
-        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, lib.bytes.constData(), size_t(lib.bytes.size())) != lib.bytes.size()
-            || ::fsync(fd) != 0) {
-            state.SkipWithError("raw write failed");
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    report(state, lib);
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, lib.bytes.constData(), size_t(lib.bytes.size())) != lib.bytes.size() || ::fsync(fd) != 0)
+        qFatal("The raw write failed.");
+    ::close(fd);
 }
 
 } // namespace
 
-#define SIZES Arg(625)->Arg(2500)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_TreeFileSave)->SIZES;
-BENCHMARK(BM_TreeFileLoad)->SIZES;
-BENCHMARK(BM_TreeFileLoadAndSave)->SIZES;
-BENCHMARK(BM_BaselineRawWriteAndFsync)->SIZES;
-
-BENCHMARK_MAIN();
+// Per size, each run times the baseline and the three figures one after the other, so that the ratios
+// are taken run by run; prints min / median / max of each. The figure: a library switch loads the tree, a
+// command saves it with its index lines.
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    std::printf("%d runs; min / median / max\n", runs);
+    for (int n : {625, 2500, 10000}) {
+        Library lib(n);
+        platform::NodeStore loaded;
+        std::vector<double> raw, save, load, both;
+        for (int i = 0; i < runs; ++i) {
+            raw.push_back(bench::timeRuns(1, [&] { rawWriteAndFsync(lib); }).front());
+            save.push_back(bench::timeRuns(1, [&] {
+                QString index;
+                trees::SaveTreeFile(lib.store, lib.path, &index);
+            }).front());
+            load.push_back(bench::timeRuns(1, [&] { trees::LoadTreeFile(loaded, lib.path, true); }).front());
+            both.push_back(bench::timeRuns(1, [&] {
+                trees::LoadTreeFile(loaded, lib.path, true);
+                QString index;
+                trees::SaveTreeFile(loaded, lib.path, &index);
+            }).front());
+        }
+        std::printf("%d notes, a tree file of %lld bytes\n", n, static_cast<long long>(lib.bytes.size()));
+        bench::printSpread("  raw write + fsync of the bytes (baseline)", bench::spreadOf(raw));
+        bench::printSpread("  save", bench::spreadOf(save));
+        bench::printSpread("  load", bench::spreadOf(load));
+        bench::printSpread("  load and save", bench::spreadOf(both));
+        bench::printRatio("  save / baseline", bench::ratioSpread(save, raw));
+        bench::printRatio("  load and save / baseline", bench::ratioSpread(both, raw));
+    }
+    return 0;
+}

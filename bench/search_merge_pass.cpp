@@ -1,6 +1,6 @@
-// A merge pass over a large library after one saved note and after 100, beside two baselines measured in
-// the same run, round by round: one level-1 deflate of the library's texts, and a raw read + write + fsync
-// of the archive file. Libraries of 625 / 2,500 / 10,000 realistic notes (about 12 / 49 / 205 MB of text).
+// A merge pass over a large library after one saved note and after 100 (also as the first pass after a
+// start, which checks the pieces it keeps), beside two baselines measured in the same run, round by round:
+// one level-1 deflate of the library's texts, and a raw read + write + fsync of the archive file. Libraries of 625 / 2,500 / 10,000 realistic notes (about 12 / 49 / 205 MB of text).
 // Up to 2,500 notes also the first pass over an archive an older version wrote without a piece table
 // (read inflated, written once in pieces).
 //   search_merge_pass [notes ...]   (default: 625 2500 10000)
@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -79,7 +80,13 @@ void run(int notes, int rounds)
         }
     };
 
-    std::vector<double> deflate1, rawIo, one, hundred;
+    // As after a start: the file is not one this process remembers writing (its change time moves), so
+    // the pass checks every piece it keeps.
+    auto forgetWritten = [&] {
+        if (::chmod(QFile::encodeName(archive).constData(), 0644) != 0)
+            std::abort();
+    };
+    std::vector<double> deflate1, rawIo, one, hundred, hundredFirst;
     for (int r = 0; r < rounds; ++r) {
         deflate1.push_back(bench::timeRuns(1, [&] { benchlib::deflateRaw(lib.bundle, 1); }).front());
         rawIo.push_back(bench::timeRuns(1, [&] { rawReadWriteSync(archive, folder + "copy.raw"); }).front());
@@ -88,15 +95,20 @@ void run(int notes, int rounds)
         one.push_back(bench::timeRuns(1, pass).front());
         savePending(100);
         hundred.push_back(bench::timeRuns(1, pass).front());
+        savePending(100);
+        forgetWritten();
+        hundredFirst.push_back(bench::timeRuns(1, pass).front());
     }
     bench::printSpread("level-1 deflate of the texts (baseline)", bench::spreadOf(deflate1));
     bench::printSpread("raw read + write + fsync of the file (baseline)", bench::spreadOf(rawIo));
     bench::printSpread("pass after one saved note", bench::spreadOf(one));
     bench::printSpread("pass after 100 saved notes", bench::spreadOf(hundred));
+    bench::printSpread("the same, first pass after a start", bench::spreadOf(hundredFirst));
     bench::printRatio("one note / level-1 deflate", bench::ratioSpread(one, deflate1));
     bench::printRatio("one note / raw read + write + fsync", bench::ratioSpread(one, rawIo));
     bench::printRatio("100 notes / level-1 deflate", bench::ratioSpread(hundred, deflate1));
     bench::printRatio("100 notes / raw read + write + fsync", bench::ratioSpread(hundred, rawIo));
+    bench::printRatio("100 notes, first after a start / level-1 deflate", bench::ratioSpread(hundredFirst, deflate1));
 
     if (notes > 2500)
         return;

@@ -1,7 +1,7 @@
 // Full-text search over realistic libraries (mixed Chinese and Latin text, about 2:1 under deflate).
 // The first search after start (texts read, inflated and lower-cased), with the archive files in the page
-// cache and dropped from it, beside one-core zlib inflate of the archives' own deflate data measured in the
-// same runs; the earlier whole-file read (read, unscramble, inflate, then lower-case) beside them; the
+// cache and dropped from it, beside one-core zlib inflate of the archives' own deflate data into memory
+// already touched, measured in the same runs, and the CPU time of both; the earlier whole-file read (read, unscramble, inflate, then lower-case) beside them; the
 // process's resident set after a first search (a fresh process per run, /proc/self/statm) against the plain
 // text; searches with the texts kept. Sizes: one library of 12.5, 50 and 200 MB, then 200 MB / 10,000
 // notes in 8 and in 30 libraries of skewed sizes. Every figure is repeated and printed as
@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -150,11 +151,22 @@ std::vector<Packed> packedEntries(const Corpus& c)
     return packed;
 }
 
-// One-core zlib inflate of every entry, each into a fresh buffer of its size as the search's are.
-void inflateAll(const std::vector<Packed>& packed)
+// Buffers for the baseline, one per entry, touched once before any run: the least a read costs is the
+// inflate itself, into memory already mapped.
+std::vector<QByteArray> touchedBuffers(const std::vector<Packed>& packed)
 {
-    for (const Packed& p : packed) {
-        QByteArray out(qsizetype(p.size), Qt::Uninitialized);
+    std::vector<QByteArray> buffers;
+    for (const Packed& p : packed)
+        buffers.emplace_back(qsizetype(p.size), '\0');
+    return buffers;
+}
+
+// One-core zlib inflate of every entry, into its touched buffer.
+void inflateAll(const std::vector<Packed>& packed, std::vector<QByteArray>& buffers)
+{
+    for (size_t i = 0; i < packed.size(); ++i) {
+        const Packed& p = packed[i];
+        QByteArray& out = buffers[i];
         z_stream s{};
         inflateInit2(&s, -MAX_WBITS);
         s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.stored.constData()));
@@ -216,6 +228,14 @@ double cachedShare(const Corpus& c)
         ::close(fd);
     }
     return pages ? double(cached) / double(pages) : 0;
+}
+
+// CPU seconds of every thread of the process so far.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 qint64 residentBytes()
@@ -280,25 +300,33 @@ void measure(const char* label, const Corpus& c, int runs)
     std::printf("\n%s: %d notes, %.1f MB of text, %d archive(s); load average %s\n", label, c.notes,
                 double(c.plainBytes) / 1e6, int(c.archives().size()), loadAverage().toLatin1().constData());
     const std::vector<Packed> packed = packedEntries(c);
-    std::vector<double> inflate, warm, cold, whole, cachedAtCold;
+    std::vector<QByteArray> buffers = touchedBuffers(packed);
+    std::vector<double> inflate, warm, cold, whole, cachedAtCold, inflateCpu, warmCpu;
     for (int r = 0; r < runs; ++r) {
         // Side by side in each run, so that load hitting one hits the others.
-        inflate.push_back(bench::timeRuns(1, [&] { inflateAll(packed); }).front());
+        double cpu = cpuSeconds();
+        inflate.push_back(bench::timeRuns(1, [&] { inflateAll(packed, buffers); }).front());
+        inflateCpu.push_back(cpuSeconds() - cpu);
         firstSearch(c); // the files in the page cache
+        cpu = cpuSeconds();
         warm.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());
+        warmCpu.push_back(cpuSeconds() - cpu);
         dropFromPageCache(c);
         cachedAtCold.push_back(cachedShare(c));
         cold.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());
         search::ResidentTexts::instance().clear();
         whole.push_back(bench::timeRuns(1, [&] { wholeFileReads(c); }).front());
     }
-    bench::printSpread("  one-core inflate (baseline)", bench::spreadOf(inflate));
+    bench::printSpread("  one-core inflate into touched memory (baseline)", bench::spreadOf(inflate));
     bench::printSpread("  first search, files in the page cache", bench::spreadOf(warm));
     bench::printSpread("  first search, files dropped from the cache", bench::spreadOf(cold));
     bench::printSpread("  earlier whole-file read and fold, cached", bench::spreadOf(whole));
     bench::printRatio("  first search cached / inflate", bench::ratioSpread(warm, inflate));
     bench::printRatio("  first search dropped / inflate", bench::ratioSpread(cold, inflate));
     bench::printRatio("  earlier whole-file read / inflate", bench::ratioSpread(whole, inflate));
+    bench::printSpread("  CPU of the baseline inflate", bench::spreadOf(inflateCpu));
+    bench::printSpread("  CPU of the first search, cached", bench::spreadOf(warmCpu));
+    bench::printRatio("  first search CPU / inflate CPU", bench::ratioSpread(warmCpu, inflateCpu));
     std::printf("  %-46s %9.1f%%\n", "archive pages still cached at the cold start",
                 100 * *std::max_element(cachedAtCold.begin(), cachedAtCold.end()));
 

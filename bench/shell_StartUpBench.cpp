@@ -1,8 +1,9 @@
 // The note-book's start on a library of 10,000 notes: from the process start to the main window's first
 // paint, without and with a last note (a 20 KB page) to reopen, and until that note's page is shown.
 // Each start runs in a process of its own; the baseline is a bare window of the same size shown by a
-// process started the same way. Run it on the desktop's display, or as is (offscreen).
+// process started the same way, in the same run; min / median / max and the ratios run by run. Run it on the desktop's display, or as is (offscreen).
 #include "support/RealisticText.h"
+#include "support/Spread.h"
 
 #include "shell/ApplicationEvents.h"
 #include "shell/ExceptionBox.h"
@@ -33,6 +34,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -176,12 +180,6 @@ int runOnce(int argc, char** argv, const QString& mode, const QString& folder, d
     return 0;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -204,7 +202,7 @@ int main(int argc, char** argv)
         last = makeLibrary(folder.path());
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("library of %d notes; %d starts each, medians in ms from the process start\n", kNotes, runs);
+    std::printf("library of %d notes; %d starts each, in ms from the process start\n", kNotes, runs);
     std::fflush(stdout);
     const struct {
         const char* mode;
@@ -212,41 +210,56 @@ int main(int argc, char** argv)
     } scenarios[] = {{"bare", "baseline: a bare window of the same size"},
                      {"plain", "note-book, no note to reopen"},
                      {"last-note", "note-book, a 20 KB last note to reopen"}};
-    for (const auto& s : scenarios) {
-        {
-            useFolder(folder.path());
-            QCoreApplication core(argc, argv);
-            if (QByteArray(s.mode) == "plain")
+    constexpr int kScenarios = int(std::size(scenarios));
+    // The scenarios take turns within each run, so that the ratios to the baseline are taken run by run.
+    std::vector<double> shown[kScenarios];
+    std::vector<double> note;
+    QCoreApplication core(argc, argv);
+    useFolder(folder.path());
+    for (int i = 0; i < runs; ++i) {
+        double times[kScenarios] = {};
+        double noteTime = -1;
+        bool ok = true;
+        for (int k = 0; k < kScenarios && ok; ++k) {
+            const QByteArray mode(scenarios[k].mode);
+            if (mode == "plain")
                 storage::deleteSetting(storage::settings::L1);
-            else if (QByteArray(s.mode) == "last-note")
+            else if (mode == "last-note")
                 storage::writeSetting(storage::settings::L1, last);
-        }
-        std::vector<double> shown;
-        std::vector<double> note;
-        for (int i = 0; i < runs; ++i) {
             QProcess child;
             const double started = nowMs();
             child.start(QString::fromLocal8Bit(argv[0]),
-                        {QStringLiteral("--start"), QString::fromLatin1(s.mode), folder.path(),
+                        {QStringLiteral("--start"), QString::fromLatin1(mode), folder.path(),
                          QString::number(started, 'f', 3)});
             if (!child.waitForFinished(60000)) {
                 child.kill();
                 child.waitForFinished();
-                continue;
+                ok = false;
+                break;
             }
             double a = -1;
             double b = -1;
-            if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &a, &b) == 2) {
-                shown.push_back(a);
-                if (b > 0)
-                    note.push_back(b);
-            }
+            ok = std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &a, &b) == 2 && a > 0
+                && (mode != "last-note" || b > 0);
+            times[k] = a / 1000;
+            if (mode == "last-note")
+                noteTime = b / 1000;
         }
-        std::printf("%-44s shown %8.1f", s.label, median(shown));
-        if (!note.empty())
-            std::printf("   note page shown %8.1f", median(note));
-        std::printf("\n");
-        std::fflush(stdout);
+        if (!ok) {
+            std::printf("run %d: a start failed or timed out; left out\n", i + 1);
+            continue;
+        }
+        for (int k = 0; k < kScenarios; ++k)
+            shown[k].push_back(times[k]);
+        note.push_back(noteTime);
     }
+    std::printf("%-48s %9s / %9s / %9s\n", "window shown", "min", "median", "max");
+    for (int k = 0; k < kScenarios; ++k)
+        bench::printSpread(scenarios[k].label, bench::spreadOf(shown[k]));
+    bench::printSpread("note-book, until the last note's page is shown", bench::spreadOf(note));
+    for (int k = 1; k < kScenarios; ++k)
+        bench::printRatio((std::string(scenarios[k].label) + " / baseline").c_str(),
+                          bench::ratioSpread(shown[k], shown[0]));
+    bench::printRatio("last note's page shown / baseline", bench::ratioSpread(note, shown[0]));
     return 0;
 }

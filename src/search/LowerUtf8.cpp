@@ -18,6 +18,10 @@ constexpr quint64 kHighBits = 0x8080808080808080ull;
 
 bool continuation(uchar c) { return (c & 0xC0) == 0x80; }
 
+// The lead bytes of U+3000 to U+9FFF in UTF-8 (three bytes each).
+constexpr unsigned kCaselessLeadFrom = 0xE3;
+constexpr unsigned kCaselessLeadSpan = 0xE9 - 0xE3;
+
 // Basic-plane code points whose lower case differs, built from Qt's own tables once.
 class CasedTable {
 public:
@@ -43,6 +47,9 @@ private:
     std::bitset<0x10000> m_cased;
     bool m_caselessBlock = false;
 };
+
+static_assert(0xE0 + (CasedTable::kCaselessFrom >> 12) == kCaselessLeadFrom
+              && 0xE0 + ((CasedTable::kCaselessTo - 1) >> 12) == kCaselessLeadFrom + kCaselessLeadSpan);
 
 const CasedTable& casedTable()
 {
@@ -102,21 +109,20 @@ int decode(const uchar* p, qsizetype n, char32_t& cp)
 
 } // namespace
 
-void appendLowerUtf8(QByteArrayView utf8, QByteArray& out)
+namespace {
+
+// Folds well-formed text into [o, end); the end of what was written, or nullptr when the text needs
+// Qt's decoder or the room does not suffice.
+char* foldInto(QByteArrayView utf8, char* o, char* const end)
 {
     const CasedTable& table = casedTable();
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const qsizetype n = utf8.size();
-    const qsizetype mark = out.size();
-    // No lower case takes more than one and a half times the bytes of its capital.
-    out.resize(mark + n + n / 2 + 4);
-    char* const begin = out.data() + mark;
-    char* o = begin;
     const bool caselessBlock = table.caselessBlock();
     qsizetype i = 0;
     while (i < n) {
         // Eight ASCII bytes at a time: 0x20 added to each of "A" to "Z".
-        if (n - i >= 8) {
+        if (n - i >= 8 && end - o >= 8) {
             quint64 v;
             std::memcpy(&v, p + i, 8);
             if ((v & kHighBits) == 0) {
@@ -131,43 +137,76 @@ void appendLowerUtf8(QByteArrayView utf8, QByteArray& out)
         }
         const uchar c = p[i];
         if (c < 0x80) {
+            if (o == end)
+                return nullptr;
             *o++ = char(unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c);
             ++i;
             continue;
         }
-        if ((c & 0xF0) == 0xE0 && n - i >= 3 && caselessBlock) {
-            const uchar c1 = p[i + 1];
-            const uchar c2 = p[i + 2];
-            const char32_t cp = char32_t(c & 0x0F) << 12 | char32_t(c1 & 0x3F) << 6 | (c2 & 0x3F);
-            if (continuation(c1) && continuation(c2) && cp >= CasedTable::kCaselessFrom && cp < CasedTable::kCaselessTo) {
-                o[0] = char(c);
-                o[1] = char(c1);
-                o[2] = char(c2);
-                o += 3;
-                i += 3;
+        // A run of code points of the caseless block (lead bytes 0xE3 to 0xE9, each with two continuation
+        // bytes): copied in one go.
+        if (caselessBlock && unsigned(c - kCaselessLeadFrom) <= kCaselessLeadSpan) {
+            qsizetype j = i;
+            while (n - j >= 3 && unsigned(p[j] - kCaselessLeadFrom) <= kCaselessLeadSpan && continuation(p[j + 1])
+                   && continuation(p[j + 2]))
+                j += 3;
+            if (j > i) {
+                if (end - o < j - i)
+                    return nullptr;
+                std::memcpy(o, p + i, size_t(j - i));
+                o += j - i;
+                i = j;
                 continue;
             }
         }
         char32_t cp = 0;
         const int length = decode(p + i, n - i, cp);
-        if (length == 0) {
-            // Let Qt's decoder decide what this text is.
-            out.truncate(mark);
-            out.append(QString::fromUtf8(utf8).toLower().toUtf8());
-            return;
-        }
+        if (length == 0)
+            return nullptr;
         if (!table.cased(cp)) {
+            if (end - o < length)
+                return nullptr;
             for (int k = 0; k < length; ++k)
                 *o++ = char(p[i + k]);
         } else if (cp == kCapitalIWithDot) {
+            if (end - o < 3)
+                return nullptr;
             o = putCodePoint(U'i', o);
             o = putCodePoint(0x307, o);
         } else {
-            o = putCodePoint(QChar::toLower(cp), o);
+            const char32_t lower = QChar::toLower(cp);
+            if (end - o < (lower < 0x80 ? 1 : lower < 0x800 ? 2 : lower < 0x10000 ? 3 : 4))
+                return nullptr;
+            o = putCodePoint(lower, o);
         }
         i += length;
     }
+    return o;
+}
+
+} // namespace
+
+void appendLowerUtf8(QByteArrayView utf8, QByteArray& out)
+{
+    const qsizetype n = utf8.size();
+    const qsizetype mark = out.size();
+    // No lower case takes more than one and a half times the bytes of its capital.
+    out.resize(mark + n + n / 2 + 4);
+    char* const begin = out.data() + mark;
+    char* const o = foldInto(utf8, begin, out.data() + out.size());
+    if (!o) {
+        // Let Qt's decoder decide what this text is.
+        out.truncate(mark);
+        out.append(QString::fromUtf8(utf8).toLower().toUtf8());
+        return;
+    }
     out.truncate(mark + (o - begin));
+}
+
+qsizetype lowerUtf8Into(QByteArrayView utf8, char* out, qsizetype room)
+{
+    char* const o = foldInto(utf8, out, out + room);
+    return o ? qsizetype(o - out) : -1;
 }
 
 QByteArray lowerUtf8(QByteArrayView utf8)

@@ -31,6 +31,14 @@ struct Group {
         for (const auto& [noteId, text] : texts)
             merge->merge(noteId, text);
     }
+    // Whether every text merged stands where the index says.
+    bool textsHold() const
+    {
+        for (const auto& [noteId, text] : texts)
+            if (!merge->holds(noteId, text))
+                return false;
+        return true;
+    }
 
     QString libraryId;
     QString archivePath;
@@ -89,6 +97,16 @@ void MergePass::runPass(Report& report)
     std::unique_ptr<Group> group;
     auto flush = [&] {
         if (!group->merge || group->files.isEmpty()) {
+            group.reset();
+            return;
+        }
+        // A text the rule did not put where the index says: the index is damaged. Salvaged, the archive
+        // keeps the invariants and every text merged stands where its line points.
+        if (!group->textsHold() && group->damagedZip.isEmpty())
+            group->salvage();
+        if (!group->textsHold()) {
+            report.problems.append(
+                QStringLiteral("Library %1: a text merged is not where the index says.").arg(group->libraryId));
             group.reset();
             return;
         }
@@ -165,7 +183,10 @@ void MergePass::runPass(Report& report)
             case TextArchive::Status::Absent:
             case TextArchive::Status::Loaded:
                 group->zipBytes = std::move(loaded.zipBytes);
-                if (loaded.pieces) {
+                if (TextMerge::runsPastEnd(loaded.indexLines,
+                                           loaded.pieces ? loaded.pieces->size() : loaded.bundle.size())) {
+                    group->salvage(); // a text cut at the bundle's end: the archive is damaged
+                } else if (loaded.pieces) {
                     group->merge = TextMerge::fromPieces(std::move(loaded.indexLines), std::move(*loaded.pieces),
                                                          loaded.piecesSound);
                     if (!group->merge)

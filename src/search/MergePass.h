@@ -10,11 +10,12 @@
 //
 // A library whose archive cannot be read (it exists but the read fails), whose pending file cannot be read
 // or whose archive cannot be written or deleted is left as it is with all of its pending files, and the
-// pass goes on with the next library. An archive that is no ZIP, whose entries do not inflate or one of
-// whose pieces does not inflate to what its table says, is kept beside the new one under a name of its own
-// (damagedArchiveName) and the texts that can still be verified in it (salvageTextArchive) take the
-// pending texts of this pass. Files whose names are not
-// <18 digits>-<18 digits>.BUN are left alone.
+// pass goes on with the next library. An archive that is no ZIP, whose entries do not inflate, one of
+// whose pieces does not inflate to what its table says, whose index has a line that runs past the bundle's
+// end, or where a text merged does not come out where its line points, is kept beside the new one under a
+// name of its own (damagedArchiveName) and the texts that can still be verified in it (salvageTextArchive)
+// take the pending texts of this pass. A pending file is removed only once its text stands where the index
+// says. Files whose names are not <18 digits>-<18 digits>.BUN are left alone.
 //
 // Archives are read with their bundle in deflated pieces (StoredTextArchive): a pass inflates and deflates
 // again only the pieces that hold a text it changes, and checks the others unless it finds the file as

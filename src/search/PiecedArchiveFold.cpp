@@ -189,7 +189,9 @@ private:
     }
 
     // Unscrambles, checks, inflates and folds piece i. The buffers are the worker's own, used again for
-    // every piece it takes; the piece's folded texts are then copied into a block of their exact size.
+    // every piece it takes. The folded texts go straight into a block of the texts' size (lower case
+    // mostly keeps the length); when they do not fit, they are folded in the worker's buffer and copied
+    // into a block of their exact size.
     bool handle(size_t i, QByteArray& deflated, QByteArray& plain, QByteArray& folded)
     {
         const Piece& p = m_pieces[i];
@@ -199,6 +201,8 @@ private:
         plain.resize(qsizetype(p.size));
         if (!inflatePieceInto({deflated, 0, p.length, p.size, p.crc}, plain.data()))
             return false;
+        if (foldIntoPart(i, plain))
+            return true;
         folded.resize(0);
         for (int l : m_linesOf[i]) {
             const FoldedArchive::Span& span = m_spans[size_t(l)];
@@ -210,6 +214,33 @@ private:
             line.length = folded.size() - line.offset;
         }
         m_parts[i] = QByteArray(folded.constData(), folded.size());
+        return true;
+    }
+
+    // The folded texts of piece i into a block of their plain size; false when they do not fit there.
+    bool foldIntoPart(size_t i, const QByteArray& plain)
+    {
+        const Piece& p = m_pieces[i];
+        qsizetype room = 0;
+        for (int l : m_linesOf[i])
+            room += qsizetype(m_spans[size_t(l)].length);
+        QByteArray part(room, Qt::Uninitialized);
+        qsizetype at = 0;
+        for (int l : m_linesOf[i]) {
+            const FoldedArchive::Span& span = m_spans[size_t(l)];
+            const qsizetype n = lowerUtf8Into(
+                QByteArrayView(plain).sliced(qsizetype(span.from - p.start), qsizetype(span.length)), part.data() + at,
+                room - at);
+            if (n < 0)
+                return false;
+            FoldedArchive::Line& line = m_lines[size_t(l)];
+            line.part = int(i);
+            line.offset = at;
+            line.length = n;
+            at += n;
+        }
+        part.truncate(at);
+        m_parts[i] = std::move(part);
         return true;
     }
 

@@ -175,6 +175,8 @@ void PieceBuilder::addText(QByteArrayView text)
 {
     if (m_stopped || text.isEmpty())
         return;
+    if (text.size() >= PiecedBundle::kPieceBytes)
+        endPiece(); // a long text makes a piece of its own, so that no shorter text saved beside it compresses it again
     m_deflater.add(text);
     if (m_deflater.pendingSize() >= PiecedBundle::kPieceBytes)
         endPiece();

@@ -16,9 +16,10 @@ struct StoredTextArchiveLoad;
 
 class StoredTextArchive {
 public:
-    // The level for the texts: each text is compressed once and then kept, and level 6 stores them
-    // about 8 % smaller than level 1 (level 9 adds 0.3 % at 1.5 times the time).
-    static constexpr int kLevel = 6;
+    // The level for the texts. A merge compresses again every text of a piece it touches, so the level
+    // is paid at every pass: on realistic text level 4 takes 1.4 times the time of level 1 and stores 6 %
+    // smaller; level 6 saves 1.9 % more at 2.3 times the time of level 1.
+    static constexpr int kLevel = 4;
 
     QStringList indexLines;
     PiecedBundle bundle;

@@ -2,6 +2,7 @@
 
 #include "platform/core/ParallelFor.h"
 #include "platform/core/Text.h"
+#include "search/FoldedArchive.h"
 #include "search/TextIndexLine.h"
 #include "storage/RecordField.h"
 
@@ -70,6 +71,39 @@ std::optional<TextMerge> TextMerge::fromPieces(QStringList indexLines, PiecedBun
 bool TextMerge::isCanonical(const TextArchive& archive)
 {
     return TextMerge(archive).usesEntries();
+}
+
+bool TextMerge::runsPastEnd(const QStringList& indexLines, qint64 bundleSize)
+{
+    for (const QString& line : indexLines) {
+        const qint64 s = fieldNumber(line, 2);
+        const qint64 o = fieldNumber(line, 3);
+        if (s > 0 && o > 0 && s - 1 + o > bundleSize)
+            return true;
+    }
+    return false;
+}
+
+bool TextMerge::holds(const QString& noteId, const QByteArray& storedText) const
+{
+    if (m_entryMode) {
+        const auto found = m_byId.constFind(noteId);
+        if (found == m_byId.constEnd())
+            return storedText.isEmpty();
+        const Entry& e = m_entries[size_t(*found)];
+        return e.changed && e.text == storedText;
+    }
+    int lines = 0;
+    bool same = false;
+    for (const QString& line : m_archive.indexLines) {
+        if (TextIndexLine::noteId(line) != noteId)
+            continue;
+        ++lines;
+        QString badField;
+        const auto span = FoldedArchive::spanOf(line, m_archive.bundle.size(), badField);
+        same = span && QByteArrayView(m_archive.bundle).sliced(span->from, span->length) == storedText;
+    }
+    return storedText.isEmpty() ? lines == 0 : lines == 1 && same;
 }
 
 bool TextMerge::loadEntries(const QStringList& lines, qint64 bundleSize)
@@ -277,6 +311,8 @@ std::optional<PiecedBundle> TextMerge::rebuilt(const std::vector<bool>& dirty, c
         const qint64 n = e.removed ? 0 : e.changed ? e.text.size() : e.length;
         if (n == 0)
             continue;
+        if (n >= PiecedBundle::kPieceBytes)
+            close(); // a piece of its own, as PieceBuilder gives it
         open.texts.push_back(k);
         openSize += n;
         if (openSize >= PiecedBundle::kPieceBytes)

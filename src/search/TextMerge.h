@@ -59,6 +59,12 @@ public:
     bool usesPieces() const { return m_pieceMode; }
     // Whether an archive keeps the invariants.
     static bool isCanonical(const TextArchive& archive);
+    // Whether a line's start and length, read as the rule reads them, place its text past the bundle's end
+    // (a cut text would be merged as though it were whole): such an index is damaged.
+    static bool runsPastEnd(const QStringList& indexLines, qint64 bundleSize);
+    // Whether the archive merged gives the note this text where its index says, as the search reads it:
+    // one line whose text is exactly this one; no line for an empty text.
+    bool holds(const QString& noteId, const QByteArray& storedText) const;
 
     // The line-by-line rule on an index and bundle (public for the comparison in tests).
     static void mergeLineByLine(QStringList& indexLines, QByteArray& bundle, const QString& noteId,

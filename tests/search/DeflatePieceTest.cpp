@@ -136,11 +136,15 @@ TEST(PiecedBundle, TextsAreGatheredIntoPiecesOfTheTargetSizeAndKeptPiecesStayAsT
     builder.addText(text(10));
     const std::optional<PiecedBundle> bundle = builder.finish();
     ASSERT_TRUE(bundle);
-    ASSERT_EQ(bundle->pieces.size(), 5u); // 14 texts, 14 texts, the 2 left before the kept piece, kept, 1
-    EXPECT_EQ(bundle->pieces[0].size, 14 * 20000);
-    EXPECT_EQ(bundle->pieces[2].size, 2 * 20000);
-    EXPECT_EQ(bundle->pieces[3].deflated(), kept.deflated());
-    EXPECT_EQ(bundle->pieces[4].size, 10);
+    // Full pieces of perPiece texts, the texts left before the kept piece, the kept piece, the last text.
+    const int perPiece = int((PiecedBundle::kPieceBytes + 19999) / 20000);
+    const size_t full = size_t(30 / perPiece);
+    ASSERT_NE(30 % perPiece, 0);
+    ASSERT_EQ(bundle->pieces.size(), full + 3);
+    EXPECT_EQ(bundle->pieces[0].size, perPiece * 20000);
+    EXPECT_EQ(bundle->pieces[full].size, (30 % perPiece) * 20000);
+    EXPECT_EQ(bundle->pieces[full + 1].deflated(), kept.deflated());
+    EXPECT_EQ(bundle->pieces[full + 2].size, 10);
 
     PieceBuilder stopped(6, [] { return true; });
     stopped.addText(text(PiecedBundle::kPieceBytes));

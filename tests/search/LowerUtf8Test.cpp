@@ -13,6 +13,22 @@ QByteArray viaUtf16(const QByteArray& utf8) { return QString::fromUtf8(utf8).toL
 
 std::string hex(const QByteArray& bytes) { return bytes.toHex(' ').toStdString(); }
 
+// Into room of exactly the lower case's size: that lower case, or -1 (Qt's decoder decides); one byte less
+// never writes past the room.
+void expectInto(const QByteArray& text)
+{
+    const QByteArray lower = viaUtf16(text);
+    QByteArray out(lower.size() + 8, '#');
+    const qsizetype n = search::lowerUtf8Into(text, out.data(), lower.size());
+    if (n >= 0) {
+        EXPECT_EQ(out.left(n), lower) << hex(text);
+    }
+    EXPECT_EQ(out.mid(lower.size()), QByteArray(8, '#')) << hex(text);
+    if (!lower.isEmpty()) {
+        EXPECT_EQ(search::lowerUtf8Into(text, out.data(), lower.size() - 1), -1) << hex(text);
+    }
+}
+
 } // namespace
 
 TEST(LowerUtf8, EveryCodePointAsQtLowersIt)
@@ -47,8 +63,10 @@ TEST(LowerUtf8, TextTheDecoderMendsOrDrops)
         "\xC4\xB0stanbul \xE2\x84\xAA \xC8\xBA \xF0\x90\x90\x80", // İ, the Kelvin sign, Ⱥ, a Deseret capital
         "\xEF\xBC\xA1\xEF\xBC\xBA \xCE\x91\xCE\xA3 \xD0\x96",     // full-width, Greek, Cyrillic
     };
-    for (const QByteArray& c : cases)
+    for (const QByteArray& c : cases) {
         EXPECT_EQ(search::lowerUtf8(c), viaUtf16(c)) << hex(c);
+        expectInto(c);
+    }
 
     QByteArray appended = "kept";
     search::appendLowerUtf8("AB\xFF", appended);
@@ -66,5 +84,6 @@ TEST(LowerUtf8, RandomBytes)
         for (int i = 0; i < n; ++i)
             text += pieces[rng() % std::size(pieces)];
         ASSERT_EQ(search::lowerUtf8(text), viaUtf16(text)) << hex(text);
+        expectInto(text);
     }
 }

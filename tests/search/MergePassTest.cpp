@@ -220,6 +220,40 @@ TEST(MergePass, TheTextsOfAnArchiveWithoutItsDirectoryAreKept)
     EXPECT_EQ(aside.readAll(), damaged);
 }
 
+// A line whose text runs past the bundle's end (its CRCs good): merged by the rule, a cut text keeps its
+// declared length and every later line points beside its text. The archive is damaged instead, and every
+// pending text goes only once it stands where its line points.
+TEST(MergePass, ALineRunningPastTheBundlesEndMakesTheArchiveDamaged)
+{
+    const struct {
+        const char* what;
+        QString secondLine;
+    } cases[] = {
+        {"a length past the end", indexLine(kNote2, 6, 100)},
+        {"a start past the end", indexLine(kNote2, 40, 5)},
+    };
+    for (const auto& c : cases) {
+        BackupFolder folder;
+        TextArchive crafted;
+        crafted.indexLines = {indexLine(kNote1, 1, 5), c.secondLine, indexLine(kNote3, 11, 5)};
+        crafted.bundle = "abc\r\ndef\r\nghi\r\n";
+        folder.writeArchive(kLibA, crafted);
+        const QByteArray written = fileBytes(folder.archivePath(kLibA));
+        folder.writePending(kLibA, kNote2, "x");
+        folder.writePending(kLibA, kNote3, "y");
+        const auto report = runPass(folder);
+        EXPECT_TRUE(report.problems.isEmpty()) << c.what;
+        EXPECT_EQ(report.filesRemoved, 2) << c.what;
+
+        const TextArchive a = folder.readArchive(kLibA);
+        const QStringList lines = {indexLine(kNote1, 1, 5), indexLine(kNote3, 6, 3), indexLine(kNote2, 9, 3)};
+        EXPECT_EQ(a.indexLines, lines) << c.what;
+        EXPECT_EQ(a.bundle, "abc\r\ny\r\nx\r\n") << c.what;
+        EXPECT_EQ(fileBytes(folder.archivePath(kLibA) + ".damaged"), written) << c.what;
+        EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU", kLibA + ".BUU.damaged"})) << c.what;
+    }
+}
+
 TEST(MergePass, SalvageKeepsOnlyLinesAndTextsThatCameOutWhole)
 {
     // The index cut in its third line, the bundle in the second text.

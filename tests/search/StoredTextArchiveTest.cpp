@@ -63,17 +63,19 @@ QByteArray md5(const QByteArray& b) { return QCryptographicHash::hash(b, QCrypto
 TEST(StoredTextArchive, AMergeKeepsTheDeflatedBytesOfEveryPieceWhoseTextsDidNotChange)
 {
     BackupFolder folder;
-    const TextArchive start = library(60, 30000); // 1.8 MB: 7 pieces
+    // Texts of a little over 30,000 bytes: 7 pieces, the last one short.
+    const int perPiece = int(PiecedBundle::kPieceBytes / 30000) + 1;
+    const TextArchive start = library(6 * perPiece + 1, 30000);
     folder.writeArchive(kLibA, start);
     const std::vector<QByteArray> before = storedPieces(folder.archivePath(kLibA));
     ASSERT_EQ(before.size(), 7u);
 
-    folder.writePending(kLibA, noteId(20), "saved again"); // in the third piece
-    folder.writePending(kLibA, noteId(61), "a new note");  // appended, into the short last piece
+    folder.writePending(kLibA, noteId(2 * perPiece), "saved again"); // in the third piece
+    folder.writePending(kLibA, noteId(61), "a new note");             // appended, into the short last piece
     ASSERT_EQ(MergePass(folder.dir(), {}).run().archivesWritten, 1);
 
     TextMerge expected(start);
-    expected.merge(noteId(20), "saved again\r\n");
+    expected.merge(noteId(2 * perPiece), "saved again\r\n");
     expected.merge(noteId(61), "a new note\r\n");
     EXPECT_EQ(folder.readArchive(kLibA), expected.result());
 

@@ -205,3 +205,26 @@ TEST(TextMerge, MergingOverPiecesGivesTheSameArchiveAndKeepsUntouchedPieces)
         }
     }
 }
+
+// A text of a piece's size or more stands in a piece of its own, so that saving a short note beside it
+// does not compress it again.
+TEST(TextMerge, ALongTextKeepsItsPieceWhenANoteBesideItChanges)
+{
+    const QByteArray longText = QByteArray(qsizetype(search::PiecedBundle::kPieceBytes), 'L') + "\r\n";
+    const TextArchive start = archiveOf({{kNote1, "short\r\n"}, {kNote2, longText}, {kNote3, "after\r\n"}});
+    const std::optional<search::StoredTextArchive> written = search::StoredTextArchive::fromTexts(start);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->bundle.pieces.size(), 3u);
+    const search::DeflatePiece& longPiece = written->bundle.pieces[1];
+    ASSERT_EQ(longPiece.size, longText.size());
+
+    std::optional<TextMerge> merge = TextMerge::fromPieces(start.indexLines, written->bundle, true);
+    ASSERT_TRUE(merge && merge->usesPieces());
+    merge->merge(kNote1, "changed\r\n");
+    merge->merge(kNote3, "changed too\r\n");
+    const std::optional<search::StoredTextArchive> merged = merge->stored();
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->bundle.pieces.size(), 3u);
+    EXPECT_EQ(merged->bundle.pieces[1].deflated(), longPiece.deflated());
+    EXPECT_EQ(merged->bundle.inflateAll(), std::optional<QByteArray>("changed\r\n" + longText + "changed too\r\n"));
+}
