@@ -6,6 +6,7 @@
 #include "storage/SettingValue.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +106,12 @@ QString AskText(QChar mode, const QString& prompt, const QString& proposed)
     box.setLabelText(prompt + QStringLiteral(":  "));
     box.setTextValue(proposed);
     applyEntryRules(&box, wParam == 1, lParam == 1);
+    // Wide enough for the whole title (a title bar's font may be bolder) beside its icon and buttons; the
+    // box takes its width from its layout, so the entry is made that wide.
+    if (auto* entry = box.findChild<QLineEdit*>()) {
+        const QFontMetrics metrics(box.font());
+        entry->setMinimumWidth(metrics.horizontalAdvance(box.windowTitle()) * 6 / 5 + 8 * metrics.height());
+    }
 
     if (wParam >= 0 && ZI2020Main())
         QCoreApplication::postEvent(ZI2020Main(), new InputBoxDressEvent(wParam, lParam));

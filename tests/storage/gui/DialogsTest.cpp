@@ -107,6 +107,21 @@ TEST_F(DialogsTest, AskTextPresetsTheEntryWithTheProposal)
     EXPECT_EQ(preset, "Work");
 }
 
+TEST_F(DialogsTest, TheInputBoxIsWideEnoughForItsWholeTitle)
+{
+    window->title->setText(QString::fromUtf8("笔记本(个人笔记与资料 版本 2026.21.03)"));
+    int width = 0;
+    int needed = 0;
+    setDialogScript([&](QDialog* box, const DialogRequest&) {
+        const QFontMetrics metrics(box->font());
+        needed = metrics.horizontalAdvance(box->windowTitle()) + 4 * metrics.height(); // title, icon, buttons
+        width = box->width();
+        box->reject();
+    });
+    AskText('s', QString::fromUtf8("名称"), "");
+    EXPECT_GE(width, needed);
+}
+
 TEST_F(DialogsTest, PostsTheDressingMessageForTheMode)
 {
     setDialogScript([](QDialog* box, const DialogRequest&) { box->reject(); });
