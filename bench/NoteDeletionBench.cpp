@@ -1,7 +1,8 @@
 // Deleting a library of 1,250 / 5,000 notes (the library command after its first question): every note's
-// marker written and made durable, its archive removed, then the library's files. Beside it, in the same
-// run, the same file operations done by hand and made durable by one syncfs. Each repeated 5 times
-// (min / median / max), with the longest time the window's event loop waited during the deletion.
+// check written and made durable, then its marker put in its place and its archive removed, then the
+// library's files. Beside it, in the same run, the same file operations done by hand and made durable by
+// one syncfs. Each repeated 5 times (min / median / max), with the longest time the window's event loop
+// waited during the deletion.
 #include "bench/support/NotesWindow.h"
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"

@@ -22,19 +22,34 @@ function(qy_library target)
   endif()
 endfunction()
 
-# qy_test(<target> DIR <folder> LIBS <targets...>)
-# One GoogleTest program per test folder, run through CTest.
+# qy_test(<target> DIR <folder> LIBS <targets...> [ALONE <gtest filter>])
+# One GoogleTest program per test folder, run through CTest. The tests that ALONE matches ("*": all)
+# run with no other test beside them: those that start the built programs and wait on the browser
+# engine, and those that load the machine (kills, injected faults), as the fuzz targets do.
 function(qy_test target)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;ALONE" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
   if(NOT sources)
     return()
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qy_testsupport GTest::gtest GTest::gmock)
+  set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QY_TEST_DATA=${QY_DATA_BUILD_DIR};QY_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QTWEBENGINE_DISABLE_SANDBOX=1")
+  set(rest)
+  if(ARG_ALONE)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${ARG_ALONE}"
+      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 RUN_SERIAL TRUE)
+    if(ARG_ALONE STREQUAL "*")
+      return()
+    endif()
+    set(rest TEST_FILTER "-${ARG_ALONE}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QY_TEST_DATA=${QY_DATA_BUILD_DIR};QY_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QTWEBENGINE_DISABLE_SANDBOX=1"
-               TIMEOUT 300)
+    ${rest}
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

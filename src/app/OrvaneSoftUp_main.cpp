@@ -1,5 +1,6 @@
 // The updater and launcher. One instance per user logon; it shows nothing until a step needs its window,
 // and it always ends with exit code 0.
+#include "platform/browser/EngineStart.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/desktop/ChineseDesktop.h"
 #include "platform/ipc/NamedLock.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         return 0; // another updater runs: its arguments win, ours are dropped
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::prepareBrowserEngine(); // the note-book it starts inherits the choice
     platform::setUpChineseDesktop();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

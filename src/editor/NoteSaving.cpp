@@ -13,6 +13,13 @@
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/NoteContent.h"
 
+#include "platform/browser/NoteBrowser.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+
+#include <algorithm>
+
 namespace editor {
 
 namespace {
@@ -20,6 +27,23 @@ namespace {
 QObject* saveAllAction() { return storage::mainComponent<QObject>("WB_SaveAll"); }
 
 QString bracketed(const QString& title) { return QStringLiteral("[") + title + QStringLiteral("]"); }
+
+// At exit the engine calls of the whole walk share one limit: a renderer that is stuck or gone costs it
+// once, not 20 s for every window; the notes past it are reported as not saved.
+constexpr std::chrono::milliseconds kExitSaveLimit{45000};
+
+bool saveWithin(TTXT1* note, QString* reason, const QDeadlineTimer& limit)
+{
+    const QPointer<platform::NoteBrowser> browser = note->Browser;
+    if (!browser || limit.isForever())
+        return NoteSaving::saveNote(note, reason);
+    const std::chrono::milliseconds bound = browser->callTimeout();
+    browser->setCallTimeout(std::min(bound, std::chrono::milliseconds(limit.remainingTime())));
+    const bool saved = NoteSaving::saveNote(note, reason);
+    if (browser)
+        browser->setCallTimeout(bound);
+    return saved;
+}
 
 } // namespace
 
@@ -72,7 +96,10 @@ QString NoteSaving::saveAll()
     QString saved;
     QString failed;
     bool firstMet = false;
+    const QDeadlineTimer limit(programClosing() ? QDeadlineTimer(kExitSaveLimit) : QDeadlineTimer::Forever);
     for (TTXT1* note : noteWindows()) {
+        if (note->ID.isEmpty())
+            continue; // a window still being opened holds no note yet
         if (programClosing() && !firstMet) {
             try {
                 storage::writeSetting(storage::settings::L1,
@@ -85,7 +112,7 @@ QString NoteSaving::saveAll()
         if (!note->IsModified)
             continue;
         QString reason;
-        if (saveNote(note, &reason)) {
+        if (saveWithin(note, &reason, limit)) {
             saved += bracketed(note->Cap) + QStringLiteral("\r");
             note->IsModified = false;
         } else {

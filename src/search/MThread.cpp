@@ -32,6 +32,9 @@ struct Worker {
     QString backupDir;      // copied at each start
     int passes = 0;
     std::function<void(const QStringList&)> listedHook;
+    std::function<void(const QString&)> mergedHook;
+    std::function<void()> firstPassStep;
+    bool firstPassBegun = false;
     std::unique_ptr<MThread> thread;
 
     ~Worker()
@@ -134,6 +137,20 @@ void setMThreadListedHook(std::function<void(const QStringList&)> hook)
     w.listedHook = std::move(hook);
 }
 
+void setMThreadMergedHook(std::function<void(const QString&)> hook)
+{
+    Worker& w = worker();
+    QMutexLocker lock(&w.mutex);
+    w.mergedHook = std::move(hook);
+}
+
+void setFirstPassStep(std::function<void()> step)
+{
+    Worker& w = worker();
+    QMutexLocker lock(&w.mutex);
+    w.firstPassStep = std::move(step);
+}
+
 MThread::MThread(QObject* parent) : QThread(parent)
 {
     setObjectName(QStringLiteral("Thread1"));
@@ -146,7 +163,8 @@ void MThread::run()
     Worker& w = worker();
     for (;;) {
         QString folder;
-        std::function<void(const QStringList&)> hook;
+        MergePass::Hooks hooks;
+        std::function<void()> firstStep;
         {
             QMutexLocker lock(&w.mutex);
             if (!w.requested || IsClosing()) {
@@ -158,10 +176,19 @@ void MThread::run()
             // Cleared before the folder is listed: a start from now on asks for one more pass.
             w.requested = false;
             folder = w.backupDir;
-            hook = w.listedHook;
+            hooks.listed = w.listedHook;
+            hooks.merged = w.mergedHook;
+            if (!w.firstPassBegun)
+                firstStep = w.firstPassStep;
+            w.firstPassBegun = true;
         }
-        MergePass::Hooks hooks;
-        hooks.listed = hook;
+        if (firstStep) {
+            try {
+                firstStep();
+            } catch (...) {
+                // Left for the next run; the pass goes on.
+            }
+        }
         MergePass(folder, [] { return IsClosing() || QThread::currentThread()->isInterruptionRequested(); },
                   std::move(hooks))
             .run();

@@ -37,8 +37,13 @@ bool MThreadBusy();
 // Passes run since the program started.
 int MThreadPassCount();
 
-// For tests: called on the worker thread after each pass has listed its pending files.
+// Work done on the worker thread once, by the first pass of the run before it lists the folder.
+void setFirstPassStep(std::function<void()> step);
+
+// For tests: called on the worker thread after each pass has listed its pending files, and after each
+// pending file a pass has merged in memory.
 void setMThreadListedHook(std::function<void(const QStringList& pendingFiles)> hook);
+void setMThreadMergedHook(std::function<void(const QString& pendingFile)> hook);
 
 // The worker thread: runs passes while starts are pending, then ends; the next start runs it again.
 class MThread : public QThread {

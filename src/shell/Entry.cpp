@@ -5,6 +5,7 @@
 #include "shell/Shutdown.h"
 #include "shell/TZI2020Main.h"
 
+#include "platform/browser/EngineStart.h"
 #include "platform/core/LaunchTimeCode.h"
 #include "platform/ipc/NamedLock.h"
 #include "platform/ipc/WindowRegistry.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace shell {
@@ -31,6 +33,16 @@ void ensureDataFolders(const QString& programDir)
 
 } // namespace
 
+bool browserEngineCanStart()
+{
+    const QString problem = platform::browserEngineProblem();
+    if (problem.isEmpty())
+        return true;
+    std::fputs((problem + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    showExceptionBox(problem);
+    return false;
+}
+
 bool launchCodeAccepted(int argc, char** argv, const QString& code)
 {
     const QString given = argc > 1 && argv[1] ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -47,8 +59,11 @@ int runNoteBook(int argc, char** argv)
     if (!instance.tryAcquire() && !instance.failed())
         return 0;
 
+    platform::prepareBrowserEngine();
     NoteBookApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    if (!browserEngineCanStart())
+        return 0;
     ensureDataFolders(QCoreApplication::applicationDirPath());
     std::unique_ptr<TZI2020Main> window;
     try {

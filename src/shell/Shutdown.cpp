@@ -8,8 +8,10 @@
 #include "editor/document/WindowHelpers.h"
 #include "search/MThread.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +31,18 @@ int g_signalPipe[2] = {-1, -1};
 
 // How often a close request that waits for a note window to open looks again.
 constexpr int kSettleRetryMs = 50;
+// A page that never reports loaded (a renderer stuck or gone) holds the opening for at most a few engine
+// calls of 20 s; the close does not wait that long.
+std::chrono::milliseconds g_settleLimit{10000};
+// Time for someone at the desktop to answer the close's question before it is answered for them.
+std::chrono::milliseconds g_questionLimit{60000};
+constexpr int kQuestionWatchMs = 250;
+
+void sayOnStderr(const QString& text)
+{
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
 
 void onSignal(int)
 {
@@ -40,16 +55,19 @@ void onSignal(int)
 Shutdown::Shutdown(TZI2020Main& window)
     : w(window)
 {
+    m_questionWatch.setInterval(kQuestionWatchMs);
+    connect(&m_questionWatch, &QTimer::timeout, this, &Shutdown::answerUnansweredQuestion);
 }
 
 Shutdown::~Shutdown() = default;
 
 void Shutdown::bind()
 {
-    // The end of the desktop session saves like any other close.
+    // The end of the desktop session saves like any other close from outside, on the same path: the
+    // handler may run inside the nested loop of a note window being opened, which must finish first.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         if (!m_closed)
-            w.close();
+            closeWhenSettled(&w);
     });
 }
 
@@ -60,10 +78,17 @@ void Shutdown::closeEvent(QCloseEvent* event)
         return;
     }
     bool stay = false;
+    if (m_unattended)
+        m_questionWatch.start();
+    m_inClose = true;
     guarded([&] {
         editor::NoteSaving::FormCloseQuery();
         stay = !editor::NoteSaving::FormClose();
     });
+    m_inClose = false;
+    m_questionWatch.stop();
+    m_question.clear();
+    m_unattended = false;
     if (stay) {
         event->ignore();
         return;
@@ -84,15 +109,56 @@ void Shutdown::FormDestroy()
     });
 }
 
+void Shutdown::setSettleLimit(std::chrono::milliseconds limit) { g_settleLimit = limit; }
+std::chrono::milliseconds Shutdown::settleLimit() { return g_settleLimit; }
+void Shutdown::setQuestionLimit(std::chrono::milliseconds limit) { g_questionLimit = limit; }
+std::chrono::milliseconds Shutdown::questionLimit() { return g_questionLimit; }
+
 void Shutdown::closeWhenSettled(TZI2020Main* window)
+{
+    closeWhenSettled(window, QDeadlineTimer(g_settleLimit));
+}
+
+void Shutdown::closeWhenSettled(TZI2020Main* window, QDeadlineTimer deadline)
 {
     if (!window)
         return;
     if (editor::noteWindowOpening()) {
-        QTimer::singleShot(kSettleRetryMs, window, [window] { closeWhenSettled(window); });
+        if (!deadline.hasExpired()) {
+            QTimer::singleShot(kSettleRetryMs, window, [window, deadline] { closeWhenSettled(window, deadline); });
+            return;
+        }
+        sayOnStderr(QStringLiteral("正在打开的笔记窗口%1秒内未能打开，关闭不再等它。")
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(g_settleLimit).count()));
+    }
+    Shutdown& shutdown = window->shutdown();
+    shutdown.m_unattended = true;
+    if (shutdown.m_inClose) // a close asked at the desktop is under way: its question gets the limit too
+        shutdown.m_questionWatch.start();
+    window->close();
+}
+
+void Shutdown::answerUnansweredQuestion()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QAbstractButton* answer = nullptr;
+    if (box)
+        answer = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok);
+    if (!answer) {
+        m_question.clear();
         return;
     }
-    window->close();
+    if (m_question != box) {
+        m_question = box;
+        m_questionDeadline.setRemainingTime(g_questionLimit);
+        return;
+    }
+    if (!m_questionDeadline.hasExpired())
+        return;
+    sayOnStderr(QStringLiteral("关闭时的提示%1秒内无人回答，关闭继续：\n%2")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(g_questionLimit).count())
+                    .arg(box->text()));
+    answer->click();
 }
 
 void Shutdown::installSignalHandlers(TZI2020Main* window)

@@ -30,8 +30,8 @@ public:
     void requireInStep() const;
 
     // Appends the caption, the record (start = text length + 1, length 1) and the slice " ".
-    // A record whose slice starts inside the index text and runs past its end is damaged: FormatError, and
-    // nothing has changed (so for storeSlice and removeLibrary too).
+    // A record whose slice (start and length both at least 1) runs past the end of the index text, or starts
+    // beyond it, is damaged: FormatError, and nothing has changed (so for storeSlice and removeLibrary too).
     void addLibrary(const QString& libraryId, const QString& caption);
     // Replaces the library's slice with text and moves the later starts by the change in length.
     // Empty text or no such library: no change. A record without a valid slice gets its slice appended.
@@ -48,7 +48,7 @@ public:
 
 private:
     bool hasValidSlice(int start, int length) const;
-    // FormatError for a record whose slice starts inside the index text and runs past its end.
+    // FormatError for a record whose slice runs past the end of the index text or starts beyond it.
     void requireSlicesInText() const;
     // The records after index with their starts moved by delta; FormatError when a start would overflow.
     QStringList shiftedStartsAfter(int index, int delta) const;

@@ -25,7 +25,9 @@ QStringList writtenFolders()
 {
     return {QStringLiteral("QYSystem/KuData/"), QStringLiteral("QYSystem/KuData/BuData/"),
             QStringLiteral("QYSystem/Language/"), QStringLiteral("QYSystem/Skinlist/"),
-            QStringLiteral("QYSystem/Skinlist/User/")};
+            QStringLiteral("QYSystem/Skinlist/User/"),
+            // The updater's settings, beside its program file in the program folder.
+            QStringLiteral("Language/VeskSystem/")};
 }
 
 LeftoverRemoval removeLeftoverTemporaries(const QString& programDir)

@@ -1,13 +1,14 @@
 #pragma once
 // Temporary files that a killed save left behind, removed once at start (before anything writes): in the
-// folders the note-book writes, only names of its own patterns, the atomic writes'
+// folders the note-book and the updater write, only names of its own patterns, the atomic writes'
 // ".<name>.qysave-XXXXXX" and the pending texts' "<lib id>-<note id>.BUN.tmp".
 #include <QString>
 #include <QStringList>
 
 namespace storage {
 
-// The folders below the program folder that the note-book writes whole files into.
+// The folders below the program folder that the note-book writes whole files into, and the updater's
+// settings folder.
 QStringList writtenFolders();
 
 struct LeftoverRemoval {

@@ -73,8 +73,9 @@ QString PackageInstall::baseFolderOf(const QString& programPath)
     return slash == 0 ? QStringLiteral("/") : programPath.left(slash);
 }
 
-void PackageInstall::recoverInterrupted(const QStringList& folders)
+QStringList PackageInstall::recoverInterrupted(const QStringList& folders)
 {
+    QStringList notices;
     QStringList done;
     for (const QString& folder : folders) {
         const QFileInfo info(folder);
@@ -82,12 +83,13 @@ void PackageInstall::recoverInterrupted(const QStringList& folders)
             continue;
         done.append(info.canonicalFilePath());
         try {
-            platform::StagedInstall::recover(folder);
+            platform::StagedInstall::recover(folder, &notices);
         } catch (const PackageError&) {
             m_folderUnsure = true;
             throw;
         }
     }
+    return notices;
 }
 
 qint32 PackageInstall::installedPackageVersion(const QString& baseFolder)

@@ -70,8 +70,9 @@ public:
     static QString baseFolderOf(const QString& programPath);
 
     // Finishes or undoes an install that a crash cut short in each of these folders (missing ones are
-    // skipped). Throws platform::PackageError; the folders then count as unsure and no package goes in.
-    void recoverInterrupted(const QStringList& folders);
+    // skipped). Returns what was set aside, to be told once. Throws platform::PackageError; the folders
+    // then count as unsure and no package goes in.
+    QStringList recoverInterrupted(const QStringList& folders);
     bool folderUnsure() const { return m_folderUnsure; }
 
 private:

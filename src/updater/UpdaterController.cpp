@@ -83,11 +83,17 @@ void UpdaterController::recoverInterruptedInstalls()
     if ((form == UpdaterCommandLine::Form::InstallAndLaunch || form == UpdaterCommandLine::Form::UpdateCheck)
         && !args.arg(3).isEmpty())
         folders.append(PackageInstall::baseFolderOf(args.arg(3)));
+    QStringList notices;
     try {
-        m_install.recoverInterrupted(folders);
+        notices = m_install.recoverInterrupted(folders);
     } catch (const platform::PackageError& e) {
-        m_view.errorBox(m_view.applicationTitle(), e.message());
+        notices = {e.message()};
     }
+    if (notices.isEmpty())
+        return;
+    // Before the window's caption is set: the box takes the same title as the updater's other boxes.
+    const QString caption = languageText(m_context, kCaptionKey);
+    m_view.errorBox(caption.isEmpty() ? m_view.applicationTitle() : caption, notices.join(u'\n'));
 }
 
 void UpdaterController::FormCreate()

@@ -2,8 +2,11 @@
 // kill the files read back whole with the program's own readers, hold a generation no older than the
 // last save the child had finished (nothing lost) and no newer than the one it was writing, and of files
 // written one after the other none is newer than the one before it. What the killed saves left behind is
-// only temporary files of the program's own, which the next start's clean-up removes. The kills per kind: QY_CRASH_KILLS (default 30).
+// only temporary files of the program's own, which the next start's clean-up removes. Killed deletions
+// leave every note of the tree its page and its search text, and nothing of a deleted note after the
+// next start. The kills per kind: QY_CRASH_KILLS (default 30).
 #include "crash_support/CrashGenerations.h"
+#include "DeletionCheck.h"
 #include "ImportCheck.h"
 #include "support/ProgramFolder.h"
 
@@ -40,6 +43,7 @@ namespace {
 struct Found {
     QList<qint64> generations;
     QString problem; // a torn, unreadable or inconsistent file
+    bool midCommand = false; // a deletion or import was killed before its end
 };
 
 QByteArray readFile(const QString& path)
@@ -196,6 +200,13 @@ Found checkImport(const QDir& dir)
     return Found{found.generations, found.problem};
 }
 
+// Deletions have no generations to compare: what counts is what the next start finds.
+Found checkDeletion(const QDir& dir)
+{
+    const crash::DeletionFound found = crash::checkDeletionFiles(dir);
+    return Found{{}, found.problem, found.midCommand};
+}
+
 // The bin and the library after a move: each file of one generation, and every note hidden in the library
 // has its entry in the bin (a hidden note without one could never come back).
 Found checkBin(const QDir& dir)
@@ -265,6 +276,10 @@ const Kind kKinds[] = {
     {"bin", checkBin, everyFile, true, {kBinFile, kBinLibraryFile}, "QYSystem/KuData"},
     {"import", checkImport, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
      crash::isImportNoteFile, true},
+    {"delete", checkDeletion, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
+     crash::isImportNoteFile, true},
+    {"bindelete", checkDeletion, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
+     crash::isImportNoteFile, true},
 };
 
 bool isTemporaryName(const QString& name)
@@ -301,6 +316,7 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
     QList<qint64> before; // what each file held after the previous kill
     int afterRename = 0;  // kills that left a newer generation than the child had reported
     int stale = 0;        // temporary files of killed saves
+    int midCommand = 0;   // kills that met a command before its end
     for (int k = 0; k < kills; ++k) {
         QProcess child;
         child.start(saver, {QString::fromLatin1(kind.name), dir.path(), QString::number(next)});
@@ -318,6 +334,7 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
 
         const Found found = kind.check(dir);
         ASSERT_TRUE(found.problem.isEmpty()) << "kill " << k << ": " << qPrintable(found.problem);
+        midCommand += found.midCommand;
         const qint64 newestBegun = std::max(reported, next - 1) + 1;
         qint64 newest = std::max(reported, next - 1);
         for (int i = 0; i < std::max(found.generations.size(), before.size()); ++i) {
@@ -359,8 +376,8 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
     RecordProperty("kills", kills);
     RecordProperty("filesAheadOfTheReport", afterRename);
     RecordProperty("staleTemporaries", stale);
-    std::printf("%s: %d kills, %d files ahead of the report, %d temporaries of killed saves\n", kind.name, kills,
-                afterRename, stale);
+    std::printf("%s: %d kills, %d files ahead of the report, %d temporaries of killed saves, %d in a command\n",
+                kind.name, kills, afterRename, stale, midCommand);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KillDuringSave, ::testing::ValuesIn(kKinds),

@@ -4,18 +4,28 @@
 #include "../bench/support/NotesWindow.h"
 #include "editor/NoteWindows.h"
 #include "platform/core/FileHelpers.h"
+#include "search/MergePass.h"
 #include "storage/CatalogueFile.h"
 #include "storage/MainPaths.h"
+#include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
+#include "storage/gui/Dialogs.h"
 #include "storage/gui/LibraryCatalogue.h"
+#include "trees/NoteChecks.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
+#include "trees/gui/NoteDeletion.h"
+#include "trees/gui/RecycleBin.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace crash {
 
@@ -29,8 +39,11 @@ struct ImportRun {
             auto* a = new QAction(&window.main);
             a->setObjectName(name);
         }
+        bin = new platform::VirtualTree(&window.main);
+        bin->setObjectName("TreeHuiShouZhan");
     }
     bench::NotesWindow window;
+    platform::VirtualTree* bin;
     QTemporaryDir sources;
 };
 
@@ -54,13 +67,21 @@ void openImportLibrary(const QString& programFolder)
     w.library = kLibraryId;
     platform::setHint(w.kuOP, QStringLiteral("2[!|3~") + kLibraryId);
     trees::LoadTreeFile(w.tree->store(), storage::libraryTreePath(kLibraryId), true);
-    editor::setProgramClosing(true); // no merge pass: the check reads the pending texts
+    trees::LoadTreeFile(run().bin->store(), storage::mainPaths().recycleBinFile, false);
+    editor::setProgramClosing(true); // no merge pass of the worker: the check reads the pending texts
+    storage::setDialogScript([](QDialog* box, const storage::DialogRequest&) {
+        auto* question = qobject_cast<QMessageBox*>(box);
+        if (QAbstractButton* yes = question ? question->button(QMessageBox::Yes) : nullptr)
+            yes->click();
+        else
+            box->reject();
+    });
 }
 
-void importOnce(const QDir&, qint64 g)
+void importOnce(const QDir&, qint64 g, int count)
 {
     QStringList files;
-    for (int i = 0; i < kImportFiles; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString path = run().sources.filePath(importTitle(g, i) + QStringLiteral(".txt"));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(importText(g, i)) != importText(g, i).size())
@@ -71,6 +92,54 @@ void importOnce(const QDir&, qint64 g)
     trees::ImportCommands::BJDaoRuExecute(nullptr);
     for (const QString& path : files)
         QFile::remove(path);
+}
+
+void startAgain()
+{
+    trees::NoteChecks::settleLeftOver();
+    const search::MergePass::Report report =
+        search::MergePass(storage::mainPaths().backupDir, [] { return false; }).run();
+    if (!report.problems.isEmpty())
+        throw storage::FileError(report.problems.join(u'\n'));
+}
+
+namespace {
+
+qint64 generationOf(platform::TreeNode* n) { return trees::nodeRecord(n).Cap.section(u'-', 0, 0).toLongLong(); }
+
+// Selects the nodes of the tree that pick takes; whether there was one.
+bool selectWhere(platform::VirtualTree* tree, const std::function<bool(platform::TreeNode*)>& pick)
+{
+    platform::NodeStore& store = tree->store();
+    store.clearSelection();
+    bool any = false;
+    for (platform::TreeNode* n : store.nodes())
+        if (pick(n)) {
+            store.setSelected(n, true);
+            any = true;
+        }
+    return any;
+}
+
+} // namespace
+
+void deleteOnce(const QDir& dataDir, qint64 g)
+{
+    importOnce(dataDir, g, kDeletionNotes);
+    startAgain();
+    if (selectWhere(run().window.tree, [g](platform::TreeNode* n) { return generationOf(n) < g; }))
+        trees::NoteDeletion::BJdelExecute(nullptr);
+}
+
+void binDeleteOnce(const QDir& dataDir, qint64 g)
+{
+    importOnce(dataDir, g, kDeletionNotes);
+    startAgain();
+    if (selectWhere(run().window.tree, [g](platform::TreeNode* n) { return generationOf(n) == g && n->isVisible(); }))
+        trees::RecycleBin::BJdelReClick(nullptr);
+    if (selectWhere(run().bin, [g](platform::TreeNode* n) { return generationOf(n) < g; }))
+        if (!trees::NoteDeletion::DeleteSelectedNotes(2, run().bin))
+            throw std::runtime_error("the bin deletion did nothing");
 }
 
 } // namespace crash

@@ -1,6 +1,6 @@
 #pragma once
-// The import as the crash saver runs it: every generation g imports kImportFiles text files "g-i.txt"
-// into one library through the program's import command, on a stand-in main window.
+// The import and the deletions as the crash saver runs them: every generation g imports text files
+// "g-i.txt" into one library through the program's import command, on a stand-in main window.
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -12,9 +12,22 @@ constexpr int kImportFiles = 3;
 inline QString importTitle(qint64 g, int i) { return QStringLiteral("%1-%2").arg(g).arg(i); }
 inline QByteArray importText(qint64 g, int i) { return "generation " + QByteArray::number(g) + " note " + QByteArray::number(i); }
 
-// Sets up the window over the program folder (the parent of QYSystem) and loads the library's tree.
+// Notes each generation of the deletion kinds imports and deletes again.
+constexpr int kDeletionNotes = 60;
+
+// Sets up the window over the program folder (the parent of QYSystem) and loads the library's tree and
+// the bin's.
 void openImportLibrary(const QString& programFolder);
 // One import of generation g; throws when the command fails.
-void importOnce(const QDir& dataDir, qint64 g);
+void importOnce(const QDir& dataDir, qint64 g, int files = kImportFiles);
+
+// What the program's start does before anything else: settles the checks a killed run left and merges
+// every pending text. Throws when the pass meets a problem.
+void startAgain();
+// Deletion kinds, through the trees' commands with every question answered yes; each imports generation
+// g, merges it, then deletes the notes of older generations for good: "delete" from the notes tree,
+// "bindelete" from the bin after moving generation g there.
+void deleteOnce(const QDir& dataDir, qint64 g);
+void binDeleteOnce(const QDir& dataDir, qint64 g);
 
 } // namespace crash

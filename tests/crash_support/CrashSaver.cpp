@@ -2,7 +2,8 @@
 // g, g+1, ... and prints each generation on its own line once its save has returned, until it is killed.
 // Kinds: note (archive, then pending text), tree (tree file, then its catalogue slice), catalogue,
 // settings, merge (a pending text, then a merge pass), bin (a move to the bin: the bin, then the library,
-// as one save), import (text files through the import command).
+// as one save), import (text files through the import command), delete and bindelete (imports deleted
+// again for good from the notes tree or the bin, through the trees' commands).
 #include "crash_support/CrashGenerations.h"
 #include "crash_support/CrashImport.h"
 
@@ -105,6 +106,18 @@ void moveToBin(const QDir& dir, qint64 g)
     trees::SaveTreeFilesTogether({{&bin, dir.filePath(kBinFile)}, {&library, dir.filePath(kBinLibraryFile)}});
 }
 
+QtMessageHandler g_standardMessages = nullptr;
+
+void quietAboutBoxes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text == u"This plugin does not support propagateSizeHints()")
+        return;
+    if (g_standardMessages)
+        g_standardMessages(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,7 +127,8 @@ int main(int argc, char** argv)
     const QString kind = QString::fromUtf8(argv[1]);
     const QDir dir(QString::fromLocal8Bit(argv[2]));
     // Commands of the window need widgets (offscreen); the file savers do not.
-    const bool window = kind == u"import";
+    const bool deletion = kind == u"delete" || kind == u"bindelete";
+    const bool window = kind == u"import" || deletion;
     if (window) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -124,6 +138,8 @@ int main(int argc, char** argv)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir::cleanPath(runtime)));
         }
     }
+    if (deletion) // the questions are boxes, which the offscreen platform remarks on
+        g_standardMessages = qInstallMessageHandler(quietAboutBoxes);
     const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     if (window)
         crash::openImportLibrary(QDir::cleanPath(dir.filePath(QStringLiteral("../.."))));
@@ -133,11 +149,15 @@ int main(int argc, char** argv)
                                                          : kind == u"settings"  ? saveSettings
                                                          : kind == u"merge"     ? mergeOne
                                                          : kind == u"bin"       ? moveToBin
-                                                         : kind == u"import"    ? crash::importOnce
+                                                         : kind == u"import"    ? +[](const QDir& d, qint64 g) { crash::importOnce(d, g); }
+                                                         : kind == u"delete"    ? crash::deleteOnce
+                                                         : kind == u"bindelete" ? crash::binDeleteOnce
                                                                                 : nullptr;
     if (!save)
         return 2;
     try {
+        if (deletion)
+            crash::startAgain();
         for (qint64 g = QByteArray(argv[3]).toLongLong();; ++g) {
             save(dir, g);
             std::printf("%lld\n", static_cast<long long>(g));

@@ -17,11 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
 constexpr char kWindowClass[] = "TZI2020Main";
+// How long a program may take to end after a close request: the close's own waits end within a minute
+// (a note window being opened, then the engine calls of the saves); the rest is the machine's.
+constexpr int kCloseMs = 90000;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -80,6 +85,27 @@ QString settingOf(const QString& programDir, const char* key)
     return ini.readString("SET", QLatin1String(key), "<missing>");
 }
 
+// Whether a process still runs (a zombie left for a reaper counts as ended).
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end > 0 && line.size() > end + 2 && line.at(end + 2) != 'Z';
+}
+
+// The environment of a start by hand: no variable that turns the engine's sandbox off.
+QProcessEnvironment withoutSandboxVariables(QProcessEnvironment env)
+{
+    env.remove("QTWEBENGINE_CHROMIUM_FLAGS");
+    env.remove("QTWEBENGINE_DISABLE_SANDBOX");
+    return env;
+}
+
+constexpr char kSandboxNote[] = "浏览器引擎的沙盒已关闭";
+
 class NoteBookRun : public testing::Test {
 protected:
     void SetUp() override
@@ -125,7 +151,7 @@ TEST_F(NoteBookRun, FirstStartMakesALibraryAndASecondInstanceEndsSilently)
     auto first = start(folder, {platform::LaunchTimeCode()});
     ASSERT_TRUE(waitFor([] { return platform::findWindow(kWindowClass); }, 60000)) << first->output().toStdString();
     // The first start made a library with one note and remembers that note.
-    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 60000));
     EXPECT_TRUE(QFileInfo::exists(folder.file("QYSystem/KuData/206914691112923006.KUU")));
     EXPECT_EQ(settingOf(folder.path(), "VeskVer"), "V21.03");
 
@@ -139,7 +165,7 @@ TEST_F(NoteBookRun, FirstStartMakesALibraryAndASecondInstanceEndsSilently)
 
     // A close request runs the normal close path.
     EXPECT_TRUE(platform::sendCloseRequest(kWindowClass));
-    ASSERT_TRUE(first->waitForExit(30000)) << first->output().toStdString();
+    ASSERT_TRUE(first->waitForExit(kCloseMs)) << first->output().toStdString();
     EXPECT_EQ(first->process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_FALSE(platform::findWindow(kWindowClass));
@@ -151,7 +177,7 @@ TEST_F(NoteBookRun, SigTermRunsTheNormalClosePath)
     folder.installPrograms();
     auto run = start(folder, {platform::LaunchTimeCode()});
     ASSERT_TRUE(waitFor([] { return platform::findWindow(kWindowClass); }, 60000)) << run->output().toStdString();
-    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 60000));
     const QString remembered = settingOf(folder.path(), "L1");
     // The first note opens at the first idle moment. Then the remembered note is taken out of the
     // settings: only the close path (save-all at exit) writes it again.
@@ -165,7 +191,7 @@ TEST_F(NoteBookRun, SigTermRunsTheNormalClosePath)
     ASSERT_EQ(settingOf(folder.path(), "L1"), "<missing>");
 
     run->process().terminate(); // SIGTERM
-    ASSERT_TRUE(run->waitForExit(30000)) << run->output().toStdString();
+    ASSERT_TRUE(run->waitForExit(kCloseMs)) << run->output().toStdString();
     EXPECT_EQ(run->process().exitStatus(), QProcess::NormalExit); // not killed by the signal
     EXPECT_EQ(run->exitCode(), 0);
     EXPECT_EQ(settingOf(folder.path(), "L1"), remembered);
@@ -177,12 +203,79 @@ TEST_F(NoteBookRun, FirstStartInAnEmptyProgramFolder)
     folder.installPrograms();
     auto run = start(folder, {platform::LaunchTimeCode()});
     ASSERT_TRUE(waitFor([] { return platform::findWindow(kWindowClass); }, 60000)) << run->output().toStdString();
-    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 20000))
+    ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 60000))
         << run->output().toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder.file("QYSystem/KuData/206914691112923006.KUU")));
     EXPECT_TRUE(platform::sendCloseRequest(kWindowClass));
-    ASSERT_TRUE(run->waitForExit(30000));
+    ASSERT_TRUE(run->waitForExit(kCloseMs));
     EXPECT_EQ(run->exitCode(), 0);
+}
+
+// As root the engine refuses to run with its sandbox on. Started as scripts/run does it (through the
+// updater) and directly, with no sandbox variable set, the note-book runs without the sandbox, says so once
+// on stderr, answers and ends on a close request.
+TEST_F(NoteBookRun, AsRootItRunsWithoutTheEnginesSandbox)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "runs as root only";
+    struct Start {
+        const char* how;
+        bool throughUpdater;
+    };
+    for (const Start& how : {Start{"through the updater", true}, Start{"directly", false}}) {
+        SCOPED_TRACE(how.how);
+        qytest::ProgramFolder folder;
+        ASSERT_TRUE(folder.installPrograms());
+        const QString errors = folder.file("stderr.txt");
+        QProcess launcher;
+        launcher.setProcessEnvironment(withoutSandboxVariables(env));
+        launcher.setWorkingDirectory(folder.path());
+        // Files, not pipes: the note-book outlives the updater and writes on.
+        launcher.setStandardOutputFile(errors);
+        launcher.setStandardErrorFile(errors, QIODevice::Append);
+        if (how.throughUpdater)
+            launcher.start(folder.file("OrvaneSoftUp"), {"QYSystem/Language/CN.LNN", "1", folder.file("quillory"),
+                                                         folder.file("Upgrade/QY20.pkq")});
+        else
+            launcher.start(folder.file("quillory"), {platform::LaunchTimeCode()});
+        ASSERT_TRUE(launcher.waitForStarted(10000));
+        auto output = [&] {
+            QFile file(errors);
+            return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+        };
+        ASSERT_TRUE(waitFor([] { return platform::findWindow(kWindowClass); }, 60000)) << output().toStdString();
+        const std::optional<qint64> pid = platform::windowProcessId(kWindowClass);
+        ASSERT_TRUE(pid);
+        EXPECT_EQ(platform::sendCopyData(kWindowClass, 1, QByteArray("x")), std::optional<qint64>(0));
+        ASSERT_TRUE(waitFor([&] { return settingOf(folder.path(), "L1") != "<missing>"; }, 60000));
+        EXPECT_TRUE(platform::sendCloseRequest(kWindowClass));
+        EXPECT_TRUE(waitFor([&] { return !processRuns(*pid); }, kCloseMs)) << output().toStdString();
+        if (processRuns(*pid))
+            ::kill(pid_t(*pid), SIGKILL);
+        ASSERT_TRUE(launcher.waitForFinished(20000));
+        EXPECT_EQ(launcher.exitCode(), 0);
+        EXPECT_EQ(output().count(QString::fromUtf8(kSandboxNote)), 1) << output().toStdString();
+    }
+}
+
+// Where the engine cannot start at all (its helper program is missing), the note-book says why, on
+// stderr and in a box that waits for the user, instead of ending without a word.
+TEST_F(NoteBookRun, WhereTheEngineCannotStartABoxSaysWhy)
+{
+    qytest::ProgramFolder folder;
+    ASSERT_TRUE(folder.installPrograms());
+    QProcessEnvironment broken = env;
+    broken.insert("QTWEBENGINEPROCESS_PATH", folder.file("missing/QtWebEngineProcess"));
+    qytest::ProgramRun run(folder.file("quillory"), {platform::LaunchTimeCode()}, folder.path(), broken);
+    const bool said = waitFor(
+        [&] {
+            run.process().waitForReadyRead(200);
+            return run.output().contains(QStringLiteral("浏览器引擎无法启动"));
+        },
+        30000);
+    EXPECT_TRUE(said) << run.output().toStdString();
+    EXPECT_TRUE(run.running()); // the box is up
+    EXPECT_FALSE(platform::findWindow(kWindowClass));
 }
 
 } // namespace

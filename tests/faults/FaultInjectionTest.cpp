@@ -2,7 +2,9 @@
 // reports the failure, no file is left torn, no temporary file stays behind, and the old file stays byte
 // for byte, also when only the folder sync after the rename failed. A save of two files that reports
 // failure leaves both as they were. A full disk (ENOSPC, or a short write and
-// then ENOSPC) fails every kind of save with the system's reason and keeps the old files.
+// then ENOSPC) fails every kind of save with the system's reason and keeps the old files. So does a disk
+// that stays full for a save of two files and for an import, which must put back what they replaced
+// without room for it; a disk that turns read-only leaves every note an import's tree file names with its page.
 #include "platform/core/AtomicFile.h"
 
 #include <QDir>
@@ -55,8 +57,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-// How the failing call fails: with EIO, with ENOSPC, or (writes) short and then ENOSPC.
-enum class Fault { Io, NoSpace, ShortWrite };
+// How the failing call fails: with EIO, with ENOSPC, or (writes) short and then ENOSPC; StaysFull: with
+// ENOSPC, as every later write does; TurnsReadOnly: with EROFS, as every later write and rename does.
+enum class Fault { Io, NoSpace, ShortWrite, StaysFull, TurnsReadOnly };
 
 SaveRun runSaver(const QString& kind, const Folder& folder, const QString& phase, const QString& call = {}, long nth = 0,
                  Fault fault = Fault::Io)
@@ -71,10 +74,16 @@ SaveRun runSaver(const QString& kind, const Folder& folder, const QString& phase
         env.insert("QY_FAULT_CALL", call);
         env.insert("QY_FAULT_NTH", QString::number(nth));
         env.insert("QY_FAULT_LOG", log);
-        if (fault == Fault::NoSpace)
+        if (fault == Fault::NoSpace || fault == Fault::StaysFull)
             env.insert("QY_FAULT_ERRNO", QString::number(ENOSPC));
         if (fault == Fault::ShortWrite)
             env.insert("QY_FAULT_SHORT", "1");
+        if (fault == Fault::StaysFull)
+            env.insert("QY_FAULT_THEN", "write");
+        if (fault == Fault::TurnsReadOnly) {
+            env.insert("QY_FAULT_ERRNO", QString::number(EROFS));
+            env.insert("QY_FAULT_THEN", "write,rename");
+        }
     }
     p.setProcessEnvironment(env);
     p.start(QY_FAULT_SAVER, {kind, folder.path(), phase});
@@ -243,6 +252,56 @@ TEST_P(FaultInjection, AFullDiskFailsTheSaveWithItsReasonAndKeepsTheOldFiles)
 INSTANTIATE_TEST_SUITE_P(EveryKindOfSave, FaultInjection,
                          ::testing::Values("note", "tree", "catalogue", "settings", "firstsettings", "textarchive",
                                            "merge", "binmove", "binrestore"));
+
+// The saves that replace one file and then another, and the import (tree file, then catalogue).
+class LastingFaultInjection : public FaultInjection {};
+
+TEST_P(LastingFaultInjection, ADiskThatStaysFullFailsTheSaveAndPutsBackWhatItReplaced)
+{
+    const auto clean = prepared();
+    const SaveRun counted = runSaver(kind(), *clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    for (long nth = 1; nth <= counted.counts.at("write"); ++nth) {
+        SCOPED_TRACE(QStringLiteral("full from write #%1").arg(nth).toStdString());
+        const auto folder = prepared();
+        const Files before = folder->files();
+        const SaveRun run = runSaver(kind(), *folder, "new", "write", nth, Fault::StaysFull);
+        ASSERT_EQ(run.counts.at("fired"), 1);
+        ++g_faults;
+        EXPECT_EQ(run.exitCode, 1) << "reported as saved";
+        if (run.exitCode == 1)
+            ++g_reported;
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8("磁盘空间不足"))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QString::fromUtf8("未能恢复原样"))) << run.errors.toStdString();
+        for (const auto& [file, state] : states(kind(), *folder))
+            EXPECT_EQ(state, "old") << file.toStdString();
+        EXPECT_TRUE(folder->files() == before) << "the folder changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoFileSaves, LastingFaultInjection, ::testing::Values("note", "tree", "binmove", "binrestore", "import"));
+
+TEST(ImportFaultInjection, ADiskTurnedReadOnlyLeavesEveryNoteTheTreeFileNamesWithItsPage)
+{
+    // Where the put-back cannot rename either, the tree file may stay new: the notes it names stay whole.
+    Folder clean;
+    ASSERT_EQ(runSaver("import", clean, "old").exitCode, 0);
+    const SaveRun counted = runSaver("import", clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    for (long nth = 1; nth <= counted.counts.at("write"); ++nth) {
+        SCOPED_TRACE(QStringLiteral("read-only from write #%1").arg(nth).toStdString());
+        Folder folder;
+        ASSERT_EQ(runSaver("import", folder, "old").exitCode, 0);
+        const SaveRun run = runSaver("import", folder, "new", "write", nth, Fault::TurnsReadOnly);
+        ASSERT_EQ(run.counts.at("fired"), 1);
+        ++g_faults;
+        EXPECT_EQ(run.exitCode, 1) << "reported as saved";
+        const auto now = states("import", folder);
+        EXPECT_EQ(now.at("pages").toStdString(), now.at("tree").toStdString()) << "a note the tree file names lost its page";
+        for (const auto& [file, bytes] : folder.files())
+            EXPECT_FALSE(isTemporary(file)) << "left behind: " << file.toStdString();
+    }
+}
 
 class Figures : public ::testing::Environment {
 public:

@@ -256,9 +256,15 @@ TEST(CatalogueTest, StoreSliceOfARecordWithoutValidSliceAppends)
     EXPECT_EQ(c.indexText, "   new");
     EXPECT_EQ(CatalogueRecord::start(c.records[7]), 3); // unchanged
 
+    // Read from an archive without its index text, the record starts beyond it: damaged. Without a
+    // slice it gets one.
     Catalogue e = Catalogue::empty();
     e.addLibrary(kLib1, "one");
     e.indexText.clear();
+    const Catalogue withoutText = e;
+    EXPECT_THROW(e.storeSlice(kLib1, "xy"), FormatError);
+    EXPECT_EQ(e, withoutText);
+    e.records[5] = kLib1 + "|0|0" + k18Bars;
     e.storeSlice(kLib1, "xy");
     EXPECT_EQ(e.records[5], kLib1 + "|1|2" + k18Bars);
     EXPECT_EQ(e.indexText, "xy");
@@ -299,7 +305,7 @@ TEST(CatalogueTest, RetitleFindAndInStep)
     EXPECT_THROW(noReserved.requireInStep(), FormatError);
 }
 
-TEST(CatalogueTest, AStartThatAMoveWouldOverflowIsADamagedRecord)
+TEST(CatalogueTest, AStartAtTheLargestWholeNumberIsADamagedRecord)
 {
     // A stored catalogue whose second record starts at the largest whole number.
     const QByteArray records = "\r\n\r\n\r\n\r\n\r\n" + kLib1.toUtf8() + "|1|1||||||||||||||||||\r\n" +
@@ -311,23 +317,17 @@ TEST(CatalogueTest, AStartThatAMoveWouldOverflowIsADamagedRecord)
     }));
     ASSERT_NO_THROW(stored.requireInStep());
 
-    Catalogue c = stored;
-    EXPECT_THROW(c.storeSlice(kLib1, "a longer slice"), FormatError);
-    EXPECT_EQ(c, stored);
-
-    // Moves that stay in range still work on such a record.
-    c.storeSlice(kLib1, "b");
-    EXPECT_EQ(CatalogueRecord::start(c.records[6]), 2147483647);
-    EXPECT_TRUE(c.removeLibrary(kLib1));
-    EXPECT_EQ(CatalogueRecord::start(c.records[5]), 2147483646);
+    for (const QString& slice : {QString("a longer slice"), QString("b")}) {
+        Catalogue c = stored;
+        EXPECT_THROW(c.storeSlice(kLib1, slice), FormatError);
+        EXPECT_EQ(c, stored);
+    }
 }
 
 TEST(CatalogueTest, ASliceThatRunsPastTheEndIsADamagedRecordAndNothingChanges)
 {
-    // Library 2's slice starts inside the index text "   " and runs past its end: whatever is appended later
-    // would be taken in as its lines.
-    Catalogue damaged = threeLibraries();
-    damaged.records[6] = kLib2 + "|2|5" + k18Bars;
+    // Library 2's slice runs past the end of the index text "   ", or starts beyond it: whatever is appended
+    // or grown later would be taken in as its lines.
     const QString kLib4 = QString(kLib3).replace(0, 2, "99");
     const std::vector<std::pair<const char*, std::function<void(Catalogue&)>>> operations = {
         {"add a library", [&](Catalogue& c) { c.addLibrary(kLib4, "four"); }},
@@ -337,15 +337,19 @@ TEST(CatalogueTest, ASliceThatRunsPastTheEndIsADamagedRecordAndNothingChanges)
         {"remove an earlier library", [](Catalogue& c) { c.removeLibrary(kLib1); }},
         {"remove a later library", [](Catalogue& c) { c.removeLibrary(kLib3); }},
     };
-    for (const auto& [what, operation] : operations) {
-        Catalogue c = damaged;
-        EXPECT_THROW(operation(c), FormatError) << what;
-        EXPECT_EQ(c, damaged) << what;
+    for (const QString& fields : {QString("|2|5"), QString("|4|1"), QString("|4|5"), QString("|9|1")}) {
+        Catalogue damaged = threeLibraries();
+        damaged.records[6] = kLib2 + fields + k18Bars;
+        for (const auto& [what, operation] : operations) {
+            Catalogue c = damaged;
+            EXPECT_THROW(operation(c), FormatError) << fields.toStdString() << ": " << what;
+            EXPECT_EQ(c, damaged) << fields.toStdString() << ": " << what;
+        }
     }
 
-    // A slice that ends at the end of the text, one that starts beyond it, and one with no length are not
-    // damaged in this way.
-    for (const QString& fields : {QString("|2|2"), QString("|4|5"), QString("|2|0")}) {
+    // A slice that ends at the end of the text, one with no length and one with no start are not damaged
+    // in this way.
+    for (const QString& fields : {QString("|2|2"), QString("|2|0"), QString("|0|5")}) {
         Catalogue c = threeLibraries();
         c.records[6] = kLib2 + fields + k18Bars;
         EXPECT_NO_THROW(c.addLibrary(kLib4, "four")) << fields.toStdString();

@@ -30,6 +30,7 @@ TEST_F(LeftoverTemporariesTest, RemovesOnlyItsOwnTemporaryNamesInTheFoldersItWri
         "QYSystem/Language/.SetWindows.SEK.qysave-000000",
         "QYSystem/Skinlist/.SetJMColor.See.qysave-abcdef",
         "QYSystem/Skinlist/User/.green.see.qysave-abcdef",
+        "Language/VeskSystem/.SetWindows.SEK.qysave-Q1w2E3",   // the updater's settings
     };
     const QStringList kept = {
         "QYSystem/KuData/" + kNote1 + ".KUU",
@@ -41,6 +42,8 @@ TEST_F(LeftoverTemporariesTest, RemovesOnlyItsOwnTemporaryNamesInTheFoldersItWri
         "QYSystem/Language/my.tmp",
         "QYSystem/WallList/.a.jpg.qysave-abcdef",              // a folder the program does not write
         ".quillory.qysave-abcdef",                             // the program folder itself
+        "Language/.SetWindows.SEK.qysave-abcdef",              // above the updater's settings folder
+        "Language/VeskSystem/SetWindows.SEK",
     };
     for (const QString& f : removed + kept)
         put(f);

@@ -132,10 +132,11 @@ TEST_F(SettingValueTest, AWriteTheFileWouldReadOtherwiseIsRefusedBeforeTheFileIs
     SettingValue('w', "SET", "WindowsMax", "4");
     SettingValue('w', "ComboBoxFind", "kept", "");
     const QByteArray before = readAll(paths().settingsFile);
+    const QChar nul(u'\0');
     const struct {
-        const char* section;
-        const char* key;
-        const char* value;
+        QString section;
+        QString key;
+        QString value;
     } refused[] = {
         {"ComboBoxFind", "x\r\n[SET]\r\nWindowsMax", ""},
         {"ComboBoxFind", "a=b", ""},
@@ -143,9 +144,11 @@ TEST_F(SettingValueTest, AWriteTheFileWouldReadOtherwiseIsRefusedBeforeTheFileIs
         {"ComboBoxFind", "[a", "b]"},
         {"SET", "L1", "lib\nnote"},
         {"SET", "W", " 1"},
+        {"ComboBoxFind", QStringLiteral("pasted") + nul + "query", ""},
+        {"TxtFontSet", "FontName", QStringLiteral("宋体") + nul},
     };
     for (const auto& r : refused) {
-        SCOPED_TRACE(r.key);
+        SCOPED_TRACE(r.key.toStdString());
         EXPECT_THROW(SettingValue('w', r.section, r.key, r.value), RefusedValueError);
         EXPECT_EQ(readAll(paths().settingsFile), before);
     }
@@ -166,13 +169,14 @@ TEST_F(SettingValueTest, AUtf8SettingsFileKeepsEveryKeyAtTheNextWrite)
 
 TEST_F(SettingValueTest, AFileWithNothingReadableIsNeverRewritten)
 {
-    const QByteArray keysOnly = utf16("W=1200\r\n414243202604040004=0\r\n");
-    ASSERT_TRUE(writeAll(paths().settingsFile, keysOnly));
-    EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "640");
-    EXPECT_THROW(SettingValue('w', "SET", "H", "800"), FileError);
-    EXPECT_THROW(SettingValue('d', "SET", "H", ""), FileError);
-    EXPECT_THROW(saveSettingsFile(loadSettingsFile()), FileError);
-    EXPECT_EQ(readAll(paths().settingsFile), keysOnly);
+    for (const QByteArray& bytes : {utf16("W=1200\r\n414243202604040004=0\r\n"), utf16("; [SET]\r\n;W=1200\r\n")}) {
+        ASSERT_TRUE(writeAll(paths().settingsFile, bytes));
+        EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "640");
+        EXPECT_THROW(SettingValue('w', "SET", "H", "800"), FileError);
+        EXPECT_THROW(SettingValue('d', "SET", "H", ""), FileError);
+        EXPECT_THROW(saveSettingsFile(loadSettingsFile()), FileError);
+        EXPECT_EQ(readAll(paths().settingsFile), bytes);
+    }
 }
 
 TEST_F(SettingValueTest, ChangesByAnotherProgramAreSeenAtTheNextAccess)

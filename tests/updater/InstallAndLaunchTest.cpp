@@ -199,8 +199,8 @@ TEST_F(InstallAndLaunchTest, BareProgramNameIsTheOneInTheCurrentFolder)
 }
 
 // What an install cut short left is dealt with at the start, before any package is looked at: a staging
-// folder that never committed goes; one whose journal cannot be read stops every install, with a box, and
-// the note-book still starts with the package left waiting.
+// folder that never committed goes; one whose journal cannot be read (or comes from the previous build) is
+// set aside with its reason, told once in a box with the updater's title, and the package goes in.
 TEST_F(InstallAndLaunchTest, InterruptedInstallIsDealtWithBeforeAnyPackage)
 {
     const QString leftover = inProg(".OrvaneSoftUp-staging-Ab12Cd");
@@ -213,19 +213,31 @@ TEST_F(InstallAndLaunchTest, InterruptedInstallIsDealtWithBeforeAnyPackage)
     EXPECT_EQ(qytest::readAll(inProg("QYSystem/PackageVersion.txt")), "1.3.0\n");
     EXPECT_TRUE(launchedWithTheCode());
 
-    view = RecordingView();
-    QFile::remove(fakeLog());
-    QFile::remove(inProg("QYSystem/PackageVersion.txt"));
-    QDir().mkpath(leftover);
-    qytest::writeAll(leftover + "/journal", "not a journal");
-    ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
-    const auto before = installedFiles(prog());
-    run(args());
-    ASSERT_EQ(view.errors.size(), 1);
-    EXPECT_TRUE(view.errors[0].contains(QStringLiteral("上次中断的安装"))) << view.errors[0].toStdString();
-    EXPECT_EQ(installedFiles(prog()), before);
-    EXPECT_TRUE(QFile::exists(package())); // not set aside: the package is not at fault
-    EXPECT_TRUE(launchedWithTheCode());
+    for (const QByteArray& journal : {QByteArray("not a journal"), QByteArray("OrvaneSoftUp commit 1\nfile 0 quillory\n")}) {
+        SCOPED_TRACE(journal.toStdString());
+        view = RecordingView();
+        QFile::remove(fakeLog());
+        QFile::remove(inProg("QYSystem/PackageVersion.txt"));
+        QDir().mkpath(leftover);
+        qytest::writeAll(leftover + "/journal", journal);
+        ASSERT_TRUE(qytest::makePackage(package(), goodMembers(), kPassword));
+        run(args());
+        ASSERT_EQ(view.errors.size(), 1);
+        EXPECT_TRUE(view.events.contains(QStringLiteral("error:升级程序|") + view.errors[0])) << view.events.join("\n").toStdString();
+        EXPECT_TRUE(view.errors[0].contains(QStringLiteral("上次中断的安装"))) << view.errors[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(leftover));
+        EXPECT_EQ(qytest::readAll(leftover + ".rejected/journal"), journal);
+        EXPECT_FALSE(qytest::readAll(leftover + ".rejected.txt").isEmpty());
+        EXPECT_EQ(qytest::readAll(inProg("QYSystem/PackageVersion.txt")), "1.3.0\n"); // the package went in
+        EXPECT_TRUE(launchedWithTheCode());
+
+        // The next start finds nothing to tell.
+        QFile::remove(package());
+        view = RecordingView();
+        run(args());
+        EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("\n").toStdString();
+        QDir(leftover + ".rejected").removeRecursively();
+    }
 }
 
 } // namespace

@@ -2,20 +2,25 @@
 // which it changes files (every rename, link, removal, folder, open, sync and close) or made to fail at one.
 // After a kill the program is started again, as the next launch of the note-book with no package waiting:
 // the folder must then be wholly the old version or wholly the new one, with nothing left beside it, and
-// the note-book must start. A step that fails must be reported with the system's reason and leave the
+// the note-book must start. A file the user made after the kill where a new file was still to come stays. A step that fails must be reported with the system's reason and leave the
 // folder as it was.
 #include "support/ProgramFolder.h"
 #include "support/ProgramRun.h"
 #include "updater_support/FakeNoteBookLog.h"
 #include "updater_support/PackageFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +32,9 @@ const QByteArray kPassword = "Pm7Tq2Wv8Ry3Hx6Lc4Nb9Gs1F";
 const QString kLanguage = QStringLiteral("QYSystem/Language/CN.LNN");
 // Every kind of step but the writes of file contents, which come in their hundreds.
 const QString kSteps = QStringLiteral("open,fsync,fdatasync,close,rename,link,unlink,mkdir,rmdir");
+// The package's one file that has no predecessor, and what a user may put there after a crash.
+const QString kNewFile = QStringLiteral("newdir/sub/c.txt");
+const QByteArray kUsersFile = "the user's own c";
 
 using Files = QMap<QString, QByteArray>;
 
@@ -220,6 +228,7 @@ TEST_P(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrThe
 
     int oldSeen = 0;
     int newSeen = 0;
+    int usersFileKept = 0;
     constexpr int kParallel = 6;
     for (qsizetype first = 0; first < points.size(); first += kParallel) {
         std::vector<std::unique_ptr<Slot>> folders;
@@ -233,6 +242,18 @@ TEST_P(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrThe
         for (const auto& run : runs)
             EXPECT_EQ(run->process().exitStatus(), QProcess::CrashExit) << "not killed";
         runs.clear();
+        // Where the new file is neither in its place nor beside it, the user makes a file of that name.
+        QList<bool> userFile;
+        for (const auto& slot : folders) {
+            const QString path = slot->prog() + "/" + kNewFile;
+            const bool nothingThere = !QFileInfo::exists(path)
+                                      && QDir(QFileInfo(path).path()).entryList({"c.txt.new-*"}, QDir::Files | QDir::Hidden).isEmpty();
+            if (nothingThere) {
+                QDir().mkpath(QFileInfo(path).path());
+                qytest::writeAll(path, kUsersFile);
+            }
+            userFile.append(nothingThere);
+        }
         // Started again: the next launch of the note-book, with no package waiting.
         QList<int> launchesBefore;
         for (const auto& slot : folders) {
@@ -249,8 +270,15 @@ TEST_P(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrThe
             const long point = points[first + qsizetype(s)];
             SCOPED_TRACE(QString("killed at step %1 (%2)").arg(point).arg(steps.value(point - 1).kind + " " + steps.value(point - 1).path).toStdString());
             const Files now = folderFiles(slot.prog());
-            const QStringList fromOld = differences(now, oldVersion);
-            const QStringList fromNew = differences(now, newVersion);
+            Files oldWithUsersFile = oldVersion;
+            if (userFile[qsizetype(s)]) {
+                oldWithUsersFile.insert("newdir", "<dir>");
+                oldWithUsersFile.insert("newdir/sub", "<dir>");
+                oldWithUsersFile.insert(kNewFile, kUsersFile);
+                usersFileKept += now.value(kNewFile) == kUsersFile ? 1 : 0;
+            }
+            const QStringList fromOld = differences(now, oldWithUsersFile);
+            const QStringList fromNew = userFile[qsizetype(s)] ? QStringList{"the user's file"} : differences(now, newVersion);
             EXPECT_TRUE(fromOld.isEmpty() || fromNew.isEmpty())
                 << "old: " << fromOld.join(", ").toStdString() << "\nnew: " << fromNew.join(", ").toStdString();
             oldSeen += fromOld.isEmpty() ? 1 : 0;
@@ -263,9 +291,155 @@ TEST_P(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrThe
     // Kills before the commit marker are undone, kills after it are finished.
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
+    EXPECT_GT(usersFileKept, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, UpdaterCrashTest, ::testing::Range(0, kShards));
+
+// A staging folder with a journal that the install did not write, or that names files the install did not
+// put there: the next start touches none of those files and folders, follows no link, makes no folder,
+// sets the journal aside with its reason and says so once, and later packages go in.
+TEST(UpdaterRecoveryTest, HostileJournalTouchesNothingButTheInstallsOwnFiles)
+{
+    const QString id = QStringLiteral("Hx1234");
+    const QString stagingName = ".OrvaneSoftUp-staging-" + id;
+    const auto sha = [](const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); };
+    const auto identity = [](const QString& path) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return QByteArray("0:0:0:0");
+        return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+               + QByteArray::number(qint64(st.st_size)) + ':'
+               + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    };
+    const QByteArray note = "用户的笔记";
+    struct Case {
+        const char* what;
+        // Plants the user's files and the staging folder; gives the journal's text.
+        std::function<QByteArray(const Slot&, const QString& staging)> plant;
+        bool committed = false; // with the commit marker
+    };
+    const QList<Case> cases = {
+        {"the previous build's journal naming a note, the version record and a folder of mode 7777",
+         [&](const Slot& slot, const QString&) -> QByteArray {
+             qytest::writeAll(slot.prog() + "/data/note.qyn", note);
+             return QByteArray("OrvaneSoftUp commit 1\nfolder 7777 made7777\nfile 0 data/note.qyn\n"
+                               "file 0 QYSystem/PackageVersion.txt\n");
+         }},
+        {"a note and the version record as new files, no staged copies",
+         [&](const Slot& slot, const QString&) -> QByteArray {
+             qytest::writeAll(slot.prog() + "/data/note.qyn", note);
+             return "OrvaneSoftUp commit 2\nfile - " + QByteArray::number(note.size()) + ':' + sha("another note")
+                    + " data/note.qyn\nfile - 6:" + sha("1.3.0\n") + " QYSystem/PackageVersion.txt\n";
+         }},
+        {"a new file through a linked folder, by its true size and hash",
+         [&](const Slot& slot, const QString&) -> QByteArray {
+             QDir().mkpath(slot.outside("victim"));
+             qytest::writeAll(slot.outside("victim/x.txt"), note);
+             QFile::link(slot.outside("victim"), slot.prog() + "/linked");
+             return "OrvaneSoftUp commit 2\nfile - " + QByteArray::number(note.size()) + ':' + sha(note) + " linked/x.txt\n";
+         }},
+        {"a planted kept file over a user's file",
+         [&](const Slot& slot, const QString&) -> QByteArray {
+             const QString planted = slot.prog() + "/keep.txt.old-" + id;
+             qytest::writeAll(planted, "planted");
+             return "OrvaneSoftUp commit 2\nfile " + identity(planted) + " 5:" + sha("other") + " keep.txt\n";
+         }},
+        {"a user's empty folder as one the install made",
+         [&](const Slot& slot, const QString&) -> QByteArray {
+             QDir().mkpath(slot.prog() + "/emptyuser");
+             return QByteArray("OrvaneSoftUp commit 2\nfolder 1:1 emptyuser\n");
+         }},
+        {"committed, with a folder of mode 7777 still to make",
+         [&](const Slot&, const QString& staging) -> QByteArray {
+             QDir().mkpath(staging + "/journal.folder-0");
+             ::chmod(QFile::encodeName(staging + "/journal.folder-0").constData(), 07777);
+             return "OrvaneSoftUp commit 2\nfolder " + identity(staging + "/journal.folder-0").split(':').mid(0, 2).join(':')
+                    + " made7777\n";
+         },
+         true},
+        {"committed, a planted new file over a note",
+         [&](const Slot& slot, const QString&) -> QByteArray {
+             qytest::writeAll(slot.prog() + "/data/note.qyn", note);
+             qytest::writeAll(slot.prog() + "/data/note.qyn.new-" + id, "planted");
+             return "OrvaneSoftUp commit 2\nfile - 7:" + sha("planted") + " data/note.qyn\n";
+         },
+         true},
+        {"a folder in the journal's place",
+         [&](const Slot&, const QString& staging) -> QByteArray {
+             QDir().mkpath(staging + "/journal");
+             return {};
+         }},
+        {"paths outside the folder",
+         [&](const Slot& slot, const QString&) -> QByteArray {
+             qytest::writeAll(slot.outside("outside.txt"), note);
+             return "OrvaneSoftUp commit 2\nfile - " + QByteArray::number(note.size()) + ':' + sha(note)
+                    + " ../outside.txt\nfile - " + QByteArray::number(note.size()) + ':' + sha(note) + ' '
+                    + QFile::encodeName(slot.outside("outside.txt")) + '\n';
+         }},
+    };
+    const auto outsideStaging = [&](Files files) {
+        files.removeIf([&](const auto& entry) { return entry.key().startsWith(stagingName); });
+        return files;
+    };
+    // The files beside the program folder, the test's own logs and runtime folder left out.
+    const auto outsideProgram = [](Files files) {
+        files.removeIf([](const auto& entry) {
+            return entry.key().startsWith("prog") || entry.key().startsWith("rt") || entry.key().endsWith(".log");
+        });
+        return files;
+    };
+    std::vector<std::unique_ptr<Slot>> folders;
+    std::vector<std::unique_ptr<qytest::ProgramRun>> runs;
+    QList<Files> before;
+    QList<Files> outsideBefore;
+    for (const Case& c : cases) {
+        folders.push_back(std::make_unique<Slot>());
+        const Slot& slot = *folders.back();
+        const QString staging = slot.prog() + "/" + stagingName;
+        QDir().mkpath(staging);
+        const QByteArray journal = c.plant(slot, staging);
+        if (!QFileInfo(staging + "/journal").isDir())
+            qytest::writeAll(staging + "/journal", journal);
+        if (c.committed)
+            qytest::writeAll(staging + "/committed", {});
+        // A planted new file that is what the journal records may go with it; nothing else may.
+        Files files = outsideStaging(folderFiles(slot.prog()));
+        files.removeIf([&](const auto& entry) { return entry.key().endsWith(".new-" + id); });
+        before.append(files);
+        outsideBefore.append(outsideProgram(folderFiles(slot.outside({}))));
+        runs.push_back(slot.start(slot.args(false), slot.environment()));
+    }
+    ASSERT_TRUE(runAll(runs));
+    runs.clear();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Slot& slot = *folders[size_t(i)];
+        Files now = outsideStaging(folderFiles(slot.prog()));
+        now.removeIf([&](const auto& entry) { return entry.key().endsWith(".new-" + id); });
+        EXPECT_EQ(differences(now, before[i]).join(", ").toStdString(), "");
+        EXPECT_EQ(differences(outsideProgram(folderFiles(slot.outside({}))), outsideBefore[i]).join(", ").toStdString(), "");
+        EXPECT_FALSE(QFileInfo::exists(slot.prog() + "/made7777"));
+        EXPECT_FALSE(QFileInfo::exists(slot.prog() + "/" + stagingName));
+        EXPECT_TRUE(QFileInfo::exists(slot.prog() + "/" + stagingName + ".rejected/journal"));
+        EXPECT_FALSE(qytest::readAll(slot.prog() + "/" + stagingName + ".rejected.txt").isEmpty());
+        const QStringList boxes = slot.boxes();
+        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.value(0).startsWith(QStringLiteral("升级程序\t"))) << boxes.value(0).toStdString();
+        EXPECT_TRUE(boxes.value(0).contains(stagingName + ".rejected")) << boxes.value(0).toStdString();
+        EXPECT_TRUE(qytest::waitForFakeRecord(slot.outside("fake.log"), "argv", 10000));
+        // A later package goes in, with no box.
+        folders[size_t(i)]->placePackage();
+        runs.push_back(slot.start(slot.args(), slot.environment()));
+    }
+    ASSERT_TRUE(runAll(runs));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Slot& slot = *folders[size_t(i)];
+        EXPECT_EQ(slot.boxes().size(), 1) << slot.boxes().join("\n").toStdString();
+        EXPECT_EQ(qytest::readAll(slot.prog() + "/QYSystem/PackageVersion.txt"), "1.3.0\n");
+    }
+}
 
 // A step that fails (a close that reports an error, a full disk) is reported with the system's reason,
 // leaves the folder as it was, and the note-book starts all the same.

@@ -102,21 +102,6 @@ WriteBody bytesBody(const QByteArray& bytes)
     return [&bytes](int fd, QString&) { return writeAll(fd, bytes.constData(), bytes.size()); };
 }
 
-// A second name for the file about to be replaced, so that a save whose folder sync fails after the
-// rename can put the old file back; "" when there is none to be had (a file system without hard links).
-// The name is a temporary one: the next start removes it if the program dies before it is gone.
-QByteArray linkOldFile(const QString& path, const QByteArray& nativePath)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray backup = QFile::encodeName(randomTempPath(path));
-        if (::link(nativePath.constData(), backup.constData()) == 0)
-            return backup;
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
-}
-
 // Writes (through body), syncs and closes fd (the temporary file temp), renames it over path and syncs
 // the folder. The temporary file is removed on every failure before the rename; when only the folder
 // sync fails, the old file is put back (a new one removed), so that a reported failure changes nothing.
@@ -152,7 +137,8 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBo
     if (!closeChecked(fd))
         return fail(FileAction::Write, errno, false);
     const bool synced = durability == Durability::Synced;
-    const QByteArray backup = synced && replacing ? linkOldFile(path, nativePath) : QByteArray();
+    // A second name for the old file: a save whose folder sync fails after the rename puts it back.
+    const QByteArray backup = synced && replacing ? QFile::encodeName(linkSecondName(path)) : QByteArray();
     if (::rename(nativeTemp.constData(), nativePath.constData()) != 0) {
         const int err = errno;
         if (!backup.isEmpty())
@@ -300,6 +286,19 @@ bool syncFoldersOf(const QStringList& paths, QString* error)
             return false;
     }
     return true;
+}
+
+QString linkSecondName(const QString& path)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString backup = randomTempPath(path);
+        if (::link(nativePath.constData(), QFile::encodeName(backup).constData()) == 0)
+            return backup;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
 }
 
 bool isAtomicTempName(const QString& fileName)

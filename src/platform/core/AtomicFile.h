@@ -39,6 +39,12 @@ bool syncFiles(const QStringList& paths, QString* error = nullptr);
 // Syncs the folders that hold these paths, each once: renames and removals in them become durable.
 bool syncFoldersOf(const QStringList& paths, QString* error = nullptr);
 
+// A second name for the file at path (a hard link beside it, under one of the temporary names below),
+// so that the file can be put back by a rename once it has been replaced: no room is needed for that.
+// "" when none can be had (no file there, or a file system without hard links). The caller removes the
+// name; the next start removes it if the program dies first.
+QString linkSecondName(const QString& path);
+
 // writeFileAtomic's temporary names: ".<target name>.qysave-<6 letters or digits>".
 bool isAtomicTempName(const QString& fileName);
 

@@ -4,12 +4,41 @@
 #include "platform/core/FileErrorText.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
+
+FileRestorePoint::FileRestorePoint(FileRestorePoint&& other) noexcept : m_files(std::exchange(other.m_files, {})) {}
+
+FileRestorePoint& FileRestorePoint::operator=(FileRestorePoint&& other) noexcept
+{
+    if (this != &other) {
+        removeSecondNames();
+        m_files = std::exchange(other.m_files, {});
+    }
+    return *this;
+}
+
+FileRestorePoint::~FileRestorePoint() { removeSecondNames(); }
+
+void FileRestorePoint::clear()
+{
+    removeSecondNames();
+    m_files.clear();
+}
+
+void FileRestorePoint::removeSecondNames()
+{
+    // A name already renamed back is gone; a leftover is removed at the next start.
+    for (const Kept& kept : m_files)
+        if (!kept.secondName.isEmpty())
+            ::unlink(QFile::encodeName(kept.secondName).constData());
+}
 
 bool FileRestorePoint::keep(const QString& path, QString* error)
 {
@@ -17,6 +46,17 @@ bool FileRestorePoint::keep(const QString& path, QString* error)
         return true;
     Kept kept;
     kept.path = path;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        kept.secondName = linkSecondName(path);
+        if (!kept.secondName.isEmpty()) {
+            kept.existed = true;
+            kept.device = st.st_dev;
+            kept.inode = st.st_ino;
+            m_files.push_back(std::move(kept));
+            return true;
+        }
+    }
     switch (readWholeFile(path, kept.bytes, error)) {
     case ReadStatus::Ok:
         kept.existed = true;
@@ -47,8 +87,19 @@ bool FileRestorePoint::restore(QString* error) const
             *error = reason;
         ok = false;
     };
-    QStringList removed;
+    QStringList changed; // renamed back or removed: durable once their folders are synced
     for (const Kept& kept : m_files) {
+        const QByteArray native = QFile::encodeName(kept.path);
+        if (!kept.secondName.isEmpty()) {
+            struct stat st {};
+            if (::lstat(native.constData(), &st) == 0 && st.st_dev == kept.device && st.st_ino == kept.inode)
+                continue;
+            if (::rename(QFile::encodeName(kept.secondName).constData(), native.constData()) == 0)
+                changed << kept.path;
+            else
+                fail(fileErrorText(FileAction::Replace, kept.path, errno));
+            continue;
+        }
         QByteArray now;
         QString reason;
         const ReadStatus status = readWholeFile(kept.path, now, &reason);
@@ -58,16 +109,15 @@ bool FileRestorePoint::restore(QString* error) const
             if (!writeFileAtomic(kept.path, kept.bytes, &reason))
                 fail(reason);
         } else if (status != ReadStatus::Missing) {
-            if (::unlink(QFile::encodeName(kept.path).constData()) == 0 || errno == ENOENT)
-                removed << kept.path;
+            if (::unlink(native.constData()) == 0 || errno == ENOENT)
+                changed << kept.path;
             else
                 fail(fileErrorText(FileAction::Remove, kept.path, errno));
         }
     }
-    // A removal is durable once its folder is synced.
-    if (!removed.isEmpty()) {
+    if (!changed.isEmpty()) {
         QString reason;
-        if (!syncFoldersOf(removed, &reason))
+        if (!syncFoldersOf(changed, &reason))
             fail(reason);
     }
     return ok;

@@ -35,7 +35,11 @@ Line parseLine(QStringView raw)
     return {Line::KeyValue, key, trimBlanks(line.mid(eq + 1))};
 }
 
-bool holdsLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+// Line breaks would split the entry; a NUL makes the reader take the whole file as not understood.
+bool holdsUnstorable(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(u'\0'));
+}
 
 // Calls take(line) for every line; lines end at CR LF, LF or CR.
 template <class F>
@@ -83,14 +87,13 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
     IniFile ini;
     Section* current = nullptr;
     bool anySection = false;
-    bool anyContent = false; // a line that is neither blank nor a comment
+    bool anyContent = false; // a line that is not blank
     const QString text = decodeText(bytes);
     // NUL characters come from a file decoded with the wrong encoding, never from a settings file.
     if (text.contains(QChar(u'\0')))
         return notUnderstood();
     forEachLine(text, [&](QStringView raw) {
-        const QStringView trimmed = trimBlanks(raw);
-        if (!trimmed.isEmpty() && trimmed.front() != u';')
+        if (!trimBlanks(raw).isEmpty())
             anyContent = true;
         const Line line = parseLine(raw);
         if (line.kind == Line::SectionName) {
@@ -164,7 +167,7 @@ bool IniFile::save(const QString& path, QString* error) const
 
 bool IniFile::canStore(const QString& section, const QString& key, const QString& value)
 {
-    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
+    if (holdsUnstorable(section) || holdsUnstorable(key) || holdsUnstorable(value))
         return false;
     const QString header = QLatin1Char('[') + section + QLatin1Char(']');
     const Line s = parseLine(header);

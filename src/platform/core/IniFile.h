@@ -8,10 +8,10 @@
 // ANSI rule (fromAnsi), after a UTF-8 mark if there is one.
 //
 // Every entry written reads back exactly: writeString refuses what the reader would take otherwise
-// (line breaks, surrounding blanks, a key holding "=" or starting with ";", a line that would open a
-// section). A model parsed from text that held keys or other lines but no section at all (nothing it
-// could read), or whose decoded text holds a NUL character (a file in another encoding), is not
-// understood: it holds nothing, so every read gives its default, and it is never saved over its file.
+// (line breaks, NUL, surrounding blanks, a key holding "=" or starting with ";", a line that would open a
+// section). A model parsed from text that held lines (keys, comments or others) but no section at all
+// (nothing it could read), or whose decoded text holds a NUL character (a file in another encoding), is
+// not understood: it holds nothing, so every read gives its default, and it is never saved over its file.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -45,7 +45,7 @@ public:
     // Atomic rewrite of the whole file; false with error text when it cannot be written or when the model
     // was not understood (the old file kept either way).
     bool save(const QString& path, QString* error = nullptr) const;
-    // False when the model was parsed from text with lines other than comments but no section.
+    // False when the model was parsed from text with lines but no section, or holding NUL.
     bool understood() const { return m_understood; }
 
     // True when the entry would read back from the file exactly as given.

@@ -1,8 +1,10 @@
 #pragma once
 // All-or-nothing installation of a set of files into a folder, which also survives a crash. Files are first
 // written whole into a staging folder inside the target folder. commit() then
-//   1. writes a journal of what it will do into the staging folder: from here on, a crash is undone;
-//   2. makes the missing folders and moves each staged file beside its target ("<target>.new-<id>");
+//   1. makes each missing folder, empty, inside the staging folder and writes a journal of what it will
+//      do there, with what tells the install's own files from others (each new folder's inode, each new
+//      file's size and SHA-256, each replaced file's inode, size and time): from here on, a crash is undone;
+//   2. moves the new folders into place and each staged file beside its target ("<target>.new-<id>");
 //   3. writes the commit marker beside the journal: from here on, a crash is finished;
 //   4. keeps each file it replaces as "<target>.old-<id>" (a second name, so the target is never missing)
 //      and moves the new file into place, in the order the files were added (the version record last);
@@ -31,7 +33,8 @@ public:
 
     // The staging path for a relative file path, with its folders made. Throws PackageError(WriteFailed).
     QString prepareFile(const QString& relativePath);
-    void addFile(const QString& relativePath);                  // the staged file is complete (and synced)
+    // The staged file is complete (and synced); sha256 is its hash, computed here when empty.
+    void addFile(const QString& relativePath, const QByteArray& sha256 = {});
     void addDirectory(const QString& relativePath, int mode);  // a folder to create (mode for new folders)
 
     // Checks, before anything is moved, that every staged file and folder can take its place: no file
@@ -42,9 +45,13 @@ public:
     void commit();
 
     // Finishes or undoes every commit in baseDir that a crash cut short and removes the staging folders
-    // of installs that never committed. Returns how many it dealt with. Throws PackageError(WriteFailed)
-    // when one can be neither finished nor undone; it then stays for the next attempt.
-    static int recover(const QString& baseDir);
+    // of installs that never committed. Returns how many it dealt with. Only what the install put there is
+    // touched: files and folders by the identity the journal records, never through a linked folder. A
+    // journal that cannot be read, or that names files which are not the install's, is set aside once what
+    // is the install's is put back ("<staging folder>.rejected" with its reason in ".rejected.txt"); each
+    // such case adds a message to notices. Throws PackageError(WriteFailed) when a step fails; the journal
+    // then stays for the next attempt.
+    static int recover(const QString& baseDir, QStringList* notices = nullptr);
 
     QString baseDir() const { return m_base; }
     // The staged files, in the order the commit moves them into place.
@@ -55,6 +62,8 @@ private:
         QString path;
         bool directory = false;
         int mode = 0755;
+        qint64 size = 0;    // of a file
+        QByteArray sha256;
     };
 
     QString m_base;

@@ -6,6 +6,7 @@
 #include "platform/core/FileErrorText.h"
 #include "platform/core/ZipErrorText.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,14 +227,26 @@ UpdatePackage UpdatePackage::open(const QString& path, const QByteArray& publicK
         }
     }
     UpdatePackage package(std::move(impl));
+    // One password opens every member: a member that refuses it while another takes it has a damaged salt
+    // or password check.
+    const PackageMember* refused = nullptr;
+    bool accepted = false;
     for (const PackageMember& m : package.d->members) {
-        if (!m.directory)
-            package.authenticate(m);
+        if (m.directory)
+            continue;
+        if (package.authenticate(m))
+            accepted = true;
+        else if (!refused)
+            refused = &m;
     }
+    if (refused && accepted)
+        damaged(refused->path, QStringLiteral("密码校验值不符"));
+    if (refused)
+        wrongPassword();
     return package;
 }
 
-void UpdatePackage::authenticate(const PackageMember& member) const
+bool UpdatePackage::authenticate(const PackageMember& member) const
 {
     // The encrypted data read whole, still compressed: the decryption checks the password against the
     // member's verifier and, at the end, the data against its authentication code. Reading the member
@@ -243,17 +256,17 @@ void UpdatePackage::authenticate(const PackageMember& member) const
         zip_fopen_index_encrypted(z, zip_uint64_t(member.index), ZIP_FL_COMPRESSED, d->password.constData()));
     if (!in) {
         if (passwordRefused(zip_get_error(z)))
-            wrongPassword();
+            return false;
         damaged(member.path, zipReason(z));
     }
     QByteArray buf(kChunk, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buf.data(), zip_uint64_t(buf.size()));
         if (n == 0)
-            return;
+            return true;
         if (n < 0) {
             if (passwordRefused(zip_file_get_error(in.get())))
-                wrongPassword();
+                return false;
             damaged(member.path, zipReason(in.get()));
         }
     }
@@ -307,8 +320,9 @@ std::optional<QString> UpdatePackage::versionText() const
 }
 
 void UpdatePackage::extractMember(const PackageMember& member, const QString& target,
-                                  const ExtractProgress& progress) const
+                                  const ExtractProgress& progress, QByteArray* sha256) const
 {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     zip_t* z = d->zip.get();
     std::unique_ptr<zip_file_t, ZipFileClose> in(
         zip_fopen_index_encrypted(z, zip_uint64_t(member.index), 0, d->password.constData()));
@@ -355,6 +369,7 @@ void UpdatePackage::extractMember(const PackageMember& member, const QString& ta
             abandon(true);
             cannotWrite(target, errno);
         }
+        hash.addData(QByteArrayView(buf.constData(), n));
         if (progress)
             progress(member.path, member.size > 0 ? int(done * 100 / member.size) : 100);
     }
@@ -372,6 +387,8 @@ void UpdatePackage::extractMember(const PackageMember& member, const QString& ta
     }
     if (progress)
         progress(member.path, 100);
+    if (sha256)
+        *sha256 = hash.result();
 }
 
 void UpdatePackage::extractAll(StagedInstall& staging, const ExtractProgress& progress,
@@ -384,8 +401,9 @@ void UpdatePackage::extractAll(StagedInstall& staging, const ExtractProgress& pr
             staging.addDirectory(m.path, m.mode);
             return;
         }
-        extractMember(m, staging.prepareFile(m.path), progress);
-        staging.addFile(m.path);
+        QByteArray sha256;
+        extractMember(m, staging.prepareFile(m.path), progress, &sha256);
+        staging.addFile(m.path, sha256);
     };
     for (const PackageMember& m : d->members) {
         if (skip && skip(m))

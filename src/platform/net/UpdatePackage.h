@@ -60,17 +60,19 @@ public:
     QByteArray readMember(const PackageMember& member, qint64 limit) const;
 
     // Decrypts and decompresses one file member into a new file at target (written whole and synced,
-    // mode applied). Throws PackageError: DamagedMember for the package, WriteFailed for the target.
-    void extractMember(const PackageMember& member, const QString& target, const ExtractProgress& progress = {}) const;
+    // mode applied), giving its SHA-256 in sha256. Throws PackageError: DamagedMember for the package,
+    // WriteFailed for the target.
+    void extractMember(const PackageMember& member, const QString& target, const ExtractProgress& progress = {},
+                       QByteArray* sha256 = nullptr) const;
     // Extracts every member except those for which skip returns true into the staging area, the version
     // member last.
     void extractAll(StagedInstall& staging, const ExtractProgress& progress = {},
                     const std::function<bool(const PackageMember&)>& skip = {}) const;
 
 private:
-    // Throws PackageError(WrongPassword or DamagedMember) unless the member decrypts whole and its
-    // authentication code matches.
-    void authenticate(const PackageMember& member) const;
+    // False when the member refuses the password; throws PackageError(DamagedMember) unless it then
+    // decrypts whole and its authentication code matches.
+    bool authenticate(const PackageMember& member) const;
 
     struct Impl;
     explicit UpdatePackage(std::unique_ptr<Impl> impl);

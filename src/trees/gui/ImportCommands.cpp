@@ -9,10 +9,15 @@
 #include "storage/MainForm.h"
 #include "storage/NoteBatch.h"
 #include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
 #include "storage/gui/BusyCursor.h"
 #include "storage/gui/CreateNote.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/NodeRecord.h"
+#include "trees/NoteChecks.h"
+#include "trees/NoteIds.h"
 #include "trees/TextImport.h"
+#include "trees/TreeFile.h"
 #include "trees/TreeTexts.h"
 #include "trees/gui/MainTrees.h"
 
@@ -22,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSet>
 
 #include <algorithm>
 #include <future>
@@ -107,6 +113,31 @@ struct Chunk {
     }
 };
 
+// The note ids of the top-level nodes from position `from` on: the notes this import added.
+QSet<QString> importedNoteIds(const platform::VirtualTree* tree, int from)
+{
+    QSet<QString> ids;
+    if (tree)
+        for (int i = from; i < tree->store().topLevelCount(); ++i)
+            ids.insert(noteIdOf(nodeRecord(tree->store().topLevel(i)).ID));
+    return ids;
+}
+
+// False only when the library's tree file on disk is known to name none of these notes.
+bool treeFileMayName(const QString& libraryId, const QSet<QString>& noteIds)
+{
+    platform::NodeStore onDisk;
+    try {
+        LoadTreeFile(onDisk, storage::libraryTreePath(libraryId), false);
+    } catch (const std::exception&) {
+        return true;
+    }
+    for (const platform::TreeNode* node : onDisk.nodes())
+        if (const NoteNodeData* record = findRecord(node); record && noteIds.contains(noteIdOf(record->ID)))
+            return true;
+    return false;
+}
+
 ImportCommands::FileChooser& chooser()
 {
     static ImportCommands::FileChooser c;
@@ -175,6 +206,8 @@ void ImportCommands::BJDaoRuExecute(QObject*)
         QElapsedTimer sincePaint;
         sincePaint.start();
         const storage::PageFrame frame = storage::currentPageFrame();
+        QString libraryId;
+        QStringList checked; // the notes whose check is written: each lives only if the saved tree names it
         // Reading and decoding the files and building their notes' files take the cores, one chunk
         // ahead of the writes; ids, writes and nodes stay on this thread, in the order of the files.
         auto launch = [&](qsizetype start) {
@@ -203,6 +236,9 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 Imported& item = chunk->items[size_t(i)];
                 if (item.failure.isEmpty()) {
                     try {
+                        NoteChecks::write(item.note.libraryId, item.note.id);
+                        libraryId = item.note.libraryId;
+                        checked << item.note.id;
                         storage::addNote(1, item.note, &batch);
                         continue;
                     } catch (const std::exception& e) {
@@ -225,6 +261,17 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 sincePaint.restart();
             }
         }
+        // After the save, or after taking the import back: the notes the tree file on disk names keep
+        // their files, the others' go. A pass running now may have read a text that is gone: a marker
+        // takes it out again (one that had removed its file already left the batch's marker).
+        auto settle = [&] {
+            try {
+                if (!checked.isEmpty())
+                    NoteChecks::settleByTree(libraryId, checked, search::MThreadBusy());
+            } catch (const storage::StorageError&) {
+                // The checks left stay for the next run's first merge pass.
+            }
+        };
         // Takes the notes of this import out again, with their files: nothing names files that may be
         // torn, and a failed save leaves the library as it was.
         auto takeBack = [&] {
@@ -236,6 +283,7 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 store.endUpdate();
             }
             batch.discard();
+            settle();
         };
         // Every new note's files reach the disk before the tree and the catalogue name them.
         try {
@@ -245,12 +293,18 @@ void ImportCommands::BJDaoRuExecute(QObject*)
             throw storage::FileError(treeMessage(TreeText::ImportNotDurable, {e.message()}));
         }
         // What was made is kept, also when a file stopped the import.
+        const QString library = openLibraryId();
         try {
-            storage::SaveLibraryTree(0, openLibraryId());
+            storage::SaveLibraryTree(0, library);
         } catch (const storage::StorageError&) {
-            takeBack();
+            // A tree file that could not be put back still names the new notes: they keep their files.
+            if (treeFileMayName(library, importedNoteIds(tree, before)))
+                settle();
+            else
+                takeBack();
             throw;
         }
+        settle();
         if (!editor::programClosing())
             search::StartMThread();
     }

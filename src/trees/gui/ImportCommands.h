@@ -15,7 +15,8 @@ public:
     // made durable together, then the library is saved once and a merge pass started, also when a file
     // cannot be read or its note's files cannot be written: the notes made before it are kept, then the
     // error is shown. When the files cannot be made durable or the library cannot be saved, every note
-    // of the import is taken back with its files and the library stays as it was.
+    // of the import is taken back with its files and the library stays as it was; only a tree file that
+    // could not be put back and still names the new notes keeps them, with their files, in the tree too.
     static void BJDaoRuExecute(QObject* sender);
 
     // Shows the prepared open dialog and gives the chosen files (none when cancelled). Replaceable so that

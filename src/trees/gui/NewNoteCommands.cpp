@@ -3,8 +3,10 @@
 #include "platform/core/Component.h"
 #include "platform/tree/VirtualTree.h"
 #include "storage/MainForm.h"
+#include "storage/StorageError.h"
 #include "storage/gui/CreateNote.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/NoteChecks.h"
 #include "trees/TitleText.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteOpener.h"
@@ -25,12 +27,34 @@ void NewNoteCommands::BJnewExecute(QObject*)
     if (platform::VirtualTree* tree = TreeBJ())
         tree->deselectHiddenNodes(); // a new note never lands under a hidden one
     auto* action = storage::mainComponent<QAction>("BJnew");
-    platform::TreeNode* node =
-        storage::CreateNote(placement, TitleText(action ? action->text() : QString()), QString());
+    storage::NewNote note;
+    note.title = TitleText(action ? action->text() : QString());
+    if (!storage::beginNote(note, nullptr))
+        return;
+    storage::buildPage(note);
+    storage::encodeNote(note, storage::PageFrame{});
+    // The note lives only once the library's files name it: a failed save, or a kill before it, leaves
+    // neither its node nor its page.
+    NoteChecks::write(note.libraryId, note.id);
+    platform::TreeNode* node = nullptr;
+    try {
+        node = storage::addNote(placement, note, nullptr);
+        if (node)
+            storage::SaveLibraryTree(0, openLibraryId());
+    } catch (...) {
+        if (node && TreeBJ())
+            TreeBJ()->store().deleteNode(node);
+        try {
+            NoteChecks::settleByTree(note.libraryId, {note.id}, false); // a new note has no text yet
+        } catch (const storage::StorageError&) {
+            // The check stays: the next run's first merge pass settles it.
+        }
+        throw;
+    }
+    NoteChecks::settleByTree(note.libraryId, {note.id});
     platform::VirtualTree* tree = TreeBJ();
     if (!node || !tree)
         return;
-    storage::SaveLibraryTree(0, openLibraryId());
     tree->store().clearSelection();
     tree->store().setFocusedNode(node, true);
     tree->store().setSelected(node, true);

@@ -7,7 +7,6 @@
 #include "storage/FileHelpers.h"
 #include "storage/FileId.h"
 #include "storage/MainPaths.h"
-#include "storage/PendingTextFile.h"
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
@@ -19,6 +18,7 @@
 #include "trees/CommandFiles.h"
 #include "trees/DeletionQuestion.h"
 #include "trees/NodeRecord.h"
+#include "trees/NoteChecks.h"
 #include "trees/NoteIds.h"
 #include "trees/gui/BinCommandUndo.h"
 #include "trees/gui/FixedTrees.h"
@@ -29,9 +29,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
+#include <vector>
 
 namespace trees {
 
@@ -41,9 +45,12 @@ using platform::VirtualTree;
 
 namespace {
 
-// How long, and over how many notes, a deletion may run between two rounds of painting.
-constexpr qint64 kPaintIntervalMs = 50;
+// How long, and over how many notes, a deletion may run between two rounds of painting: with the step
+// under way when the time is up, a wait of the window stays within 50 ms.
+constexpr qint64 kPaintIntervalMs = 40;
 constexpr int kNotesPerPaint = 256;
+// How often the window paints while the disk syncs.
+constexpr int kWaitStepMs = 10;
 
 QString field(const QString& key, int n) { return storage::RecordField(QStringLiteral("|"), key, n, QStringLiteral("NULL")); }
 
@@ -59,6 +66,16 @@ public:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_since.restart();
     }
+    // Runs work on a thread of its own (a sync of the disk may take long) and paints until it is done.
+    template <typename Work>
+    auto meanwhile(Work work)
+    {
+        auto done = std::async(std::launch::async, std::move(work));
+        while (done.wait_for(std::chrono::milliseconds(kWaitStepMs)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_since.restart();
+        return done.get();
+    }
 
 private:
     QElapsedTimer m_since;
@@ -68,6 +85,18 @@ private:
 // Above this many nodes a change of the selection or a removal reaches the view as one reset instead of
 // one signal per node (each of which costs the view a pass over its rows).
 constexpr int kNodesForOneReset = 64;
+
+void selectOnly(NodeStore& store, const std::vector<TreeNode*>& nodes)
+{
+    const bool many = nodes.size() > std::size_t(kNodesForOneReset);
+    if (many)
+        store.beginUpdate();
+    store.clearSelection();
+    for (TreeNode* n : nodes)
+        store.setSelected(n, true);
+    if (many)
+        store.endUpdate();
+}
 
 void removeSelectedNodes(NodeStore& store)
 {
@@ -84,9 +113,9 @@ class DoomedNotes {
 public:
     void add(const QString& libraryId, const QString& noteId) { m_notes.append({libraryId, noteId}); }
 
-    // Every note's deletion marker, each file kept in files first, written without waiting for the disk
-    // and then made durable together: before any tree or catalogue stops naming the notes.
-    void writeMarkers(CommandFiles& files, Painting& painting, qsizetype from = 0) const
+    // Every note's check, each file kept in files first, written without waiting for the disk and then
+    // made durable together: before any tree or catalogue stops naming the notes.
+    void writeChecks(CommandFiles& files, Painting& painting, qsizetype from = 0) const
     {
         // Opened before the first write, so that a write-back error met from then on is reported.
         const platform::FileSystemSync sync({storage::mainPaths().backupDir});
@@ -95,23 +124,30 @@ public:
             const auto& [libraryId, noteId] = m_notes[i];
             if (!storage::isFileId(noteId) || !storage::isFileId(libraryId))
                 continue;
-            const QString path = storage::pendingTextPath(libraryId, noteId);
-            files.keep(path);
-            storage::PendingTextFile::write(path, QByteArray(), platform::Durability::Deferred);
+            files.keep(NoteChecks::path(libraryId, noteId));
+            NoteChecks::write(libraryId, noteId);
             written = true;
             painting.now();
         }
         QString error;
-        if (written && !sync.sync(&error))
+        if (written && !painting.meanwhile([&] { return sync.sync(&error); }))
             throw storage::FileError(error);
     }
-    // Once nothing names the notes any more: their windows close without a question and their archives go.
-    void removePages(Painting& painting) const
+    // Once nothing names the notes any more: each window closes without a question (so that no later save
+    // of it lands over the marker), then the note's check becomes its marker and its page goes.
+    void settle(Painting& painting) const
     {
         for (const auto& [libraryId, noteId] : m_notes) {
             NoteWindowOp(1, noteId, QString());
-            if (storage::isFileId(noteId))
+            if (storage::isFileId(noteId) && storage::isFileId(libraryId)) {
+                try {
+                    NoteChecks::settleDeleted(libraryId, noteId);
+                } catch (const storage::StorageError&) {
+                    // The check stays: the next run's first merge pass settles it.
+                }
+            } else if (storage::isFileId(noteId)) {
                 storage::DeleteFileForced(storage::noteArchivePath(noteId));
+            }
             painting.now();
         }
     }
@@ -122,10 +158,10 @@ private:
 };
 
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
-// time (the sorted keys keep each library's notes together); their markers are made durable, the nodes
-// removed and the library saved; then the entries leave the bin and it is saved. Windows and archives go
-// only once all of that is stored. A failed switch or save puts every library, the bin and the files
-// back as they were and throws.
+// time (the sorted keys keep each library's notes together); their checks are made durable, the nodes
+// removed and the library saved; then the entries leave the bin and it is saved. Windows go, and markers
+// and archives take the checks' place, only once all of that is stored. A failed switch or save puts
+// every library, the bin and the files back as they were and throws.
 void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& painting)
 {
     VirtualTree* notes = TreeBJ();
@@ -136,22 +172,26 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
         while (notes && i < keys.size()) {
             const QString libraryId = field(keys[i], 1);
             const qsizetype firstOfLibrary = doomed.size();
-            bool first = true;
+            std::vector<TreeNode*> hidden;
+            LocateNote(0, libraryId, notes, 1, field(keys[i], 2)); // opens the library
+            // The library's nodes by note id, so that finding each note is no walk over the tree.
+            QHash<QString, TreeNode*> byId;
+            for (TreeNode* n : notes->store().nodes())
+                if (const NoteNodeData* r = findRecord(n); r && !byId.contains(noteIdOf(r->ID)))
+                    byId.insert(noteIdOf(r->ID), n); // the first in tree order, as a search finds it
             for (; i < keys.size() && field(keys[i], 1) == libraryId; ++i) {
                 const QString noteId = field(keys[i], 2);
-                TreeNode* node = LocateNote(0, libraryId, notes, 1, noteId);
-                if (first)
-                    notes->store().clearSelection();
-                first = false;
+                TreeNode* node = byId.value(noteId);
                 const NoteNodeData* r = findRecord(node);
                 if (r && r->LX != 100)
                     continue; // restored meanwhile through another entry: the note lives, only this entry goes
                 if (node)
-                    notes->store().setSelected(node, true);
+                    hidden.push_back(node);
                 doomed.add(libraryId, noteId);
                 painting.now();
             }
-            doomed.writeMarkers(undo.files(), painting, firstOfLibrary);
+            selectOnly(notes->store(), hidden);
+            doomed.writeChecks(undo.files(), painting, firstOfLibrary);
             removeSelectedNodes(notes->store());
             undo.keepOpenLibrary(true);
             storage::SaveLibraryTree(0, openLibraryId());
@@ -163,7 +203,7 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
         throw storage::FileError(left.isEmpty() ? QString::fromUtf8(fault.what())
                                                 : QString::fromUtf8(fault.what()) + u'\r' + left);
     }
-    doomed.removePages(painting);
+    doomed.settle(painting);
 }
 
 } // namespace
@@ -236,10 +276,10 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
         for (const QString& key : sorted)
             doomed.add(field(key, 1), field(key, 2));
         CommandFiles files;
-        files.allOrNone([&] { doomed.writeMarkers(files, painting); });
+        files.allOrNone([&] { doomed.writeChecks(files, painting); });
         if (saveAfter) {
-            // The library's file and catalogue no longer name the notes only once their markers are
-            // durable; when that save fails, the tree, the markers and the files are put back.
+            // The library's file and catalogue no longer name the notes only once their checks are
+            // durable; when that save fails, the tree and the files are put back and the checks go.
             TreeSnapshot before(store);
             removeSelectedNodes(store);
             try {
@@ -255,7 +295,7 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
         } else {
             removeSelectedNodes(store);
         }
-        doomed.removePages(painting);
+        doomed.settle(painting);
     }
     if (!editor::programClosing())
         search::StartMThread();

@@ -21,23 +21,23 @@ public:
     static void CollectSelection(platform::VirtualTree* tree, QStringList& titles, QStringList& keys);
 
     // type 1: every note of the tree (a library being deleted), type 2: the selected notes. Ends a title
-    // edit first and asks; then, with the busy cursor and the window painting, writes every note's
-    // deletion marker without waiting for the disk and makes them durable together, removes the nodes
+    // edit first and asks; then, with the busy cursor and the window painting, writes every note's check
+    // (NoteChecks.h) without waiting for the disk and makes them durable together, removes the nodes
     // (from the bin: their hidden nodes in their libraries, each library saved), and only then closes the
-    // notes' windows without a question and deletes their archives, and starts a merge pass. From the bin
-    // a failed switch or save puts every library, the bin and the files (markers included) back as they
-    // were and throws. A bin entry whose note is live in its library again only leaves the bin. Hidden
+    // notes' windows without a question, turns each check into the note's deletion marker, deletes the
+    // archives and starts a merge pass. From the bin a failed switch or save puts every library, the bin
+    // and the files back as they were (no check stays) and throws. A bin entry whose note is live in its library again only leaves the bin. Hidden
     // nodes of a type-2 selection are left out. true when deleted, also for type 1 on an empty tree; false
     // for nothing selected (type 2) or a refusal.
     static bool DeleteSelectedNotes(int type, platform::VirtualTree* tree);
 
-    // BJdel: deletes the selected notes of TreeBJ and saves the library; when that save fails, the tree,
-    // the markers and the library's files are as they were and every note keeps its page.
+    // BJdel: deletes the selected notes of TreeBJ and saves the library; when that save fails, the tree
+    // and the library's files are as they were and every note keeps its page and its search text.
     static void BJdelExecute(QObject* sender);
 
 private:
-    // saveAfter (TreeBJ only): the save that makes the files stop naming the notes, run after their markers
-    // are durable and before their pages go.
+    // saveAfter (TreeBJ only): the save that makes the files stop naming the notes, run after their checks
+    // are durable and before their markers are written and their pages go.
     static bool deleteNotes(int type, platform::VirtualTree* tree, const std::function<void()>& saveAfter);
 };
 

@@ -5,7 +5,10 @@
 // Kinds: note (archive and pending text), tree (tree file and catalogue slice), catalogue, settings,
 // firstsettings (the first save of the settings, where there was no file),
 // textarchive, merge (a merge pass of one pending text into its text archive), binmove (the bin, then the
-// library whose note moved there, as one save), binrestore (the library, then the bin).
+// library whose note moved there, as one save), binrestore (the library, then the bin), import (text files
+// through the import command: "old" imports one, "new" three more).
+#include "bench/support/NotesWindow.h"
+#include "editor/NoteWindows.h"
 #include "search/MergePass.h"
 #include "search/TextArchive.h"
 #include "search/TextIndexLine.h"
@@ -21,14 +24,18 @@
 #include "trees/NodeRecord.h"
 #include "trees/CommandFiles.h"
 #include "trees/TreeFile.h"
+#include "trees/gui/ImportCommands.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -104,6 +111,42 @@ bool saveBinAndLibrary(const QString& word, bool binFirst)
         trees::SaveTreeFilesTogether({binFile, libraryFile});
     else
         trees::SaveTreeFilesTogether({libraryFile, binFile});
+    return true;
+}
+
+// The import's stand-in main window over the program folder, with the library open.
+std::unique_ptr<bench::NotesWindow> openImportLibrary(const QString& programFolder)
+{
+    auto window = std::make_unique<bench::NotesWindow>(programFolder);
+    for (const char* name : {"EXEClose", "BJDaoRu"})
+        (new QAction(&window->main))->setObjectName(name);
+    const std::optional<storage::Catalogue> c = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
+    if (!c || c->find(kLib) < 0)
+        storage::LibraryCatalogue(1, kLib, QStringLiteral("library"));
+    window->library = kLib;
+    platform::setHint(window->kuOP, QStringLiteral("2[!|3~") + kLib);
+    trees::LoadTreeFile(window->tree->store(), storage::libraryTreePath(kLib), true);
+    editor::setProgramClosing(true); // no merge pass: the files stay as the import left them
+    return window;
+}
+
+// Imports the note "old", or the notes "new1" to "new3", from files outside the program folder.
+bool importNotes(const QString& word)
+{
+    QTemporaryDir sources;
+    QStringList files;
+    const QStringList titles = word == QStringLiteral("old")
+                                   ? QStringList{word}
+                                   : QStringList{word + u'1', word + u'2', word + u'3'};
+    for (const QString& title : titles) {
+        const QString path = sources.filePath(title + QStringLiteral(".txt"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(paddedText(title).toUtf8()) < 0)
+            return false;
+        files << path;
+    }
+    trees::ImportCommands::setFileChooser([files](QFileDialog&) { return files; });
+    trees::ImportCommands::BJDaoRuExecute(nullptr);
     return true;
 }
 
@@ -211,6 +254,43 @@ QString binState()
     });
 }
 
+// The titles of the library's top-level notes, and their note ids.
+QString treeTitles(QStringList* noteIds = nullptr)
+{
+    platform::NodeStore store;
+    trees::LoadTreeFile(store, storage::libraryTreePath(kLib), false);
+    QStringList titles;
+    for (int i = 0; i < store.topLevelCount(); ++i) {
+        titles << trees::nodeRecord(store.topLevel(i)).Cap;
+        if (noteIds)
+            *noteIds << trees::nodeRecord(store.topLevel(i)).ID;
+    }
+    return titles.join(u' ');
+}
+
+QString importTreeState()
+{
+    return state(storage::libraryTreePath(kLib), [] { return treeTitles().toUtf8(); });
+}
+
+// "missing" when a note the tree file names has no page; else what the tree holds.
+QString importPagesState()
+{
+    const QString tree = importTreeState();
+    if (tree != QStringLiteral("old") && tree != QStringLiteral("new"))
+        return tree;
+    try {
+        QStringList ids;
+        treeTitles(&ids);
+        for (const QString& id : ids)
+            if (!storage::NoteArchive::load(storage::noteArchivePath(id), id).stored)
+                return QStringLiteral("missing");
+    } catch (const std::exception&) {
+        return QStringLiteral("damaged");
+    }
+    return tree;
+}
+
 QString catalogueState()
 {
     return state(storage::mainPaths().catalogueFile, [] {
@@ -264,6 +344,7 @@ std::map<QString, Kind> kinds()
         {"merge", {mergePass, {{"textarchive", textArchiveState}, {"pending", pendingState}}}},
         {"binmove", {[](const QString& w) { return saveBinAndLibrary(w, true); }, {{"bin", binState}, {"tree", treeState}}}},
         {"binrestore", {[](const QString& w) { return saveBinAndLibrary(w, false); }, {{"bin", binState}, {"tree", treeState}}}},
+        {"import", {importNotes, {{"tree", importTreeState}, {"catalogue", catalogueState}, {"pages", importPagesState}}}},
     };
 }
 
@@ -271,15 +352,22 @@ std::map<QString, Kind> kinds()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     if (argc != 4)
         return 3;
+    // The import is a command of the window: it needs widgets (offscreen).
+    const bool window = std::strcmp(argv[1], "import") == 0;
+    if (window)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     const auto all = kinds();
     const auto kind = all.find(QString::fromUtf8(argv[1]));
     const QString phase = QString::fromUtf8(argv[3]);
     if (kind == all.end())
         return 3;
     storage::initMainPaths(QString::fromUtf8(argv[2]));
+    std::unique_ptr<bench::NotesWindow> importWindow;
+    if (window && phase != QStringLiteral("check"))
+        importWindow = openImportLibrary(QString::fromUtf8(argv[2]));
 
     if (phase == QStringLiteral("check")) {
         for (const auto& [name, read] : kind->second.files)

@@ -8,6 +8,8 @@
 //   QY_FAULT_ERRNO the error the failing call sets (a number; EIO when unset), e.g. ENOSPC for a full disk
 //   QY_FAULT_SHORT when 1, the failing write is short instead (half its bytes are written), and every
 //                  later write on that descriptor fails with ENOSPC: a disk that fills up mid-write
+//   QY_FAULT_THEN  kinds (comma-separated, e.g. "write" or "write,rename") of which every counted call
+//                  after the failing one fails too: a disk that stays full, or one that turned read-only
 // Counted: opens for writing and opens of folders, and write, fsync, fdatasync and close on descriptors
 // so opened (close of a folder as closedir); rename by its target. A failing call sets EIO (close releases the descriptor first),
 // or QY_FAULT_ERRNO.
@@ -40,6 +42,7 @@ struct State {
     bool fired = false;
     int error = EIO;
     bool shortWrite = false;
+    unsigned lasting = 0; // bit per kind: fails from the fault on
     int fullFd = -1; // the descriptor of a short write: full from then on
 };
 
@@ -59,6 +62,15 @@ State& state()
             init.error = int(std::strtol(err, nullptr, 10));
         if (const char* shortWrite = std::getenv("QY_FAULT_SHORT"))
             init.shortWrite = std::strcmp(shortWrite, "1") == 0;
+        if (const char* then = std::getenv("QY_FAULT_THEN")) {
+            for (const char* at = then; *at;) {
+                const size_t length = std::strcspn(at, ",");
+                for (int k = 0; k < KindCount; ++k)
+                    if (std::strlen(kNames[k]) == length && std::strncmp(at, kNames[k], length) == 0)
+                        init.lasting |= 1u << k;
+                at += length + (at[length] == ',' ? 1 : 0);
+            }
+        }
         return init;
     }();
     return s;
@@ -78,6 +90,8 @@ bool strike(Kind kind)
 {
     State& s = state();
     const long n = ++s.counts[kind];
+    if (s.fired && (s.lasting >> kind & 1u))
+        return true;
     if (s.failKind == kind && s.failNth > 0 && n == s.failNth) {
         s.fired = true;
         return true;

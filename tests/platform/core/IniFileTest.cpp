@@ -250,6 +250,10 @@ TEST(IniFile, EveryEntryWrittenReadsBackExactlyOrIsRefused)
         {"ComboBoxSStr", "", "", false},
         {"SET\r\n", "W", "1", false},
         {" SET", "W", "1", false},
+        // A NUL would make the whole file unreadable from the next load.
+        {"ComboBoxSStr", QStringLiteral("a") + QChar(u'\0') + "b", "", false},
+        {"TxtFontSet", "FontName", QStringLiteral("宋体") + QChar(u'\0'), false},
+        {QStringLiteral("S") + QChar(u'\0'), "W", "1", false},
     };
     const IniFile base = parse("[SET]\r\nWindowsMax=4\r\n\r\n[ComboBoxSStr]\r\nold=\r\n\r\n");
     for (const Case& c : cases) {
@@ -320,7 +324,8 @@ TEST(IniFile, TextWithNothingReadableIsNeverSavedOver)
     const Case cases[] = {
         {"empty", QByteArray(), true},
         {"blank lines", utf16("\r\n  \r\n"), true},
-        {"comments only", utf16("; nothing here\r\n"), true},
+        {"comments only", utf16("; nothing here\r\n"), false},
+        {"comments only, without mark", QByteArray("; W=1\r\n;[SET]\r\n"), false},
         {"keys before any section", utf16("W=1200\r\nH=800\r\n"), false},
         {"binary", QByteArray::fromHex("504b0304140000000800"), false},
         // Decoded with the wrong encoding: NUL characters between the letters.

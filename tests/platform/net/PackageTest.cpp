@@ -3,6 +3,7 @@
 #include "platform/net/UpdatePackage.h"
 #include "updater_support/PackageFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -431,6 +432,63 @@ TEST_F(PackageTest, EveryMemberIsAuthenticated)
         qytest::resign(pkg);
         EXPECT_NO_THROW(open());
     }
+}
+
+// The salt and password check of one member changed, while the other members open with the password:
+// the member is damaged, the password is right.
+TEST_F(PackageTest, ChangedSaltOrPasswordCheckIsADamagedMember)
+{
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("a.txt", "first member"), packageFile("b.txt", "second member")},
+                                    kPassword, PackageCompression::Deflate, {}));
+    const QByteArray good = qytest::readAll(pkg);
+    for (const char* member : {"a.txt", "b.txt"}) {
+        const auto [start, length] = qytest::memberDataSpan(good, member);
+        ASSERT_GT(start, 0);
+        for (qint64 at = start; at < start + 16 + 2; ++at) {
+            SCOPED_TRACE(QString("%1, byte %2").arg(member).arg(at - start).toStdString());
+            QByteArray bad = good;
+            bad[at] = char(bad[at] ^ 0x01);
+            qytest::writeAll(pkg, bad);
+            qytest::resign(pkg);
+            try {
+                open();
+                ADD_FAILURE() << "opened";
+            } catch (const PackageError& e) {
+                EXPECT_EQ(int(e.kind()), int(PackageError::Kind::DamagedMember)) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(member))) << e.message().toStdString();
+            }
+        }
+    }
+}
+
+// The journal as this build writes it, by hand: a committed install replacing one file and adding a
+// folder with a file in it is finished, and nothing is left beside the files.
+TEST_F(PackageTest, CommittedJournalIsFinishedByTheNextStart)
+{
+    const QString staging = base + "/.OrvaneSoftUp-staging-Ab12Cd";
+    QDir().mkpath(staging);
+    QDir().mkpath(base + "/fresh");
+    qytest::writeAll(base + "/quillory.new-Ab12Cd", "new program");
+    qytest::writeAll(base + "/fresh/notes.txt.new-Ab12Cd", "notes");
+    struct stat program;
+    struct stat folder;
+    ASSERT_EQ(::lstat(QFile::encodeName(base + "/quillory").constData(), &program), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(base + "/fresh").constData(), &folder), 0);
+    const auto sha = [](const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex(); };
+    const QByteArray journal = "OrvaneSoftUp commit 2\n"
+                               "folder " + QByteArray::number(folder.st_dev) + ':' + QByteArray::number(folder.st_ino) + " fresh\n"
+                               "file " + QByteArray::number(program.st_dev) + ':' + QByteArray::number(program.st_ino) + ":11:"
+                               + QByteArray::number(qint64(program.st_mtim.tv_sec) * 1000000000 + program.st_mtim.tv_nsec)
+                               + " 11:" + sha("new program") + " quillory\n"
+                               "file - 5:" + sha("notes") + " fresh/notes.txt\n";
+    qytest::writeAll(staging + "/journal", journal);
+    qytest::writeAll(staging + "/committed", {});
+    QStringList notices;
+    EXPECT_EQ(platform::StagedInstall::recover(base, &notices), 1);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join("\n").toStdString();
+    auto expected = QMap<QString, QByteArray>{{"quillory", "new program"}, {"QYSystem/", {}}, {"QYSystem/keep.txt", "untouched"},
+                                              {"fresh/", {}}, {"fresh/notes.txt", "notes"}};
+    EXPECT_EQ(snapshot(base), expected);
 }
 
 // Only the exact name is the version member: another letter case would install as another file.

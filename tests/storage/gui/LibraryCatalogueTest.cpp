@@ -1,7 +1,10 @@
 // The catalogue operations together with the library menu and tab bar they rebuild.
 #include "StandInMainWindow.h"
+#include "platform/core/ScrambledFile.h"
+#include "platform/core/ZipArchive.h"
 #include "storage/CatalogueFile.h"
 #include "storage/CatalogueRecord.h"
+#include "storage/LibraryIndexLine.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "storage/gui/AddMenuItem.h"
@@ -189,6 +192,22 @@ TEST_F(LibraryCatalogueTest, UnreadableOrDamagedCatalogueIsNeverReplaced)
     EXPECT_THROW(LibraryCatalogue(2, kLib1, "x"), FormatError);
     EXPECT_THROW(LibraryCatalogue(10, "", ""), FormatError);
     EXPECT_EQ(readAll(paths().catalogueFile), before);
+}
+
+TEST_F(LibraryCatalogueTest, ARecordStartingBeyondTheIndexTextIsDamagedAndNothingIsWritten)
+{
+    // Library X's record starts beyond the end of the index text "yy", which is library Y's slice: Y's next
+    // save would grow the text under X's start and list Y's notes under X as well.
+    const QByteArray zip = platform::writeZip({
+        {QString::fromLatin1(CatalogueFile::kCaptionsEntry), "X\r\nY\r\n"},
+        {QString::fromLatin1(CatalogueFile::kRecordsEntry),
+         ("\r\n\r\n\r\n\r\n\r\n" + kLib1 + "|3|1" + k18Bars + "\r\n" + kLib2 + "|1|2" + k18Bars + "\r\n").toUtf8()},
+        {QString::fromLatin1(CatalogueFile::kIndexEntry), "yy"},
+    });
+    ASSERT_TRUE(writeAll(paths().catalogueFile, platform::scramble(zip)));
+    EXPECT_THROW(LibraryCatalogue(2, kLib2, LibraryIndexLine::build("note", qytest::kNote1, 1, 51)), FormatError);
+    EXPECT_THROW(LibraryCatalogue(1, kLib3, "Z"), FormatError);
+    EXPECT_EQ(readAll(paths().catalogueFile), platform::scramble(zip));
 }
 
 TEST_F(LibraryCatalogueTest, RebuildRefusesALibraryIdThatIsNoId)

@@ -1,0 +1,115 @@
+#include "trees/NoteChecks.h"
+
+#include "platform/core/FileErrorText.h"
+#include "platform/core/FileHelpers.h"
+#include "platform/tree/NodeStore.h"
+#include "storage/FileHelpers.h"
+#include "storage/MainPaths.h"
+#include "storage/PendingTextFile.h"
+#include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
+#include "trees/NodeRecord.h"
+#include "trees/TreeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+namespace trees {
+
+namespace {
+
+constexpr char kCheckSuffix[] = ".check";
+
+// The notes a library's tree file names, hidden ones (in the bin) too; nullopt when the file cannot be read.
+std::optional<QSet<QString>> namedNotes(const QString& libraryId)
+{
+    try {
+        platform::NodeStore store;
+        LoadTreeFile(store, storage::libraryTreePath(libraryId), false);
+        QSet<QString> ids;
+        for (platform::TreeNode* n : store.nodes())
+            ids.insert(nodeRecord(n).ID);
+        return ids;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString NoteChecks::path(const QString& libraryId, const QString& noteId)
+{
+    return storage::pendingTextPath(libraryId, noteId) + QLatin1String(kCheckSuffix);
+}
+
+bool NoteChecks::isCheckName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{18}-[0-9]{18}\\.BUN\\.check$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+void NoteChecks::write(const QString& libraryId, const QString& noteId)
+{
+    // An empty file cannot be torn: made in place.
+    const QString check = path(libraryId, noteId);
+    const int fd = ::open(QFile::encodeName(check).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
+    ::close(fd);
+}
+
+void NoteChecks::settleDeleted(const QString& libraryId, const QString& noteId, bool marker)
+{
+    const QString check = path(libraryId, noteId);
+    const QString pending = storage::pendingTextPath(libraryId, noteId);
+    // The check is an empty file: moved over the pending text, it is the marker.
+    if (marker && (!platform::fileExists(check) || !platform::moveReplace(check, pending)))
+        storage::PendingTextFile::writeDeletionMarker(pending);
+    storage::DeleteFileForced(storage::noteArchivePath(noteId));
+    platform::deleteFileForced(check);
+}
+
+void NoteChecks::settleKept(const QString& libraryId, const QString& noteId)
+{
+    platform::deleteFileForced(path(libraryId, noteId));
+}
+
+bool NoteChecks::settleByTree(const QString& libraryId, const QStringList& noteIds, bool markers)
+{
+    const std::optional<QSet<QString>> named = namedNotes(libraryId);
+    if (!named)
+        return false;
+    for (const QString& noteId : noteIds) {
+        if (named->contains(noteId))
+            settleKept(libraryId, noteId);
+        else
+            settleDeleted(libraryId, noteId, markers);
+    }
+    return true;
+}
+
+void NoteChecks::settleLeftOver()
+{
+    QMap<QString, QStringList> byLibrary;
+    const QString suffix = QLatin1String(kCheckSuffix);
+    for (const QString& name : QDir(storage::mainPaths().backupDir).entryList({u'*' + suffix}, QDir::Files))
+        if (isCheckName(name))
+            byLibrary[name.left(18)].append(name.mid(19, 18));
+    for (auto library = byLibrary.cbegin(); library != byLibrary.cend(); ++library) {
+        try {
+            settleByTree(library.key(), library.value());
+        } catch (const storage::StorageError&) {
+            // What is left stays for the next run.
+        }
+    }
+}
+
+} // namespace trees

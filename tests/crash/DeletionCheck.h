@@ -1,0 +1,92 @@
+#pragma once
+// The crash test's own reader of what killed deletions left, after what the next start does (the checks
+// settled, one merge pass): every note the library's tree names has its page and its text in the text
+// archive, and no text, page, pending text or check of any other note stays.
+#include "crash_support/CrashGenerations.h"
+#include "ImportCheck.h"
+
+#include "search/MergePass.h"
+#include "search/TextArchive.h"
+#include "storage/MainPaths.h"
+#include "storage/StorageError.h"
+#include "trees/NodeRecord.h"
+#include "trees/NoteChecks.h"
+#include "trees/TreeFile.h"
+
+#include <QDir>
+#include <QMap>
+#include <QStringList>
+
+namespace crash {
+
+struct DeletionFound {
+    QString problem;
+    bool midCommand = false; // the kill left checks or deletion markers: it met a command before its end
+};
+
+inline DeletionFound checkDeletionFiles(const QDir& dataDir)
+{
+    DeletionFound f;
+    try {
+        storage::initMainPaths(QDir::cleanPath(dataDir.filePath(QStringLiteral("../.."))));
+        const QString backupDir = dataDir.filePath(QStringLiteral("BuData")) + u'/';
+        for (const QFileInfo& file : QDir(backupDir).entryInfoList(QDir::Files))
+            f.midCommand |= trees::NoteChecks::isCheckName(file.fileName())
+                            || (file.fileName().endsWith(QStringLiteral(".BUN")) && file.size() == 0);
+        trees::NoteChecks::settleLeftOver();
+        const search::MergePass::Report report = search::MergePass(backupDir, [] { return false; }).run();
+        if (!report.problems.isEmpty()) {
+            f.problem = report.problems.join(u'\n');
+            return f;
+        }
+        const QStringList left = QDir(backupDir).entryList(QDir::Files);
+        for (const QString& name : left)
+            if (name.endsWith(QStringLiteral(".BUN")) || trees::NoteChecks::isCheckName(name)) {
+                f.problem = QStringLiteral("%1 left after the start").arg(name);
+                return f;
+            }
+
+        QMap<QString, QString> named; // note id -> title
+        platform::NodeStore store;
+        trees::LoadTreeFile(store, dataDir.filePath(kLibraryId + QStringLiteral(".KUU")), false);
+        for (platform::TreeNode* n : store.nodes())
+            named.insert(trees::nodeRecord(n).ID, trees::nodeRecord(n).Cap);
+
+        QMap<QString, QByteArray> texts;
+        const search::TextArchiveLoad load =
+            search::TextArchive::load(search::TextArchive::path(backupDir, kLibraryId));
+        if (load.status != search::TextArchive::Status::Loaded && load.status != search::TextArchive::Status::Absent) {
+            f.problem = load.message;
+            return f;
+        }
+        for (const QString& line : load.archive.indexLines) {
+            const QStringList fields = line.split(u'|');
+            const qint64 start = fields.value(1).toLongLong(), length = fields.value(2).toLongLong();
+            texts.insert(fields.value(0), load.archive.bundle.mid(start - 1, length));
+        }
+        auto fail = [&f](const QString& problem) {
+            f.problem = problem;
+            return f;
+        };
+        for (auto note = named.cbegin(); note != named.cend(); ++note) {
+            const QString& title = note.value();
+            const QByteArray text =
+                importText(title.section(u'-', 0, 0).toLongLong(), title.section(u'-', 1, 1).toInt());
+            if (!texts.value(note.key()).contains(text + "\r\n"))
+                return fail(QStringLiteral("note %1 of the tree has lost its search text").arg(title));
+            if (!QFile::exists(dataDir.filePath(note.key() + QStringLiteral(".KUU"))))
+                return fail(QStringLiteral("note %1 of the tree has lost its page").arg(title));
+        }
+        for (auto text = texts.cbegin(); text != texts.cend(); ++text)
+            if (!named.contains(text.key()))
+                return fail(QStringLiteral("the text of deleted note %1 stays").arg(text.key()));
+        for (const QString& name : dataDir.entryList({QStringLiteral("*.KUU")}, QDir::Files))
+            if (isImportNoteFile(name) && name != kBinFile && !named.contains(name.left(18)))
+                return fail(QStringLiteral("the page of deleted note %1 stays").arg(name.left(18)));
+    } catch (const std::exception& e) {
+        f.problem = QString::fromUtf8(e.what());
+    }
+    return f;
+}
+
+} // namespace crash

@@ -1,0 +1,251 @@
+// Commands that add or delete notes while the real merge worker runs passes at their painting rounds: a
+// note's text in the search data changes only once its command has stored its decision.
+#include "TreesMainWindow.h"
+
+#include "editor/NoteSaving.h"
+#include "search/MThread.h"
+#include "search/TextArchive.h"
+#include "storage/NoteBatch.h"
+#include "storage/StoragePaths.h"
+#include "trees/NoteChecks.h"
+#include "trees/TreeFile.h"
+#include "trees/gui/ImportCommands.h"
+#include "trees/gui/NoteOpener.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSemaphore>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+#include <utility>
+
+using namespace qytest;
+using platform::TreeNode;
+
+class CommandsAndMergePassTest : public TreesFixture {
+protected:
+    // A folder in the file's place: no write can replace it.
+    static void block(const QString& file)
+    {
+        QFile::remove(file);
+        ASSERT_TRUE(QDir().mkpath(file));
+    }
+    static void unblock(const QString& file, const QByteArray& kept)
+    {
+        QDir(file).removeRecursively();
+        ASSERT_TRUE(writeAll(file, kept));
+    }
+
+    static void runPass()
+    {
+        search::StartMThread();
+        search::JoinMThread();
+    }
+
+    // The notes whose text the library's archive holds.
+    QSet<QString> archived(const QString& lib) const
+    {
+        const search::TextArchiveLoad load = search::TextArchive::load(storage::textArchivePath(lib));
+        QSet<QString> ids;
+        for (const QString& line : load.archive.indexLines)
+            ids.insert(line.section(u'|', 0, 0));
+        return ids;
+    }
+
+    // Notes with texts, saved and merged.
+    QStringList notesWithTexts(int count)
+    {
+        QStringList ids;
+        storage::NoteBatch batch; // one sync for all
+        for (int i = 0; i < count; ++i)
+            ids << rec(storage::CreateNote(1, QString("n%1").arg(i), QString("text %1").arg(i), &batch)).ID;
+        batch.sync();
+        saveLibrary();
+        runPass();
+        return ids;
+    }
+
+    // Runs step at every round of the event loop under the busy cursor (a command's painting rounds);
+    // the number of rounds it ran in.
+    static int atPaintingRounds(const std::function<void()>& command, const std::function<void()>& step)
+    {
+        int rounds = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            if (cursor && cursor->shape() == Qt::WaitCursor) {
+                ++rounds;
+                step();
+            }
+        });
+        tick.start(0);
+        command();
+        tick.stop();
+        return rounds;
+    }
+
+    QStringList checksLeft() const
+    {
+        QStringList left;
+        for (const QString& name : QDir(paths().backupDir).entryList(QDir::Files))
+            if (trees::NoteChecks::isCheckName(name))
+                left << name;
+        return left;
+    }
+};
+
+// The library's save fails while passes run at the deletion's painting rounds: every note keeps its
+// page and its text in the search data.
+TEST_F(CommandsAndMergePassTest, AFailedDeletionKeepsEveryText)
+{
+    for (const bool fromBin : {false, true}) {
+        SCOPED_TRACE(fromBin ? "bin" : "notes tree");
+        const QString lib = newLibrary();
+        const QStringList ids = notesWithTexts(300); // more than one painting round of checks
+        ASSERT_EQ(archived(lib), QSet<QString>(ids.begin(), ids.end()));
+        window->notes->store().selectAll(true);
+        if (fromBin) {
+            window->act("BJdelRe")->trigger();
+            window->bin->store().selectAll(true);
+        }
+        const QString file = storage::libraryTreePath(lib);
+        const QByteArray kept = readAll(file);
+        block(file);
+        answers = {{Answer::Yes}};
+        asked.clear();
+        const int rounds = atPaintingRounds([&] { window->act(fromBin ? "HuiDel" : "BJdel")->trigger(); }, runPass);
+        unblock(file, kept);
+        EXPECT_GT(rounds, 0);
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.last().kind, storage::DialogKind::Info);
+        EXPECT_EQ(window->notes->store().totalCount(), 300);
+        runPass();
+        EXPECT_EQ(archived(lib), QSet<QString>(ids.begin(), ids.end()));
+        for (const QString& id : ids)
+            ASSERT_TRUE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
+        EXPECT_EQ(checksLeft(), QStringList());
+    }
+}
+
+// A close request met at a painting round saves the open windows (the close's silent save-all); the
+// deletion then succeeds, and no text or page of the deleted notes stays.
+TEST_F(CommandsAndMergePassTest, AWindowSavedAtAPaintingRoundDoesNotBringADeletedTextBack)
+{
+    const QString lib = newLibrary();
+    const QStringList ids = notesWithTexts(300);
+    TreeNode* first = window->notes->store().topLevel(0);
+    trees::NoteOpener::OpenNoteWindow(window->notes, first);
+    ASSERT_NE(windowOf(ids[0]), nullptr);
+    window->notes->store().selectAll(true);
+    answers = {{Answer::Yes}};
+    int saved = 0;
+    const int rounds = atPaintingRounds([&] { window->act("BJdel")->trigger(); }, [&] {
+        for (TTXT1* w : editor::noteWindows()) {
+            w->IsModified = true;
+            QString reason;
+            saved += editor::NoteSaving::saveNote(w, &reason);
+        }
+        runPass();
+    });
+    EXPECT_GT(rounds, 0);
+    EXPECT_GT(saved, 0);
+    EXPECT_TRUE(window->notes->store().isEmpty());
+    runPass();
+    EXPECT_EQ(archived(lib), QSet<QString>());
+    for (const QString& id : ids)
+        ASSERT_FALSE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
+    EXPECT_EQ(checksLeft(), QStringList());
+}
+
+// An import whose save fails is taken back while a pass of the worker has read one of its texts and not
+// yet written the archive: that text leaves the search data again, and no page of the import stays.
+TEST_F(CommandsAndMergePassTest, AnImportTakenBackLeavesNoText)
+{
+    const QString lib = newLibrary();
+    const QStringList kept = notesWithTexts(2);
+    QTemporaryDir sources;
+    QStringList files;
+    for (int i = 0; i < 800; ++i) { // chunks enough for painting rounds
+        files << sources.filePath(QString("f%1.txt").arg(i));
+        ASSERT_TRUE(writeAll(files.last(), "imported " + QByteArray::number(i)));
+    }
+    trees::ImportCommands::setFileChooser([files](QFileDialog&) { return files; });
+    // The worker holds at the first text it has merged in memory until the command has ended.
+    QSemaphore holding, goOn;
+    std::atomic<bool> held{false};
+    search::setMThreadMergedHook([&](const QString&) {
+        if (held.exchange(true))
+            return;
+        holding.release();
+        goOn.tryAcquire(1, 60000);
+    });
+    struct Reset {
+        ~Reset()
+        {
+            search::setMThreadMergedHook({});
+            trees::ImportCommands::setFileChooser({});
+        }
+    } reset;
+    // The catalogue cannot be written: the tree file gets its old bytes back.
+    const QString file = paths().catalogueFile;
+    const QByteArray catalogue = readAll(file);
+    const QStringList pagesBefore = QDir(paths().dataDir).entryList({"*.KUU"}, QDir::Files);
+    block(file);
+    bool started = false;
+    atPaintingRounds([&] { window->act("BJDaoRu")->trigger(); }, [&] {
+        if (std::exchange(started, true))
+            return;
+        search::StartMThread();
+        holding.tryAcquire(1, 60000);
+    });
+    unblock(file, catalogue);
+    goOn.release();
+    search::JoinMThread();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(window->notes->store().totalCount(), 2);
+    runPass();
+    EXPECT_EQ(archived(lib), QSet<QString>(kept.begin(), kept.end()));
+    EXPECT_EQ(QDir(paths().dataDir).entryList({"*.KUU"}, QDir::Files), pagesBefore);
+    EXPECT_EQ(checksLeft(), QStringList());
+}
+
+// A new note whose library cannot be saved leaves nothing: no node in the tree, no page, no check.
+TEST_F(CommandsAndMergePassTest, AFailedNewNoteLeavesNothing)
+{
+    newLibrary();
+    newNote("a");
+    saveLibrary();
+    const QString file = paths().catalogueFile; // the tree file gets its old bytes back
+    const QByteArray kept = readAll(file);
+    const QStringList pagesBefore = QDir(paths().dataDir).entryList({"*.KUU"}, QDir::Files);
+    block(file);
+    asked.clear();
+    window->act("BJnew")->trigger();
+    unblock(file, kept);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last().kind, storage::DialogKind::Info);
+    EXPECT_EQ(topTitles(window->notes), QStringList{"a"});
+    EXPECT_EQ(QDir(paths().dataDir).entryList({"*.KUU"}, QDir::Files), pagesBefore);
+    EXPECT_EQ(checksLeft(), QStringList());
+}
+
+// What a killed run left: a check of a note its tree names goes, one of a note no tree names takes the
+// note's text out of the search data and its page with it.
+TEST_F(CommandsAndMergePassTest, TheChecksOfAKilledRunAreSettled)
+{
+    const QString lib = newLibrary();
+    const QStringList ids = notesWithTexts(2);
+    window->notes->store().deleteNode(window->notes->store().topLevel(1));
+    saveLibrary(); // ids[1] is no longer named, its page and text are still there
+    for (const QString& id : ids)
+        trees::NoteChecks::write(lib, id);
+    trees::NoteChecks::settleLeftOver();
+    runPass();
+    EXPECT_EQ(checksLeft(), QStringList());
+    EXPECT_EQ(archived(lib), QSet<QString>{ids[0]});
+    EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(ids[0])));
+    EXPECT_FALSE(QFileInfo::exists(storage::noteArchivePath(ids[1])));
+}
