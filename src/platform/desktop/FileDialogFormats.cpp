@@ -1,6 +1,5 @@
 #include "platform/desktop/FileDialogFormats.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
