@@ -71,7 +71,7 @@ void Catalogue::requireSlicesInText() const
         // Text appended or grown later would become part of such a slice, whether it starts inside the
         // text or beyond its end.
         if (start >= 1 && length >= 1 && start - 1 + length > indexText.size())
-            throw FormatError(QStringLiteral("笔记库目录已损坏: 笔记库 %1 的索引段超出了索引文本的末尾。")
+            throw FormatError(QStringLiteral("笔记库目录已损坏：笔记库 %1 的索引段超出了索引文本的末尾。")
                                   .arg(CatalogueRecord::libraryId(record)));
     }
 }
