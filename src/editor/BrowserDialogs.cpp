@@ -61,8 +61,11 @@ void showSelectionFontDialog(platform::NoteBrowser* browser)
     // Only what the dialog changed is applied: confirming it unchanged leaves the page as it was.
     if (!chosen->family.isEmpty() && chosen->family != initial.family)
         browser->runEditCommand(QStringLiteral("fontName"), chosen->family);
-    if (chosen->pointSize > 0 && chosen->pointSize != initial.pointSize)
-        browser->setFontSize(legacyFontSize(chosen->pointSize));
+    if (chosen->pointSize > 0 && chosen->pointSize != initial.pointSize) {
+        // Selected text keeps the size as chosen; a bare caret can only take a legacy size for what is typed.
+        if (!browser->setFontPointSize(chosen->pointSize) && guard)
+            browser->setFontSize(legacyFontSize(chosen->pointSize));
+    }
     if (chosen->colour != initial.colour)
         browser->setForeColor(platform::colorFromTColor(chosen->colour));
 }

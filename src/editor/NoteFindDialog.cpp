@@ -32,7 +32,7 @@ NoteFindDialog::NoteFindDialog(platform::NoteBrowser* browser)
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("查找内容:"), this), 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("查找内容："), this), 0, 0);
     layout->addWidget(m_text, 0, 1, 1, 2);
     layout->addWidget(next, 0, 3);
     layout->addWidget(m_caseSensitive, 1, 1);

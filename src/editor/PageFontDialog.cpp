@@ -130,7 +130,7 @@ PageFontDialog::PageFontDialog(const FontChoice& initial, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(colourRow);
-    layout->addWidget(new QLabel(QStringLiteral("示例:"), this));
+    layout->addWidget(new QLabel(QStringLiteral("示例："), this));
     layout->addWidget(m_sample);
     layout->addWidget(m_buttons);
 

@@ -26,7 +26,8 @@ void NoteWindowFrames::follow(QMdiSubWindow* window)
                              return;
                          // Changing the flags hides the window; it comes back in the same state.
                          QTimer::singleShot(0, window, [window, frameless] {
-                             if (window->isMaximized() != frameless)
+                             if (window->isMaximized() != frameless
+                                 || window->windowFlags().testFlag(Qt::FramelessWindowHint) == frameless)
                                  return;
                              window->setWindowFlag(Qt::FramelessWindowHint, frameless);
                              if (frameless)
@@ -35,6 +36,15 @@ void NoteWindowFrames::follow(QMdiSubWindow* window)
                                  window->show();
                          });
                      });
+}
+
+void NoteWindowFrames::showFramed(QMdiSubWindow* window)
+{
+    window->showNormal();
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        window->setWindowFlag(Qt::FramelessWindowHint, false);
+        window->show();
+    }
 }
 
 bool NoteWindowFrames::eventFilter(QObject* watched, QEvent* event)

@@ -15,6 +15,9 @@ public:
     explicit NoteWindowFrames(QMdiArea* area);
 
     static void follow(QMdiSubWindow* window);
+    // Shows the window normal and gives it its frame at once rather than when the event loop comes round,
+    // for callers that size it next: sized while still frameless, its title bar would stay painted bare.
+    static void showFramed(QMdiSubWindow* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

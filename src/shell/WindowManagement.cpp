@@ -1,6 +1,7 @@
 #include "shell/WindowManagement.h"
 
 #include "shell/ExceptionBox.h"
+#include "shell/NoteWindowFrames.h"
 #include "shell/TZI2020Main.h"
 #include "shell/TabSet.h"
 #include "shell/WindowLimit.h"
@@ -172,7 +173,7 @@ void WindowManagement::tileVertically()
     const int width = std::max(1, r.width() / n);
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* child = windows[i];
-        child->showNormal();
+        NoteWindowFrames::showFramed(child);
         child->setGeometry(QRect(r.left() + i * width, r.top(), i == n - 1 ? r.width() - i * width : width,
                                  r.height()));
     }
@@ -186,7 +187,7 @@ void WindowManagement::cascade()
     QMdiArea* area = w.mdiArea();
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* child : area->subWindowList(QMdiArea::StackingOrder)) {
-        child->showNormal();
+        NoteWindowFrames::showFramed(child);
         if (child->isVisible())
             windows.append(child);
     }

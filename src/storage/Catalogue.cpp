@@ -55,9 +55,9 @@ QString Catalogue::slice(int i) const
 void Catalogue::requireInStep() const
 {
     if (records.size() < kReservedLines)
-        throw FormatError(QStringLiteral("笔记库目录已损坏: 缺少保留的行。"));
+        throw FormatError(QStringLiteral("笔记库目录已损坏：缺少保留的行。"));
     if (records.size() - kReservedLines != captions.size())
-        throw FormatError(QStringLiteral("笔记库目录已损坏: 有 %1 个名称, 却有 %2 条记录。")
+        throw FormatError(QStringLiteral("笔记库目录已损坏：有 %1 个名称，却有 %2 条记录。")
                               .arg(captions.size())
                               .arg(records.size() - kReservedLines));
 }
@@ -71,7 +71,7 @@ void Catalogue::requireSlicesInText() const
         // Text appended or grown later would become part of such a slice, whether it starts inside the
         // text or beyond its end.
         if (start >= 1 && length >= 1 && start - 1 + length > indexText.size())
-            throw FormatError(QStringLiteral("笔记库目录已损坏: 笔记库 %1 的索引段超出了索引文本的末尾。")
+            throw FormatError(QStringLiteral("笔记库目录已损坏：笔记库 %1 的索引段超出了索引文本的末尾。")
                                   .arg(CatalogueRecord::libraryId(record)));
     }
 }
@@ -97,7 +97,7 @@ QStringList Catalogue::shiftedStartsAfter(int index, int delta) const
         const int start = CatalogueRecord::start(record);
         int moved = start;
         if (start > 0 && delta != 0 && qAddOverflow(start, delta, &moved))
-            throw FormatError(QStringLiteral("笔记库目录已损坏: 笔记库 %1 的记录起点超出了索引文本。")
+            throw FormatError(QStringLiteral("笔记库目录已损坏：笔记库 %1 的记录起点超出了索引文本。")
                                   .arg(CatalogueRecord::libraryId(record)));
         shifted.append(moved == start ? record : CatalogueRecord::withStart(record, moved));
     }

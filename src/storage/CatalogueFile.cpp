@@ -40,7 +40,7 @@ QByteArray CatalogueFile::encode(const Catalogue& catalogue)
         },
         &error);
     if (zip.isEmpty())
-        throw FormatError(QStringLiteral("无法生成笔记库目录: %1").arg(error));
+        throw FormatError(QStringLiteral("无法生成笔记库目录：%1").arg(error));
     return zip;
 }
 
@@ -48,11 +48,11 @@ Catalogue CatalogueFile::decode(const QByteArray& zipBytes)
 {
     const platform::ZipReadResult read = platform::readZip(zipBytes);
     if (!read.ok())
-        throw FormatError(QStringLiteral("笔记库目录已损坏: %1").arg(read.message));
+        throw FormatError(QStringLiteral("笔记库目录已损坏：%1").arg(read.message));
     const platform::ZipEntry* captions = findEntry(read.entries, kCaptionsEntry);
     const platform::ZipEntry* records = findEntry(read.entries, kRecordsEntry);
     if (!captions || !records)
-        throw FormatError(QStringLiteral("笔记库目录已损坏: 缺少条目 “%1”。")
+        throw FormatError(QStringLiteral("笔记库目录已损坏：缺少条目 “%1”。")
                               .arg(QLatin1String(captions ? kRecordsEntry : kCaptionsEntry)));
     Catalogue c;
     c.captions = splitLines(QString::fromUtf8(captions->data));

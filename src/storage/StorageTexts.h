@@ -16,10 +16,10 @@ struct StorageTextKey {
 namespace StorageText {
 // The window gave no page (+ note id).
 inline constexpr StorageTextKey PageUnreadable{{lang::kMsg, "PageUnreadable"},
-                                               "笔记 %1 的页面无法从窗口读取, 没有保存任何内容。"};
+                                               "笔记 %1 的页面无法从窗口读取，没有保存任何内容。"};
 // The window gave no body text for the search (+ note id).
 inline constexpr StorageTextKey PageTextUnreadable{{lang::kMsg, "PageTextUnreadable"},
-                                                   "笔记 %1 的文字无法从窗口读取, 没有保存任何内容。"};
+                                                   "笔记 %1 的文字无法从窗口读取，没有保存任何内容。"};
 // The page could not be shown in its window (+ note id).
 inline constexpr StorageTextKey PageNotShown{{lang::kMsg, "PageNotShown"}, "笔记 %1 的页面无法在窗口中显示。"};
 // An id that is not 18 digits, where a note's or a library's id belongs (+ the id).
@@ -27,23 +27,23 @@ inline constexpr StorageTextKey InvalidNoteId{{lang::kMsg, "InvalidNoteId"}, "�
 inline constexpr StorageTextKey InvalidLibraryId{{lang::kMsg, "InvalidLibraryId"},
                                                  "“%1” 不是笔记库的编号 (应为 18 位数字)。"};
 // A failed save could not put back what it had replaced (+ the reason).
-inline constexpr StorageTextKey NotPutBack{{lang::kMsg, "NotPutBack"}, "已替换的文件未能恢复原样: %1"};
+inline constexpr StorageTextKey NotPutBack{{lang::kMsg, "NotPutBack"}, "已替换的文件未能恢复原样：%1"};
 // A note archive that does not decode (+ note id, the fault).
-inline constexpr StorageTextKey ArchiveDamaged{{lang::kMsg, "ArchiveDamaged"}, "笔记 %1 的存档已损坏: %2"};
+inline constexpr StorageTextKey ArchiveDamaged{{lang::kMsg, "ArchiveDamaged"}, "笔记 %1 的存档已损坏：%2"};
 // A note archive without the note's entry (+ note id, entry name).
 inline constexpr StorageTextKey ArchiveEntryMissing{{lang::kMsg, "ArchiveEntryMissing"},
                                                     "笔记 %1 的存档中没有 “%2”。"};
 // A note archive that could not be built in memory (+ note id, the fault).
-inline constexpr StorageTextKey ArchiveNotBuilt{{lang::kMsg, "ArchiveNotBuilt"}, "笔记 %1 的存档无法生成: %2"};
+inline constexpr StorageTextKey ArchiveNotBuilt{{lang::kMsg, "ArchiveNotBuilt"}, "笔记 %1 的存档无法生成：%2"};
 // A setting the settings file would read back otherwise (+ key, section).
 inline constexpr StorageTextKey SettingRefused{
     {lang::kMsg, "SettingRefused"},
-    "设置 [%2] %1 无法按原样保存 (含有换行、首尾空格、名称中的 \"=\", 或以 \";\" 或 \"[\" 开头), 没有写入任何内容。"};
+    "设置 [%2] %1 无法按原样保存 (含有换行、首尾空格、名称中的 \"=\"，或以 \";\" 或 \"[\" 开头)，没有写入任何内容。"};
 // There is no notes tree to save (+ library id).
 inline constexpr StorageTextKey NoNotesTree{{lang::kMsg, "NoNotesTree"}, "没有可保存的笔记列表 (笔记库 %1)。"};
 // A catalogue record whose library id is no id (+ its number, the id).
 inline constexpr StorageTextKey CatalogueBadId{{lang::kMsg, "CatalogueBadId"},
-                                               "笔记库目录已损坏: 第 %1 个笔记库的编号 “%2” 无效。"};
+                                               "笔记库目录已损坏：第 %1 个笔记库的编号 “%2” 无效。"};
 } // namespace StorageText
 
 // The language file's text of the key (the fallback when the file has none or cannot be read), with

@@ -16,37 +16,37 @@ struct TreeTextKey {
 namespace TreeText {
 // A library's tree file could not be read in full and is not saved over (+ the file).
 inline constexpr TreeTextKey NotSavedOverUnread{{storage::lang::kMsg, "TreeNotLoaded"},
-                                                "此笔记库的树文件未能完整读取, 程序不会用不完整的列表覆盖它:"};
+                                                "此笔记库的树文件未能完整读取，程序不会用不完整的列表覆盖它："};
 // A tree file exists but cannot be read (+ the file).
-inline constexpr TreeTextKey FileUnreadable{{storage::lang::kMsg, "TreeFileUnreadable"}, "无法读取文件:"};
+inline constexpr TreeTextKey FileUnreadable{{storage::lang::kMsg, "TreeFileUnreadable"}, "无法读取文件："};
 // A note's page could not be loaded into its window (+ the fault).
-inline constexpr TreeTextKey NoteNotLoaded{{storage::lang::kMsg, "NoteNotLoaded"}, "笔记内容无法读取, 笔记未打开:"};
+inline constexpr TreeTextKey NoteNotLoaded{{storage::lang::kMsg, "NoteNotLoaded"}, "笔记内容无法读取，笔记未打开："};
 // An import stopped at a file (+ the file and the fault).
 inline constexpr TreeTextKey ImportFailed{{storage::lang::kMsg, "ImportFailed"},
-                                          "导入在以下文件处停止, 之前导入的笔记已保存:"};
+                                          "导入在以下文件处停止，之前导入的笔记已保存："};
 // The files of an import's notes could not be made durable; the import was taken back (+ the fault).
 inline constexpr TreeTextKey ImportNotDurable{{storage::lang::kMsg, "ImportNotDurable"},
-                                              "导入的笔记未能写入磁盘, 本次导入已撤销:"};
+                                              "导入的笔记未能写入磁盘，本次导入已撤销："};
 // Notes moved to the bin whose open windows could not be saved stay open (+ the notes).
 inline constexpr TreeTextKey MovedUnsaved{{storage::lang::kMsg, "BinMoveUnsaved"},
-                                          "以下笔记已移到回收站, 但它们的修改未能保存, 窗口仍然打开:"};
+                                          "以下笔记已移到回收站，但它们的修改未能保存，窗口仍然打开："};
 // A recycle-bin command whose save failed left the trees as they were (+ the fault).
 inline constexpr TreeTextKey BinMoveFailed{{storage::lang::kMsg, "BinMoveFailed"},
-                                           "笔记未能移到回收站, 笔记树保持原样:"};
+                                           "笔记未能移到回收站，笔记树保持原样："};
 inline constexpr TreeTextKey BinRestoreFailed{{storage::lang::kMsg, "BinRestoreFailed"},
-                                              "笔记未能从回收站恢复, 回收站保持原样:"};
+                                              "笔记未能从回收站恢复，回收站保持原样："};
 inline constexpr TreeTextKey BinDeleteFailed{{storage::lang::kMsg, "BinDeleteFailed"},
-                                             "回收站的删除未能完成, 回收站保持原样:"};
+                                             "回收站的删除未能完成，回收站保持原样："};
 // A tree file's stream is damaged: a chunk's size out of range, a record that does not fit its chunk,
 // fewer top-level nodes than its header declares, bytes after its last declared top-level node.
 inline constexpr TreeTextKey StreamBadChunkSize{{storage::lang::kMsg, "TreeStreamBadChunkSize"},
-                                                "树文件已损坏: 数据块的大小超出范围."};
+                                                "树文件已损坏：数据块的大小超出范围。"};
 inline constexpr TreeTextKey StreamBadRecord{{storage::lang::kMsg, "TreeStreamBadRecord"},
-                                             "树文件已损坏: 节点的记录与其数据块不符."};
+                                             "树文件已损坏：节点的记录与其数据块不符。"};
 inline constexpr TreeTextKey StreamNodesMissing{{storage::lang::kMsg, "TreeStreamNodesMissing"},
-                                                "树文件已损坏: 文件在最后一个顶层节点之前结束."};
+                                                "树文件已损坏：文件在最后一个顶层节点之前结束。"};
 inline constexpr TreeTextKey StreamDataAfterLast{{storage::lang::kMsg, "TreeStreamDataAfterLast"},
-                                                 "树文件已损坏: 最后一个顶层节点之后还有数据."};
+                                                 "树文件已损坏：最后一个顶层节点之后还有数据。"};
 } // namespace TreeText
 
 // The language file's text of the key, or the fallback when the file has none.

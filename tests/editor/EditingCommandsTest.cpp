@@ -278,7 +278,7 @@ TEST_F(EditingCommandsTest, FontDialogAppliesFamilySizeAndColourToTheSelection)
     EXPECT_TRUE(w->IsModified);
     const QString page = edtest::pageOf(w);
     EXPECT_TRUE(page.contains("Arial")) << page.toStdString();
-    EXPECT_TRUE(page.contains("size=\"5\"")) << page.toStdString();
+    EXPECT_TRUE(page.contains("font-size: 18pt")) << page.toStdString(); // the size as chosen
     EXPECT_TRUE(page.contains("#ff0000") || page.contains("rgb(255, 0, 0)")) << page.toStdString();
 }
 

@@ -275,4 +275,56 @@ TEST_F(FontCommandTest, TheNoteFontCommandOpensOnTheSelectionsFontAndChangesOnly
     EXPECT_FALSE(page.contains("color=")) << page.toStdString();
 }
 
+TEST_F(FontCommandTest, EverySizeTheDialogListsIsStoredAndShownAgainAsChosen)
+{
+    editor::resetEditorDialogs(); // the real dialog
+    auto run = [&] { main.part<QAction>("WB_FONT")->trigger(); };
+    const QString body = "<html><body style=\"FONT-SIZE: 40px; FONT-FAMILY: 宋体; COLOR: #000000\">"; // 30 points
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36}) {
+        SCOPED_TRACE(size);
+        TTXT1* w = main.openNote(QString::number(size), QStringLiteral("1000000000000000%1").arg(size),
+                                 (body + "<p>hello world</p></body></html>").toUtf8());
+        edtest::selectText(w, "world");
+        EXPECT_TRUE(onModalDialog(run, [&](PageFontDialog* dialog) {
+            auto* box = part<QLineEdit>(dialog, "FontSizeEdit");
+            retype(box, QString::number(size));
+            QTest::keyClick(box, Qt::Key_Return);
+        }));
+        const QString page = edtest::pageOf(w);
+        EXPECT_TRUE(page.contains(QStringLiteral("<span style=\"font-size: %1pt;\">world</span>").arg(size)))
+            << page.toStdString();
+        EXPECT_FALSE(page.contains("<font")) << page.toStdString();
+        edtest::selectText(w, "world");
+        EXPECT_TRUE(onModalDialog(run, [&](PageFontDialog* dialog) {
+            EXPECT_EQ(part<QLineEdit>(dialog, "FontSizeEdit")->text(), QString::number(size));
+        }));
+        w->close();
+    }
+}
+
+TEST_F(FontCommandTest, TheSelectionTakesTheFontAndThePageKeepsItsOwn)
+{
+    // The page's font and colour stay on the BODY, so that a later change of the page's font reaches every
+    // line that was not given one of its own.
+    editor::resetEditorDialogs(); // the real dialog
+    const QString body = "<body style=\"FONT-SIZE: 12px; FONT-FAMILY: 宋体; COLOR: #000000; LINE-HEIGHT: 150%\">";
+    TTXT1* w = main.openNote("A", "100000000000000001",
+                             ("<html>" + body + "line one<br>line two hello<br>line three</body></html>").toUtf8());
+    edtest::selectText(w, "hello");
+    EXPECT_TRUE(onModalDialog([&] { main.part<QAction>("WB_FONT")->trigger(); }, [&](PageFontDialog* dialog) {
+        retype(part<QLineEdit>(dialog, "FontFamilyEdit"), QStringLiteral("楷体"));
+        retype(part<QLineEdit>(dialog, "FontSizeEdit"), QStringLiteral("20"));
+        QTest::keyClick(part<QLineEdit>(dialog, "FontSizeEdit"), Qt::Key_Return);
+    }));
+    editor::editorDialogs().pickColour = [](std::optional<int>) { return std::optional<int>(255); };
+    edtest::selectText(w, "hello");
+    main.part<QAction>("WB_FONTColor")->trigger();
+    const QString page = edtest::pageOf(w);
+    EXPECT_TRUE(page.contains(body + "line one<br>line two <")) << page.toStdString();
+    EXPECT_TRUE(page.contains("hello</")) << page.toStdString();
+    EXPECT_TRUE(page.contains("</span><br>line three</body>") || page.contains("</font><br>line three</body>"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("楷体") && page.contains("font-size: 20pt")) << page.toStdString();
+}
+
 } // namespace

@@ -169,7 +169,7 @@ TEST_F(NoteSavingTest, APageThatEmptiedItselfIsNotSavedOverTheArchive)
     ASSERT_EQ(main.boxes.size(), 1);
     EXPECT_TRUE(main.boxes[0].text.startsWith(storage::languageText(editor::texts::SaveFailed)));
     // The reason is the language file's, naming the note.
-    EXPECT_TRUE(main.boxes[0].text.endsWith("[A] 笔记 " + kA + " 的页面无法从窗口读取, 没有保存任何内容。"))
+    EXPECT_TRUE(main.boxes[0].text.endsWith("[A] 笔记 " + kA + " 的页面无法从窗口读取，没有保存任何内容。"))
         << main.boxes[0].text.toStdString();
     // The exit's silent save leaves the archive as it was, too, and lets the user stay.
     editor::NoteSaving::FormCloseQuery();

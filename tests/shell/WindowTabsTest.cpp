@@ -18,6 +18,9 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QImage>
+#include <QStyle>
+#include <QScreen>
 
 namespace {
 
@@ -304,6 +307,40 @@ TEST_F(NoteWindows, TheArrangementButtonCascadesThenTilesAndItsRightButtonCloses
     EXPECT_TRUE(windowTitles().isEmpty());
 }
 
+// True when some row of the area holds more than one colour: a title, an icon or a button is drawn there,
+// not a bare gradient.
+bool drawsMoreThanAGradient(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left() + 1; x <= area.right(); ++x)
+            if (image.pixel(x, y) != image.pixel(area.left(), y))
+                return true;
+    return false;
+}
+
+TEST_F(NoteWindows, WindowsCascadedFromMaximisedShowTheirWholeTitleBarsOnScreen)
+{
+    openFour(); // the front window is maximised, without a frame of its own
+    window->resize(900, 650);
+    idle();
+    ASSERT_TRUE(window->ActiveMDIChild()->isMaximized());
+    window->windows().SBPLWliMouseUp(Qt::LeftButton);
+    idle(800); // past the frames' own resize delay
+    // What the screen shows (the window's backing store), not a fresh rendering.
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+    qytest::saveWindowShot(window.get(), "shell-cascaded-from-maximised");
+    for (QMdiSubWindow* child : window->mdiArea()->subWindowList(QMdiArea::StackingOrder)) {
+        SCOPED_TRACE(child->windowTitle().toStdString());
+        EXPECT_FALSE(child->isMaximized());
+        EXPECT_FALSE(child->windowFlags().testFlag(Qt::FramelessWindowHint));
+        const int bar = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);
+        const QPoint at = child->mapTo(window.get(), QPoint(0, 0)) * screen.devicePixelRatio();
+        const QRect title(at + QPoint(6, 4), QSize(std::min(child->width(), 200) - 12, bar - 8));
+        ASSERT_TRUE(screen.rect().contains(title));
+        EXPECT_TRUE(drawsMoreThanAGradient(screen, title));
+    }
+}
+
 TEST_F(NoteWindows, CascadedWindowsKeepAUsableSizeAndEachShowsItsTitleBar)
 {
     openFour();
@@ -331,3 +368,4 @@ TEST_F(NoteWindows, CascadedWindowsKeepAUsableSizeAndEachShowsItsTitleBar)
 }
 
 } // namespace
+

@@ -133,9 +133,55 @@ return true;
 )JS").arg(literal(id));
 }
 
+namespace {
+// Runs a command that styles the selection with the BODY's own inline style set aside: otherwise the engine
+// makes room for the new value by moving the page's font or colour off the BODY onto every other line,
+// which then no longer follows the page's style. With css, the engine writes the style as CSS on spans.
+const char* kStyleCommand = R"JS(
+function qyStyleCommand(name, value, css) {
+  var b = document.body, kept = b ? b.getAttribute('style') : null;
+  if (kept !== null) b.removeAttribute('style');
+  try {
+    if (css) document.execCommand('styleWithCSS', false, true);
+    return !!document.execCommand(name, false, value);
+  } finally {
+    if (css) document.execCommand('styleWithCSS', false, false);
+    if (kept !== null) b.setAttribute('style', kept);
+  }
+}
+)JS";
+
+bool stylesSelection(const QString& name)
+{
+    static const QStringList names{QStringLiteral("fontName"), QStringLiteral("fontSize"),
+                                   QStringLiteral("foreColor"), QStringLiteral("backColor"),
+                                   QStringLiteral("hiliteColor")};
+    return names.contains(name, Qt::CaseInsensitive);
+}
+} // namespace
+
 QString execCommand(const QString& name, const QString& value)
 {
+    if (stylesSelection(name))
+        return QString::fromLatin1(kStyleCommand)
+            + QStringLiteral("return qyStyleCommand(%1, %2, false);").arg(literal(name), literal(value));
     return QStringLiteral("return !!document.execCommand(%1, false, %2);").arg(literal(name), literal(value));
+}
+
+QString setFontPointSize(int points)
+{
+    // The engine sizes only in its seven legacy steps: the selection is sized by the largest step as CSS
+    // (on spans, or on an element that already holds just the selection), then those take the size asked for.
+    return QString::fromLatin1(kStyleCommand) + QStringLiteral(R"JS(
+var s = window.getSelection();
+if (!s || !s.rangeCount || s.getRangeAt(0).collapsed || !document.body) return false;
+if (!qyStyleCommand('fontSize', '7', true)) return false;
+var r = s.getRangeAt(0);
+var styled = document.body.querySelectorAll('[style]');
+for (var i = 0; i < styled.length; i++)
+  if (styled[i].style.fontSize === 'xxx-large' && r.intersectsNode(styled[i])) styled[i].style.fontSize = '%1pt';
+return true;
+)JS").arg(points);
 }
 
 QString queryFontSize()

@@ -364,6 +364,12 @@ bool NoteBrowser::setFontSize(int legacySize)
     return runEditCommand(QStringLiteral("fontSize"), QString::number(legacySize)).has_value();
 }
 
+bool NoteBrowser::setFontPointSize(int points)
+{
+    const auto v = callValue(scripts::setFontPointSize(points));
+    return v && v->toBool();
+}
+
 std::optional<int> NoteBrowser::queryFontSize()
 {
     auto v = callValue(scripts::queryFontSize());

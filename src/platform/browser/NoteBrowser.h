@@ -106,12 +106,16 @@ public:
     std::optional<QString> execCommand(int number, const QString& argument = {});
     // document.execCommand(name, false, value) for commands without a number (strikeThrough, fontName,
     // insertOrderedList, insertUnorderedList, insertHorizontalRule, insertImage, createLink, unlink,
-    // removeFormat, ...). The value is the engine's answer (false: the engine refused the command).
+    // removeFormat, ...). The value is the engine's answer (false: the engine refused the command). The
+    // commands that style the selection (fontName, fontSize, foreColor, backColor) leave the BODY's own
+    // style on the BODY.
     std::optional<bool> runEditCommand(const QString& name, const QString& value = {});
     // Typed forms of the commands with an argument.
     bool setForeColor(const QColor& color);
     bool setBackColor(const QColor& color); // an invalid colour clears the text background
     bool setFontSize(int legacySize);       // 1 to 7
+    // Sizes the selected text in points (a CSS font-size on spans); false on a bare caret.
+    bool setFontPointSize(int points);
     // Legacy font size (1 to 7) of the selection; 0 when the selection mixes sizes or has none.
     std::optional<int> queryFontSize();
     std::optional<SelectionFont> selectionFont();

@@ -159,7 +159,7 @@ bool IniFile::save(const QString& path, QString* error) const
     if (!m_understood) {
         if (error)
             *error = fileErrorText(FileAction::Write, path,
-                                   QStringLiteral("文件的内容无法识别 (编码或格式不对), 程序不会覆盖它"));
+                                   QStringLiteral("文件的内容无法识别 (编码或格式不对)，程序不会覆盖它"));
         return false;
     }
     return writeFileAtomic(path, toBytes(), error);

@@ -47,14 +47,14 @@ ArchivePtr openArchive(const QByteArray& archive, ZipReadResult& result)
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
     if (!source) {
-        result = failure(ZipError::NotZip, QStringLiteral("无法打开 ZIP 压缩包: %1").arg(zipReason(&error)));
+        result = failure(ZipError::NotZip, QStringLiteral("无法打开 ZIP 压缩包：%1").arg(zipReason(&error)));
         zip_error_fini(&error);
         return {};
     }
     zip_t* za = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!za) {
         zip_source_free(source);
-        result = failure(ZipError::NotZip, QStringLiteral("数据不是可读的 ZIP 压缩包: %1").arg(zipReason(&error)));
+        result = failure(ZipError::NotZip, QStringLiteral("数据不是可读的 ZIP 压缩包：%1").arg(zipReason(&error)));
         zip_error_fini(&error);
         return {};
     }
@@ -67,7 +67,7 @@ bool readEntryData(zip_t* za, zip_uint64_t index, const QString& name, QByteArra
                    ZipReadResult& result)
 {
     auto damaged = [&](const QString& why) {
-        result = failure(ZipError::DamagedEntry, QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏: %2").arg(name, why));
+        result = failure(ZipError::DamagedEntry, QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏：%2").arg(name, why));
         return false;
     };
     zip_stat_t st;
@@ -139,7 +139,7 @@ ZipReadResult readEntries(const QByteArray& archive, const QString* only)
             declared += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(kMaxInflated) + 1));
             if (declared > kMaxInflated)
                 return failure(ZipError::DamagedEntry,
-                               QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏: 大小不合理")
+                               QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏：大小不合理")
                                    .arg(entryName(za.get(), zip_uint64_t(i))));
         }
     }
@@ -368,7 +368,7 @@ QByteArray writeZipEntries(const QList<ZipWriteEntry>& entries, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("无法写入 ZIP 压缩包: %1").arg(why);
+            *error = QStringLiteral("无法写入 ZIP 压缩包：%1").arg(why);
         return QByteArray();
     };
     if (entries.isEmpty()) {
@@ -453,7 +453,7 @@ bool writeZipEntriesTo(const QList<ZipWriteEntry>& entries, const ZipPut& put, Q
 {
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("无法写入 ZIP 压缩包: %1").arg(why);
+            *error = QStringLiteral("无法写入 ZIP 压缩包：%1").arg(why);
         return false;
     };
     if (entries.isEmpty()) {
@@ -551,7 +551,7 @@ ZipRawEntry rawEntry(const QByteArray& archive, const QString& name, quint16 ext
         return fail(ZipError::NoSuchEntry, QStringLiteral("ZIP 压缩包中没有条目 “%1”。").arg(name));
     auto damaged = [&](const QString& why) {
         return fail(ZipError::DamagedEntry,
-                    QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏: %2").arg(name, why));
+                    QStringLiteral("ZIP 压缩包的条目 “%1” 已损坏：%2").arg(name, why));
     };
     zip_stat_t st;
     zip_stat_init(&st);

@@ -1,9 +1,11 @@
 #include "platform/desktop/ChineseDesktop.h"
 
+#include "platform/desktop/FileDialogFormats.h"
 #include "platform/desktop/FontFamilies.h"
 #include "platform/desktop/QtTranslations.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLocale>
 #include <QtGlobal>
 
 namespace platform {
@@ -26,6 +28,10 @@ void setUpChineseDesktop()
 
 void applyChineseDesktop(QCoreApplication& app)
 {
+    // Numbers, sizes and dates as a Chinese desktop writes them, also under a C or English locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    if (qobject_cast<QApplication*>(&app))
+        FileDialogFormats::install(&app);
     QString error;
     if (!mapFontFamilies(&error))
         qWarning("Font families are not mapped: %s", qPrintable(error));

@@ -1,6 +1,7 @@
 #pragma once
-// The Chinese desktop that both programs expect: Qt's own texts in simplified Chinese and the Windows
-// font families mapped to installed fonts of the same kind (see QtTranslations.h and FontFamilies.h).
+// The Chinese desktop that both programs expect: Qt's own texts in simplified Chinese, Chinese number and
+// date formats (also in the file dialogs) and the Windows font families mapped to installed fonts of the
+// same kind (see QtTranslations.h, FileDialogFormats.h and FontFamilies.h).
 class QCoreApplication;
 
 namespace platform {

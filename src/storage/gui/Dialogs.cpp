@@ -6,6 +6,7 @@
 #include "storage/SettingValue.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,16 @@ void applyEntryRules(QInputDialog* box, bool masked, bool digitsOnly)
     }
 }
 
+// Makes the box wide enough for its whole title (a title bar's font may be bolder) beside the title bar's
+// icon and buttons; the box takes its width from its layout, so the entry is made that wide.
+void fitTitle(QInputDialog* box)
+{
+    if (auto* entry = box->findChild<QLineEdit*>()) {
+        const QFontMetrics metrics(box->font());
+        entry->setMinimumWidth(metrics.horizontalAdvance(box->windowTitle()) * 6 / 5 + 8 * metrics.height());
+    }
+}
+
 } // namespace
 
 QEvent::Type InputBoxDressEvent::eventType() { return QEvent::Type(QEvent::User + WM_INPUTBOX_DRESS); }
@@ -105,6 +116,7 @@ QString AskText(QChar mode, const QString& prompt, const QString& proposed)
     box.setLabelText(prompt + QStringLiteral(":  "));
     box.setTextValue(proposed);
     applyEntryRules(&box, wParam == 1, lParam == 1);
+    fitTitle(&box);
 
     if (wParam >= 0 && ZI2020Main())
         QCoreApplication::postEvent(ZI2020Main(), new InputBoxDressEvent(wParam, lParam));
@@ -128,6 +140,7 @@ void dressInputBox(QInputDialog* box, bool masked, bool digitsOnly)
     if (!cancel.isEmpty())
         box->setCancelButtonText(cancel);
     applyEntryRules(box, masked, digitsOnly);
+    fitTitle(box); // the dressing may have given it a longer title
     // A shown window takes the flag on its native window: changing the widget's flags would hide it and
     // end its modal loop.
     if (box->isVisible() && box->windowHandle())

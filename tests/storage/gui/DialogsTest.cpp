@@ -107,6 +107,31 @@ TEST_F(DialogsTest, AskTextPresetsTheEntryWithTheProposal)
     EXPECT_EQ(preset, "Work");
 }
 
+TEST_F(DialogsTest, TheInputBoxIsWideEnoughForItsWholeTitle)
+{
+    // The title the box opens with, and the longer one the dressing may give it.
+    const QString longTitle = QString::fromUtf8("笔记本(个人笔记与资料 版本 2026.21.03)");
+    for (const bool dressed : {false, true}) {
+        SCOPED_TRACE(dressed);
+        window->title->setText(dressed ? QString::fromUtf8("笔记本") : longTitle);
+        int width = 0;
+        int needed = 0;
+        setDialogScript([&](QDialog* box, const DialogRequest&) {
+            if (dressed) {
+                box->setWindowTitle(longTitle);
+                dressInputBox(qobject_cast<QInputDialog*>(box), false, false);
+                QCoreApplication::processEvents();
+            }
+            const QFontMetrics metrics(box->font());
+            needed = metrics.horizontalAdvance(box->windowTitle()) + 4 * metrics.height(); // title, icon, buttons
+            width = box->width();
+            box->reject();
+        });
+        AskText('s', QString::fromUtf8("名称"), "");
+        EXPECT_GE(width, needed);
+    }
+}
+
 TEST_F(DialogsTest, PostsTheDressingMessageForTheMode)
 {
     setDialogScript([](QDialog* box, const DialogRequest&) { box->reject(); });

@@ -12,6 +12,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
 #include <QSet>
 
 using namespace qytest;
@@ -68,6 +73,81 @@ TEST_F(ImportTest, EachFileBecomesATopLevelNoteAndTheTreeIsSavedOnce)
     trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
     EXPECT_EQ(saved.topLevelCount(), 4);
     EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(ImportTest, EveryNameTypedIntoTheDialogIsImported)
+{
+    // The names typed into the file-name box, the list's selection left short of them (as the box's
+    // completion can leave it): the import takes the names typed, and one that names no file is shown.
+    newLibrary();
+    const QStringList names{"秋天gbk.txt", "冬天gbk.txt", "生僻字gb18030.txt", "夏天utf8.txt"};
+    for (const QString& name : names)
+        textFile(name, name.toUtf8());
+    struct Case {
+        QString typed;
+        QStringList titles;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {QString::fromUtf8(R"("秋天gbk.txt" "冬天gbk.txt" "生僻字gb18030.txt" "夏天utf8.txt")"),
+         {"秋天gbk", "冬天gbk", "生僻字gb18030", "夏天utf8"}, false},
+        {QString::fromUtf8(R"("夏天utf8.txt" "没有这个.txt" "冬天gbk.txt")"), {"夏天utf8"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QStringList before = topTitles(window->notes);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            dialog->setDirectory(source.path());
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            ASSERT_TRUE(box && list);
+            for (int waited = 0; waited < 20000 && list->model()->rowCount(list->rootIndex()) < 4; waited += 50)
+                QTest::qWait(50); // the dialog reads the folder on a thread of its own
+            box->setFocus();
+            QString chinese; // typed through an input method, the rest key by key
+            const auto commit = [&] {
+                QInputMethodEvent event;
+                event.setCommitString(chinese);
+                QApplication::sendEvent(box, &event);
+                chinese.clear();
+            };
+            for (const QChar ch : c.typed) {
+                if (ch.unicode() >= 0x80) {
+                    chinese += ch;
+                    continue;
+                }
+                if (!chinese.isEmpty())
+                    commit();
+                QTest::keyClick(box, ch.toLatin1());
+            }
+            // The list selects the typed names that it holds, all but one.
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < list->model()->rowCount(root); ++r) {
+                const QModelIndex row = list->model()->index(r, 0, root);
+                const QString name = row.data().toString();
+                const bool selected = c.typed.contains(u'"' + name + u'"') && name != QString::fromUtf8("冬天gbk.txt");
+                list->selectionModel()->select(row, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                                        | QItemSelectionModel::Rows);
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll.start(20);
+        try {
+            ImportCommands::BJDaoRuExecute(nullptr);
+            EXPECT_FALSE(c.stopped);
+        } catch (const storage::FileError& e) {
+            EXPECT_TRUE(c.stopped);
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8("没有这个.txt"))) << e.what();
+        }
+        EXPECT_EQ(topTitles(window->notes), before + c.titles);
+    }
 }
 
 TEST_F(ImportTest, CancelledOrNoLibraryChangesNothing)
