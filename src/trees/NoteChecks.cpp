@@ -84,10 +84,11 @@ void NoteChecks::settleDeleted(const QString& libraryId, const QString& noteId, 
 {
     const QString check = path(libraryId, noteId);
     const QString pending = storage::pendingTextPath(libraryId, noteId);
+    // The page first: the check, which a killed run settles again, goes last.
+    storage::DeleteFileForced(storage::noteArchivePath(noteId));
     // The check is an empty file: moved over the pending text, it is the marker.
     if (marker && (!platform::fileExists(check) || !platform::moveReplace(check, pending)))
         storage::PendingTextFile::writeDeletionMarker(pending);
-    storage::DeleteFileForced(storage::noteArchivePath(noteId));
     platform::deleteFileForced(check);
 }
 

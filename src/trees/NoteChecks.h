@@ -20,7 +20,7 @@ public:
     // storage::FileError.
     static void write(const QString& libraryId, const QString& noteId);
 
-    // The note is gone: its check becomes its deletion marker and its page is deleted. Without marker
+    // The note is gone: its page is deleted and its check becomes its deletion marker. Without marker
     // (no text of the note can have reached the archive) the check just goes. Throws storage::FileError
     // when the marker cannot be written (the check then stays).
     static void settleDeleted(const QString& libraryId, const QString& noteId, bool marker = true);
