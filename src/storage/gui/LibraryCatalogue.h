@@ -25,10 +25,10 @@ namespace storage {
 QString LibraryCatalogue(int mode, const QString& id, const QString& text);
 
 // Mode 12's deletion of the notes of TreeBJ (NoteDeletion::DeleteLibraryNotes): asks, runs removeLibrary
-// once nothing of the notes can be lost and settles the notes only after it; true when the library is
-// gone, false when the user declined; a failure of removeLibrary puts the tree and the files back and
-// throws. Installed by the note trees. Without it an empty TreeBJ runs removeLibrary and counts as done,
-// and a TreeBJ with notes as declined.
+// (file work only, which may run on another thread) once nothing of the notes can be lost, and settles
+// the notes only after it; true when the library is gone, false when the user declined; a failure of
+// removeLibrary puts the tree and the files back and throws. Installed by the note trees. Without it an
+// empty TreeBJ runs removeLibrary and counts as done, and a TreeBJ with notes as declined.
 using LibraryNotesDeletion = std::function<bool(const std::function<void()>& removeLibrary)>;
 void setLibraryNotesDeletion(LibraryNotesDeletion deletion);
 

@@ -240,7 +240,8 @@ bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree) { return del
 
 bool NoteDeletion::DeleteLibraryNotes(const std::function<void()>& removeLibrary)
 {
-    return deleteNotes(1, TreeBJ(), removeLibrary);
+    // File work only (a large text archive takes long to delete): the window paints meanwhile.
+    return deleteNotes(1, TreeBJ(), [&] { Painting().meanwhile(removeLibrary); });
 }
 
 bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<void()>& saveAfter)

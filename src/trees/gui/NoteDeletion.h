@@ -33,8 +33,9 @@ public:
 
     // The notes of the library being deleted (all of TreeBJ, as type 1): removeLibrary, which takes the
     // library out of the catalogue and deletes its files, runs once the notes' checks are durable and the
-    // nodes are out of the tree, and the notes settle only after it; without notes it runs alone. When it
-    // throws, the tree and the files are put back (the checks go) and the fault goes on.
+    // nodes are out of the tree, and the notes settle only after it; without notes it runs alone. It runs
+    // on a thread of its own while the window paints, so it must touch files only. When it throws, the
+    // tree and the files are put back (the checks go) and the fault goes on.
     static bool DeleteLibraryNotes(const std::function<void()>& removeLibrary);
 
     // BJdel: deletes the selected notes of TreeBJ and saves the library; when that save fails, the tree
