@@ -16,8 +16,8 @@ namespace storage {
 // mode 12: deletes the open library through the installed deletion of the notes of TreeBJ (false: "" and
 //          nothing changed), which runs the library's removal once the notes' checks are durable: the
 //          catalogue without the library's caption, record and slice is written, then the library's tree
-//          file and text archive are deleted. "YES". A failure of that removal leaves the catalogue
-//          written (the deletion puts it back) and throws.
+//          file and text archive are deleted. "YES". When that removal fails, the deletion puts the tree,
+//          the catalogue and the files back and the call throws.
 // Other modes: "". With no catalogue (missing or zero-length file) every mode but 1 returns "" at once.
 // A catalogue that exists but cannot be read, or is damaged (no ZIP, entries missing, captions and
 // records out of step, a library id that is not 18 digits), throws FileError / FormatError and nothing
