@@ -92,9 +92,7 @@ void run(int notes, Figures& f)
 {
     QTemporaryDir program;
     BenchWindow window(program.path());
-    storage::setLibraryNotesDeletion([] {
-        return trees::NoteDeletion::DeleteSelectedNotes(1, storage::mainComponent<platform::VirtualTree>("TreeBJ"));
-    });
+    storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);
     storage::setDialogScript([](QDialog* box, const storage::DialogRequest&) {
         if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->button(QMessageBox::Yes))
             mb->button(QMessageBox::Yes)->click();

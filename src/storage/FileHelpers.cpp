@@ -1,7 +1,10 @@
 #include "storage/FileHelpers.h"
 
+#include "platform/core/FileErrorText.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/Text.h"
+#include "storage/StorageError.h"
+#include "storage/StoragePaths.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace storage {
 
@@ -71,6 +75,15 @@ bool DeleteFileForced(const QString& path)
     if (!info.exists() && !info.isSymLink())
         return true;
     return platform::deleteFileForced(path);
+}
+
+void DeleteLibraryFiles(const QString& libraryId)
+{
+    for (const QString& path : {libraryTreePath(libraryId), textArchivePath(libraryId)}) {
+        errno = 0;
+        if (!DeleteFileForced(path)) // errno stays 0 for a folder in the file's place
+            throw FileError(platform::fileErrorText(platform::FileAction::Remove, path, errno ? errno : EISDIR));
+    }
 }
 
 void ListFiles(const QString& folder, QStringList& list, const QString& mask, int sort)

@@ -17,6 +17,10 @@ QString FormatSize(double bytes);
 // Deletes a file after giving it plain attributes; true when the file was missing or is deleted.
 bool DeleteFileForced(const QString& path);
 
+// Deletes a library's tree file, then its text archive (a file already missing counts as deleted). Throws
+// FileError for the first that cannot be deleted, which stays with what follows it.
+void DeleteLibraryFiles(const QString& libraryId);
+
 // Clears list, then adds folder + name of every file (no folders) of folder whose name matches mask
 // (letter case ignored). sort 1 sorts without letter case in the locale's order. On the GUI thread it lets
 // waiting events run once per entry; on any other thread it does not.

@@ -3,6 +3,7 @@
 #include "platform/core/FileErrorText.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/tree/NodeStore.h"
+#include "storage/CatalogueFile.h"
 #include "storage/FileHelpers.h"
 #include "storage/MainPaths.h"
 #include "storage/PendingTextFile.h"
@@ -43,6 +44,19 @@ std::optional<QSet<QString>> namedNotes(const QString& libraryId)
     }
 }
 
+// The ids of the libraries the catalogue holds; nullopt when there is none or it cannot be read (nothing
+// can then be judged gone).
+std::optional<QStringList> cataloguedLibraries()
+{
+    try {
+        if (const std::optional<storage::Catalogue> catalogue =
+                storage::CatalogueFile::load(storage::mainPaths().catalogueFile))
+            return catalogue->libraryIds();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString NoteChecks::path(const QString& libraryId, const QString& noteId)
@@ -70,10 +84,11 @@ void NoteChecks::settleDeleted(const QString& libraryId, const QString& noteId, 
 {
     const QString check = path(libraryId, noteId);
     const QString pending = storage::pendingTextPath(libraryId, noteId);
+    // The page first: the check, which a killed run settles again, goes last.
+    storage::DeleteFileForced(storage::noteArchivePath(noteId));
     // The check is an empty file: moved over the pending text, it is the marker.
     if (marker && (!platform::fileExists(check) || !platform::moveReplace(check, pending)))
         storage::PendingTextFile::writeDeletionMarker(pending);
-    storage::DeleteFileForced(storage::noteArchivePath(noteId));
     platform::deleteFileForced(check);
 }
 
@@ -103,8 +118,19 @@ void NoteChecks::settleLeftOver()
     for (const QString& name : QDir(storage::mainPaths().backupDir).entryList({u'*' + suffix}, QDir::Files))
         if (isCheckName(name))
             byLibrary[name.left(18)].append(name.mid(19, 18));
+    if (byLibrary.isEmpty())
+        return;
+    const std::optional<QStringList> catalogued = cataloguedLibraries();
     for (auto library = byLibrary.cbegin(); library != byLibrary.cend(); ++library) {
         try {
+            if (catalogued && !catalogued->contains(library.key())) {
+                // The library's deletion had committed (the catalogue is saved first): what is left of
+                // its files goes, and then its notes.
+                storage::DeleteLibraryFiles(library.key());
+                for (const QString& noteId : library.value())
+                    settleDeleted(library.key(), noteId);
+                continue;
+            }
             settleByTree(library.key(), library.value());
         } catch (const storage::StorageError&) {
             // What is left stays for the next run.

@@ -20,7 +20,7 @@ public:
     // storage::FileError.
     static void write(const QString& libraryId, const QString& noteId);
 
-    // The note is gone: its check becomes its deletion marker and its page is deleted. Without marker
+    // The note is gone: its page is deleted and its check becomes its deletion marker. Without marker
     // (no text of the note can have reached the archive) the check just goes. Throws storage::FileError
     // when the marker cannot be written (the check then stays).
     static void settleDeleted(const QString& libraryId, const QString& noteId, bool marker = true);
@@ -31,7 +31,10 @@ public:
     static bool settleByTree(const QString& libraryId, const QStringList& noteIds, bool markers = true);
 
     // Settles every check in BackupDir against the tree files as they are on disk; a check whose tree file
-    // cannot be read stays. For the start of a run, before anything writes a check.
+    // cannot be read stays. A library that the catalogue no longer holds was being deleted: its tree file
+    // and text archive, when still there, are deleted and its notes are settled as gone (with no catalogue,
+    // or one that cannot be read, the tree files decide). For the start of a run, before anything writes
+    // a check.
     static void settleLeftOver();
 };
 

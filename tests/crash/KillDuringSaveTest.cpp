@@ -207,6 +207,21 @@ Found checkDeletion(const QDir& dir)
     return Found{{}, found.problem, found.midCommand};
 }
 
+// A library deletion besides: a library the catalogue no longer holds has left no tree file (its notes,
+// which the tree then no longer names, have left nothing either: checkDeletionFiles).
+Found checkLibraryDeletion(const QDir& dir)
+{
+    Found f = checkDeletion(dir);
+    try {
+        const std::optional<storage::Catalogue> c = storage::CatalogueFile::load(dir.filePath(kCatalogueFile));
+        if (f.problem.isEmpty() && (!c || c->find(kLibraryId) < 0) && dir.exists(kLibraryId + QStringLiteral(".KUU")))
+            f.problem = QStringLiteral("the tree file of the deleted library stays");
+    } catch (const std::exception& e) {
+        f.problem = QString::fromUtf8(e.what());
+    }
+    return f;
+}
+
 // The bin and the library after a move: each file of one generation, and every note hidden in the library
 // has its entry in the bin (a hidden note without one could never come back).
 Found checkBin(const QDir& dir)
@@ -280,6 +295,8 @@ const Kind kKinds[] = {
      crash::isImportNoteFile, true},
     {"bindelete", checkDeletion, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
      crash::isImportNoteFile, true},
+    {"libdelete", checkLibraryDeletion, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile},
+     "QYSystem/KuData", crash::isImportNoteFile, true},
 };
 
 bool isTemporaryName(const QString& name)

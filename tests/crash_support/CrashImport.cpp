@@ -55,11 +55,9 @@ std::unique_ptr<ImportRun>& runHolder()
 
 ImportRun& run() { return *runHolder(); }
 
-} // namespace
-
-void openImportLibrary(const QString& programFolder)
+// Opens the library in the notes tree, adding it to the catalogue first when the catalogue lacks it.
+void openLibrary()
 {
-    runHolder() = std::make_unique<ImportRun>(programFolder); // sets the program folder and its paths
     bench::NotesWindow& w = run().window;
     const std::optional<storage::Catalogue> catalogue = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
     if (!catalogue || catalogue->find(kLibraryId) < 0)
@@ -67,7 +65,18 @@ void openImportLibrary(const QString& programFolder)
     w.library = kLibraryId;
     platform::setHint(w.kuOP, QStringLiteral("2[!|3~") + kLibraryId);
     trees::LoadTreeFile(w.tree->store(), storage::libraryTreePath(kLibraryId), true);
+}
+
+} // namespace
+
+void openImportLibrary(const QString& programFolder, bool startAgainFirst)
+{
+    runHolder() = std::make_unique<ImportRun>(programFolder); // sets the program folder and its paths
+    if (startAgainFirst)
+        startAgain();
+    openLibrary();
     trees::LoadTreeFile(run().bin->store(), storage::mainPaths().recycleBinFile, false);
+    storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);
     editor::setProgramClosing(true); // no merge pass of the worker: the check reads the pending texts
     storage::setDialogScript([](QDialog* box, const storage::DialogRequest&) {
         auto* question = qobject_cast<QMessageBox*>(box);
@@ -140,6 +149,15 @@ void binDeleteOnce(const QDir& dataDir, qint64 g)
     if (selectWhere(run().bin, [g](platform::TreeNode* n) { return generationOf(n) < g; }))
         if (!trees::NoteDeletion::DeleteSelectedNotes(2, run().bin))
             throw std::runtime_error("the bin deletion did nothing");
+}
+
+void libraryDeleteOnce(const QDir& dataDir, qint64 g)
+{
+    openLibrary();
+    importOnce(dataDir, g, kDeletionNotes);
+    startAgain();
+    if (storage::LibraryCatalogue(12, kLibraryId, QString()) != u"YES")
+        throw std::runtime_error("the library deletion did nothing");
 }
 
 } // namespace crash

@@ -15,9 +15,10 @@ inline QByteArray importText(qint64 g, int i) { return "generation " + QByteArra
 // Notes each generation of the deletion kinds imports and deletes again.
 constexpr int kDeletionNotes = 60;
 
-// Sets up the window over the program folder (the parent of QYSystem) and loads the library's tree and
-// the bin's.
-void openImportLibrary(const QString& programFolder);
+// Sets up the window over the program folder (the parent of QYSystem), with startAgainFirst runs
+// startAgain (before the library is added to the catalogue again when the catalogue lacks it), and loads
+// the library's tree and the bin's.
+void openImportLibrary(const QString& programFolder, bool startAgainFirst);
 // One import of generation g; throws when the command fails.
 void importOnce(const QDir& dataDir, qint64 g, int files = kImportFiles);
 
@@ -29,5 +30,8 @@ void startAgain();
 // "bindelete" from the bin after moving generation g there.
 void deleteOnce(const QDir& dataDir, qint64 g);
 void binDeleteOnce(const QDir& dataDir, qint64 g);
+// "libdelete": the library (made again when gone) imports and merges generation g, then is deleted whole
+// through the catalogue's deletion.
+void libraryDeleteOnce(const QDir& dataDir, qint64 g);
 
 } // namespace crash

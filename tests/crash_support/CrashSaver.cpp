@@ -3,7 +3,8 @@
 // Kinds: note (archive, then pending text), tree (tree file, then its catalogue slice), catalogue,
 // settings, merge (a pending text, then a merge pass), bin (a move to the bin: the bin, then the library,
 // as one save), import (text files through the import command), delete and bindelete (imports deleted
-// again for good from the notes tree or the bin, through the trees' commands).
+// again for good from the notes tree or the bin, through the trees' commands), libdelete (the library
+// with its imports deleted whole).
 #include "crash_support/CrashGenerations.h"
 #include "crash_support/CrashImport.h"
 
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
     const QString kind = QString::fromUtf8(argv[1]);
     const QDir dir(QString::fromLocal8Bit(argv[2]));
     // Commands of the window need widgets (offscreen); the file savers do not.
-    const bool deletion = kind == u"delete" || kind == u"bindelete";
+    const bool deletion = kind == u"delete" || kind == u"bindelete" || kind == u"libdelete";
     const bool window = kind == u"import" || deletion;
     if (window) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -141,8 +142,6 @@ int main(int argc, char** argv)
     if (deletion) // the questions are boxes, which the offscreen platform remarks on
         g_standardMessages = qInstallMessageHandler(quietAboutBoxes);
     const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
-    if (window)
-        crash::openImportLibrary(QDir::cleanPath(dir.filePath(QStringLiteral("../.."))));
     const std::function<void(const QDir&, qint64)> save = kind == u"note"        ? saveNote
                                                          : kind == u"tree"      ? saveTree
                                                          : kind == u"catalogue" ? saveCatalogue
@@ -152,12 +151,13 @@ int main(int argc, char** argv)
                                                          : kind == u"import"    ? +[](const QDir& d, qint64 g) { crash::importOnce(d, g); }
                                                          : kind == u"delete"    ? crash::deleteOnce
                                                          : kind == u"bindelete" ? crash::binDeleteOnce
+                                                         : kind == u"libdelete" ? crash::libraryDeleteOnce
                                                                                 : nullptr;
     if (!save)
         return 2;
     try {
-        if (deletion)
-            crash::startAgain();
+        if (window)
+            crash::openImportLibrary(QDir::cleanPath(dir.filePath(QStringLiteral("../.."))), deletion);
         for (qint64 g = QByteArray(argv[3]).toLongLong();; ++g) {
             save(dir, g);
             std::printf("%lld\n", static_cast<long long>(g));

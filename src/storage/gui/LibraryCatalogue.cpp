@@ -31,12 +31,15 @@ LibraryNotesDeletion& notesDeletion()
     return d;
 }
 
-bool deleteLibraryNotes()
+bool deleteLibraryNotes(const std::function<void()>& removeLibrary)
 {
     if (const LibraryNotesDeletion& d = notesDeletion())
-        return d();
+        return d(removeLibrary);
     const auto* tree = mainComponent<platform::VirtualTree>("TreeBJ");
-    return !tree || tree->store().isEmpty();
+    if (tree && !tree->store().isEmpty())
+        return false;
+    removeLibrary();
+    return true;
 }
 
 void appendLibraryTab(const QString& caption)
@@ -120,15 +123,15 @@ QString LibraryCatalogue(int mode, const QString& id, const QString& text)
         catalogue.retitle(id, text);
         break;
     case 12: {
-        const QString treeFile = libraryTreePath(id); // checks the id before anything is asked or deleted
-        const QString textArchive = textArchivePath(id);
-        if (!deleteLibraryNotes())
-            return QString();
-        DeleteFileForced(treeFile);
-        DeleteFileForced(textArchive);
+        requireFileId(id, IdOf::Library); // before anything is asked or deleted
         catalogue.removeLibrary(id);
-        CatalogueFile::save(path, catalogue);
-        return kDeleted;
+        // The catalogue first: once it no longer holds the library, the library is gone, and a run killed
+        // before its files are deleted has them deleted by the next run (NoteChecks::settleLeftOver).
+        const bool deleted = deleteLibraryNotes([&] {
+            CatalogueFile::save(path, catalogue);
+            DeleteLibraryFiles(id);
+        });
+        return deleted ? kDeleted : QString();
     }
     }
     CatalogueFile::save(path, catalogue);

@@ -13,19 +13,23 @@ namespace storage {
 //          shows page 0 of TabSetTL (its change handler runs even when page 0 was shown), clears the tabs
 //          of TabSetBiJiKU, then adds one item (AddMenuItem 'k') and one tab per library. Writes nothing. "".
 // mode 11: replaces the library's caption; writes. "".
-// mode 12: deletes the open library: the notes of TreeBJ through the installed deletion (false: "" and
-//          nothing changed), then its tree file and text archive, then its caption, record and slice;
-//          writes; "YES".
+// mode 12: deletes the open library through the installed deletion of the notes of TreeBJ (false: "" and
+//          nothing changed), which runs the library's removal once the notes' checks are durable: the
+//          catalogue without the library's caption, record and slice is written, then the library's tree
+//          file and text archive are deleted. "YES". When that removal fails, the deletion puts the tree,
+//          the catalogue and the files back and the call throws.
 // Other modes: "". With no catalogue (missing or zero-length file) every mode but 1 returns "" at once.
 // A catalogue that exists but cannot be read, or is damaged (no ZIP, entries missing, captions and
 // records out of step, a library id that is not 18 digits), throws FileError / FormatError and nothing
 // is written. A failed write throws FileError and leaves the old file.
 QString LibraryCatalogue(int mode, const QString& id, const QString& text);
 
-// Mode 12's deletion of the notes of TreeBJ (DeleteSelectedNotes with type 1 and TreeBJ): true when the
-// notes are gone or there were none, false when the user declined. Installed by the note trees. Without
-// it an empty TreeBJ counts as done and a TreeBJ with notes as declined.
-using LibraryNotesDeletion = std::function<bool()>;
+// Mode 12's deletion of the notes of TreeBJ (NoteDeletion::DeleteLibraryNotes): asks, runs removeLibrary
+// (file work only, which may run on another thread) once nothing of the notes can be lost, and settles
+// the notes only after it; true when the library is gone, false when the user declined; a failure of
+// removeLibrary puts the tree and the files back and throws. Installed by the note trees. Without it an
+// empty TreeBJ runs removeLibrary and counts as done, and a TreeBJ with notes as declined.
+using LibraryNotesDeletion = std::function<bool(const std::function<void()>& removeLibrary)>;
 void setLibraryNotesDeletion(LibraryNotesDeletion deletion);
 
 } // namespace storage

@@ -157,6 +157,15 @@ private:
     QList<std::pair<QString, QString>> m_notes;
 };
 
+// Runs a save after which the open library's files no longer name notes, keeping its tree file and the
+// catalogue first so that a failure puts both back.
+void keepAndSave(const std::function<void()>& save, CommandFiles& files)
+{
+    files.keep(storage::libraryTreePath(openLibraryId()));
+    files.keep(storage::mainPaths().catalogueFile);
+    save();
+}
+
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
 // time (the sorted keys keep each library's notes together); their checks are made durable, the nodes
 // removed and the library saved; then the entries leave the bin and it is saved. Windows go, and markers
@@ -229,10 +238,26 @@ void NoteDeletion::CollectSelection(VirtualTree* tree, QStringList& titles, QStr
 
 bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree) { return deleteNotes(type, tree, {}); }
 
+bool NoteDeletion::DeleteLibraryNotes(const std::function<void()>& removeLibrary)
+{
+    // File work only (a large text archive takes long to delete): the window paints meanwhile.
+    return deleteNotes(1, TreeBJ(), [&] { Painting().meanwhile(removeLibrary); });
+}
+
 bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<void()>& saveAfter)
 {
+    // A library without notes still goes, with nothing to put back but its files.
+    auto nothingToDelete = [&] {
+        if (type != 1)
+            return false;
+        if (saveAfter) {
+            CommandFiles files;
+            files.allOrNone([&] { keepAndSave(saveAfter, files); });
+        }
+        return true;
+    };
     if (!tree)
-        return type == 1;
+        return nothingToDelete();
     if (tree->isEditing())
         tree->endEditNode();
     NodeStore& store = tree->store();
@@ -248,7 +273,7 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
     else
         tree->deselectHiddenNodes(); // the user deletes what the user sees
     if (store.selectedCount() == 0)
-        return type == 1;
+        return nothingToDelete();
 
     QStringList titles;
     QStringList keys;
@@ -283,11 +308,7 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
             TreeSnapshot before(store);
             removeSelectedNodes(store);
             try {
-                files.allOrNone([&] {
-                    files.keep(storage::libraryTreePath(openLibraryId()));
-                    files.keep(storage::mainPaths().catalogueFile);
-                    saveAfter();
-                });
+                files.allOrNone([&] { keepAndSave(saveAfter, files); });
             } catch (...) {
                 before.restore();
                 throw;

@@ -157,7 +157,7 @@ void installTreeHandlers(QMainWindow* main)
     }
     bindMouseUp(main, "SpeedButtonKu", &LibraryCommands::SpeedButtonKuMouseUp);
     bindContextMenu(main, component<QWidget>(main, "SpeedButtonKu"), "PopupMenuKu");
-    storage::setLibraryNotesDeletion([] { return NoteDeletion::DeleteSelectedNotes(1, TreeBJ()); });
+    storage::setLibraryNotesDeletion(&NoteDeletion::DeleteLibraryNotes);
     // What a killed run left of a deletion or an import is settled before the first merge pass reads.
     search::setFirstPassStep(&NoteChecks::settleLeftOver);
 

@@ -131,14 +131,18 @@ TEST_F(LibraryCatalogueTest, DeleteRemovesFilesAndEntryOrNothingWhenDeclined)
     ASSERT_TRUE(writeAll(text, "text"));
     const QByteArray before = readAll(paths().catalogueFile);
 
-    setLibraryNotesDeletion([] { return false; });
+    setLibraryNotesDeletion([](const std::function<void()>&) { return false; });
     EXPECT_EQ(LibraryCatalogue(12, kLib2, ""), "");
     EXPECT_TRUE(QFile::exists(tree));
     EXPECT_TRUE(QFile::exists(text));
     EXPECT_EQ(readAll(paths().catalogueFile), before);
 
     int asked = 0;
-    setLibraryNotesDeletion([&] { ++asked; return true; });
+    setLibraryNotesDeletion([&](const std::function<void()>& removeLibrary) {
+        ++asked;
+        removeLibrary();
+        return true;
+    });
     EXPECT_EQ(LibraryCatalogue(12, kLib2, ""), "YES");
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(tree));
@@ -165,7 +169,10 @@ TEST_F(LibraryCatalogueTest, DeleteRefusesAMalformedIdBeforeAsking)
 {
     LibraryCatalogue(1, kLib1, "one");
     bool asked = false;
-    setLibraryNotesDeletion([&] { asked = true; return true; });
+    setLibraryNotesDeletion([&](const std::function<void()>&) {
+        asked = true;
+        return true;
+    });
     EXPECT_THROW(LibraryCatalogue(12, "../" + kLib1, ""), InvalidIdError);
     EXPECT_FALSE(asked);
 }

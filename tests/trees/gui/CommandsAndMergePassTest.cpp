@@ -5,6 +5,7 @@
 #include "editor/NoteSaving.h"
 #include "search/MThread.h"
 #include "search/TextArchive.h"
+#include "storage/CatalogueFile.h"
 #include "storage/NoteBatch.h"
 #include "storage/StoragePaths.h"
 #include "trees/NoteChecks.h"
@@ -19,8 +20,11 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <utility>
+
+#include <sys/resource.h>
 
 using namespace qytest;
 using platform::TreeNode;
@@ -248,4 +252,76 @@ TEST_F(CommandsAndMergePassTest, TheChecksOfAKilledRunAreSettled)
     EXPECT_EQ(archived(lib), QSet<QString>{ids[0]});
     EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(ids[0])));
     EXPECT_FALSE(QFileInfo::exists(storage::noteArchivePath(ids[1])));
+}
+
+// The catalogue's save fails while the library is being deleted (every write past one byte fails, set at
+// the deletion's first painting round, after the catalogue was read): the library stays with every note,
+// page and search text, and its files are as they were.
+TEST_F(CommandsAndMergePassTest, AFailedLibraryDeletionKeepsTheLibrary)
+{
+    const QString lib = newLibrary();
+    const QStringList ids = notesWithTexts(300); // more than one painting round of checks
+    const QStringList files = {paths().catalogueFile, storage::libraryTreePath(lib), storage::textArchivePath(lib)};
+    QList<QByteArray> before;
+    for (const QString& file : files)
+        before << readAll(file);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit tiny{1, limit.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
+    answers = {{Answer::Yes}, {Answer::Yes}};
+    asked.clear();
+    bool limited = false;
+    atPaintingRounds([&] { window->act("KuDel")->trigger(); }, [&] {
+        limited = limited || ::setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+    });
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(limited);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.last().kind, storage::DialogKind::Info);
+    EXPECT_EQ(openLibrary(), lib);
+    EXPECT_EQ(libraryItems().size(), 1);
+    EXPECT_EQ(window->notes->store().totalCount(), 300);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(readAll(files[i]), before[i]) << files[i].toStdString();
+    for (const QString& id : ids)
+        ASSERT_TRUE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
+    EXPECT_EQ(checksLeft(), QStringList());
+    runPass();
+    EXPECT_EQ(archived(lib), QSet<QString>(ids.begin(), ids.end()));
+}
+
+// What a run killed while deleting a library left: before the catalogue's save the library keeps every
+// note; once the catalogue no longer holds the library its tree file and text archive go, whichever of
+// them was still there, and so do its notes' pages and texts.
+TEST_F(CommandsAndMergePassTest, TheChecksOfAKilledLibraryDeletionAreSettled)
+{
+    struct Case {
+        const char* name;
+        bool catalogued;
+        bool treeFile;
+    };
+    for (const Case c : {Case{"in the catalogue", true, true}, Case{"out of the catalogue", false, true},
+                         Case{"out of the catalogue, no tree file", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString lib = newLibrary();
+        const QStringList ids = notesWithTexts(2);
+        for (const QString& id : ids)
+            trees::NoteChecks::write(lib, id);
+        if (!c.catalogued) {
+            storage::Catalogue catalogue = *storage::CatalogueFile::load(paths().catalogueFile);
+            ASSERT_TRUE(catalogue.removeLibrary(lib));
+            storage::CatalogueFile::save(paths().catalogueFile, catalogue);
+        }
+        if (!c.treeFile)
+            ASSERT_TRUE(QFile::remove(storage::libraryTreePath(lib)));
+        trees::NoteChecks::settleLeftOver();
+        runPass();
+        EXPECT_EQ(checksLeft(), QStringList());
+        EXPECT_EQ(QFileInfo::exists(storage::libraryTreePath(lib)), c.catalogued);
+        EXPECT_EQ(archived(lib), c.catalogued ? QSet<QString>(ids.begin(), ids.end()) : QSet<QString>());
+        for (const QString& id : ids)
+            EXPECT_EQ(QFileInfo::exists(storage::noteArchivePath(id)), c.catalogued);
+    }
 }
