@@ -10,6 +10,7 @@
 #include "trees/gui/ImportCommands.h"
 #include "trees/gui/NoteOpener.h"
 
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputMethodEvent>
@@ -134,6 +135,9 @@ TEST_F(ImportTest, EveryNameTypedIntoTheDialogIsImported)
                 list->selectionModel()->select(row, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
                                                         | QItemSelectionModel::Rows);
             }
+            // A completion popup still open would take the Return for itself.
+            if (QCompleter* completer = box->completer(); completer && completer->popup())
+                completer->popup()->hide();
             QTest::keyClick(box, Qt::Key_Return);
             if (dialog->isVisible())
                 dialog->reject();
