@@ -10,7 +10,6 @@
 #include "trees/gui/ImportCommands.h"
 #include "trees/gui/NoteOpener.h"
 
-#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputMethodEvent>
@@ -109,7 +108,13 @@ TEST_F(ImportTest, EveryNameTypedIntoTheDialogIsImported)
             ASSERT_TRUE(box && list);
             for (int waited = 0; waited < 20000 && list->model()->rowCount(list->rootIndex()) < 4; waited += 50)
                 QTest::qWait(50); // the dialog reads the folder on a thread of its own
-            box->setFocus();
+            // The box keeps its typed text only while it has the focus: the list's selection rewrites it otherwise.
+            dialog->activateWindow();
+            for (int waited = 0; waited < 20000 && !box->hasFocus(); waited += 20) {
+                box->setFocus();
+                QTest::qWait(20);
+            }
+            ASSERT_TRUE(box->hasFocus());
             QString chinese; // typed through an input method, the rest key by key
             const auto commit = [&] {
                 QInputMethodEvent event;
@@ -135,10 +140,9 @@ TEST_F(ImportTest, EveryNameTypedIntoTheDialogIsImported)
                 list->selectionModel()->select(row, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
                                                         | QItemSelectionModel::Rows);
             }
-            // A completion popup still open would take the Return for itself.
-            if (QCompleter* completer = box->completer(); completer && completer->popup())
-                completer->popup()->hide();
-            QTest::keyClick(box, Qt::Key_Return);
+            // What the Open button does; a Return could go to the completion's popup instead.
+            ASSERT_EQ(box->text(), c.typed);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as the Open button runs it
             if (dialog->isVisible())
                 dialog->reject();
         });
