@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -90,12 +89,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir program;
     BenchWindow window(program.path());
-    storage::setDialogScript([](QDialog* box, const storage::DialogRequest&) {
-        if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->button(QMessageBox::Yes))
-            mb->button(QMessageBox::Yes)->click();
-        else
-            box->accept();
-    });
+    bench::answerEveryQuestionYes();
     editor::setProgramClosing(true); // no merge pass: each run starts from the same files
     std::vector<double> bin, binWait, notes, notesWait;
     for (int r = 0; r < kRuns; ++r) {

@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -93,12 +92,7 @@ void run(int notes, Figures& f)
     QTemporaryDir program;
     BenchWindow window(program.path());
     storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);
-    storage::setDialogScript([](QDialog* box, const storage::DialogRequest&) {
-        if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->button(QMessageBox::Yes))
-            mb->button(QMessageBox::Yes)->click();
-        else
-            box->accept();
-    });
+    bench::answerEveryQuestionYes();
     editor::setProgramClosing(true); // no merge pass: each run starts from the same files
     for (int r = 0; r < kRuns; ++r) {
         // The deletion through the command.

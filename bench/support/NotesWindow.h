@@ -8,6 +8,7 @@
 #include "storage/FileId.h"
 #include "storage/MainForm.h"
 #include "storage/MainPaths.h"
+#include "storage/gui/Dialogs.h"
 #include "storage/gui/LibraryCatalogue.h"
 #include "trees/NodeRecord.h"
 
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace bench {
 
@@ -69,5 +72,16 @@ struct NotesWindow {
     QAction* kuOP;
     QString library;
 };
+
+// Every question a command asks is answered yes, every other box accepted, until the script is reset.
+inline void answerEveryQuestionYes()
+{
+    storage::setDialogScript([](QDialog* box, const storage::DialogRequest&) {
+        if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->button(QMessageBox::Yes))
+            mb->button(QMessageBox::Yes)->click();
+        else
+            box->accept();
+    });
+}
 
 } // namespace bench
