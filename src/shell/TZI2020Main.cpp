@@ -42,6 +42,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -137,6 +138,13 @@ void TZI2020Main::createCodeComponents()
     FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
     OP1 = new QFileDialog(this);
     OP1->setObjectName(QStringLiteral("OP1"));
+
+    // The note windows' browsers draw through the graphics card. A window shown without such a child is
+    // made anew on the display when the first one comes in, and a click in that moment is lost; with
+    // this hidden one the window is made for them from the start.
+    auto* browserSurface = new QQuickWidget(this);
+    browserSurface->setObjectName(QStringLiteral("BrowserSurface"));
+    browserSurface->hide();
 }
 
 void TZI2020Main::bindForm()
