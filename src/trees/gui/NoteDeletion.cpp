@@ -63,6 +63,11 @@ public:
     {
         if (++m_notes % kNotesPerPaint != 0 && m_since.elapsed() < kPaintIntervalMs)
             return;
+        paint();
+    }
+    // A round between two steps that each take long on a busy machine.
+    void paint()
+    {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_since.restart();
     }
@@ -133,23 +138,28 @@ public:
         if (written && !painting.meanwhile([&] { return sync.sync(&error); }))
             throw storage::FileError(error);
     }
-    // Once nothing names the notes any more: each window closes without a question (so that no later save
-    // of it lands over the marker), then the note's check becomes its marker and its page goes.
+    // Once nothing names the notes any more: every window closes without a question (so that no later
+    // save of it lands over a marker), then each note's check becomes its marker and its page goes. The
+    // files are settled on a thread of their own, so that a slow disk does not hold the window.
     void settle(Painting& painting) const
     {
-        for (const auto& [libraryId, noteId] : m_notes) {
-            NoteWindowOp(1, noteId, QString());
-            if (storage::isFileId(noteId) && storage::isFileId(libraryId)) {
-                try {
-                    NoteChecks::settleDeleted(libraryId, noteId);
-                } catch (const storage::StorageError&) {
-                    // The check stays: the next run's first merge pass settles it.
-                }
-            } else if (storage::isFileId(noteId)) {
-                storage::DeleteFileForced(storage::noteArchivePath(noteId));
-            }
+        for (const auto& note : m_notes) {
+            NoteWindowOp(1, note.second, QString());
             painting.now();
         }
+        painting.meanwhile([this] {
+            for (const auto& [libraryId, noteId] : m_notes) {
+                if (storage::isFileId(noteId) && storage::isFileId(libraryId)) {
+                    try {
+                        NoteChecks::settleDeleted(libraryId, noteId);
+                    } catch (const storage::StorageError&) {
+                        // The check stays: the next run's first merge pass settles it.
+                    }
+                } else if (storage::isFileId(noteId)) {
+                    storage::DeleteFileForced(storage::noteArchivePath(noteId));
+                }
+            }
+        });
     }
     qsizetype size() const { return m_notes.size(); }
 
@@ -306,7 +316,9 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
             // The library's file and catalogue no longer name the notes only once their checks are
             // durable; when that save fails, the tree and the files are put back and the checks go.
             TreeSnapshot before(store);
+            painting.paint();
             removeSelectedNodes(store);
+            painting.paint();
             try {
                 files.allOrNone([&] { keepAndSave(saveAfter, files); });
             } catch (...) {
