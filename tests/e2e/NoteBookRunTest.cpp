@@ -1,5 +1,6 @@
 // Whole-program runs of the built note-book: its launch code, its single instance, its first start and
 // its end through the normal close path.
+#include "support/ProcessStat.h"
 #include "support/ProgramFolder.h"
 #include "support/ProgramRun.h"
 
@@ -53,12 +54,9 @@ QStringList filesUnder(const QString& folder)
 // CPU time a process has used so far, in clock ticks (-1 when it cannot be read).
 qint64 cpuTicksOf(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+    const std::optional<qytest::ProcessStat> stat = qytest::processStat(pid);
+    return stat && stat->fields.size() > 12 ? stat->fields.at(11).toLongLong() + stat->fields.at(12).toLongLong()
+                                            : -1;
 }
 
 // Waits until a process has used (almost) no CPU for a second: on a busy machine the work that follows
@@ -88,12 +86,8 @@ QString settingOf(const QString& programDir, const char* key)
 // Whether a process still runs (a zombie left for a reaper counts as ended).
 bool processRuns(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const int end = line.lastIndexOf(')');
-    return end > 0 && line.size() > end + 2 && line.at(end + 2) != 'Z';
+    const std::optional<qytest::ProcessStat> stat = qytest::processStat(pid);
+    return stat && !stat->fields.isEmpty() && stat->fields.at(0) != "Z";
 }
 
 // The environment of a start by hand: no variable that turns the engine's sandbox off.

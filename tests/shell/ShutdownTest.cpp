@@ -24,12 +24,21 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <new>
 
 namespace {
 
 using namespace std::chrono_literals;
 using shtest::ShellFixture;
+
+// The desktop session's end as the session manager starts it. The handler takes no notice of the manager,
+// which a program cannot make itself: the signal gets storage of the right size.
+void endTheSession()
+{
+    alignas(QSessionManager) unsigned char manager[sizeof(QSessionManager)] = {};
+    emit qApp->commitDataRequest(*std::launder(reinterpret_cast<QSessionManager*>(manager)));
+}
 
 class Closing : public ShellFixture {
 protected:
@@ -39,6 +48,25 @@ protected:
         shell::Shutdown::setQuestionLimit(questionLimit);
         ShellFixture::TearDown();
     }
+    // A close asked while a note window is being opened happens only once the window stands, and then
+    // remembers the open note.
+    void expectTheCloseWaitsForAWindowBeingOpened(const std::function<void()>& askToClose)
+    {
+        open();
+        window->showCentred();
+        openNote("first", "100000000000000001", "<HTML><BODY>first</BODY></HTML>");
+        QSignalSpy closed(&window->shutdown(), &shell::Shutdown::closed);
+        {
+            const editor::NoteWindowOpening opening;
+            askToClose();
+            idle(200);
+            EXPECT_EQ(closed.count(), 0);
+            EXPECT_TRUE(window->isVisible());
+        }
+        ASSERT_TRUE(closed.count() == 1 || closed.wait(2000));
+        EXPECT_EQ(setting("SET", "L1"), "111111111111111111[!|3~100000000000000001");
+    }
+
     const std::chrono::milliseconds settleLimit = shell::Shutdown::settleLimit();
     const std::chrono::milliseconds questionLimit = shell::Shutdown::questionLimit();
 };
@@ -64,13 +92,6 @@ private:
     qint64 m_pid;
 };
 
-// The desktop session's end as the session manager starts it. The handler takes no notice of the manager,
-// which a program cannot make itself: the signal gets storage of the right size.
-void endTheSession()
-{
-    alignas(QSessionManager) unsigned char manager[sizeof(QSessionManager)] = {};
-    emit qApp->commitDataRequest(*std::launder(reinterpret_cast<QSessionManager*>(manager)));
-}
 
 TEST_F(Closing, ModifiedNotesAreSavedSilentlyAndTheFirstIsRemembered)
 {
@@ -118,37 +139,13 @@ TEST_F(Closing, EveryCloseRequestTakesTheSamePath)
 // window, whose empty id would be remembered as the note to reopen.
 TEST_F(Closing, ACloseFromOutsideWaitsForANoteWindowBeingOpened)
 {
-    open();
-    window->showCentred();
-    openNote("first", "100000000000000001", "<HTML><BODY>first</BODY></HTML>");
-    QSignalSpy closed(&window->shutdown(), &shell::Shutdown::closed);
-    {
-        const editor::NoteWindowOpening opening;
-        shell::Shutdown::closeWhenSettled(window.get());
-        idle(200);
-        EXPECT_EQ(closed.count(), 0);
-        EXPECT_TRUE(window->isVisible());
-    }
-    ASSERT_TRUE(closed.count() == 1 || closed.wait(2000));
-    EXPECT_EQ(setting("SET", "L1"), "111111111111111111[!|3~100000000000000001");
+    expectTheCloseWaitsForAWindowBeingOpened([this] { shell::Shutdown::closeWhenSettled(window.get()); });
 }
 
 // The end of the desktop session takes the same path.
 TEST_F(Closing, TheSessionsEndWaitsForANoteWindowBeingOpened)
 {
-    open();
-    window->showCentred();
-    openNote("first", "100000000000000001", "<HTML><BODY>first</BODY></HTML>");
-    QSignalSpy closed(&window->shutdown(), &shell::Shutdown::closed);
-    {
-        const editor::NoteWindowOpening opening;
-        endTheSession();
-        idle(200);
-        EXPECT_EQ(closed.count(), 0);
-        EXPECT_TRUE(window->isVisible());
-    }
-    ASSERT_TRUE(closed.count() == 1 || closed.wait(2000));
-    EXPECT_EQ(setting("SET", "L1"), "111111111111111111[!|3~100000000000000001");
+    expectTheCloseWaitsForAWindowBeingOpened(&endTheSession);
 }
 
 // A note window whose page never finishes loading (its renderer stopped) holds a close from outside only

@@ -1,4 +1,5 @@
 // The built note-book on an X display of its own: the windows as the display sees them.
+#include "support/ProcessStat.h"
 #include "support/ProgramFolder.h"
 #include "support/ProgramRun.h"
 
@@ -7,7 +8,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -56,13 +56,10 @@ QList<DisplayWindow> titledWindows(const QString& display)
 bool engineProcessUnder(qint64 pid)
 {
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString line = QString::fromLatin1(stat.readAll());
-        const int close = line.lastIndexOf(')');
-        const QStringList rest = line.mid(close + 2).split(' ');
-        if (line.contains("(QtWebEngineProc") && rest.size() > 1 && rest[1].toLongLong() == pid)
+        const std::optional<qytest::ProcessStat> stat = entry.toLongLong() ? qytest::processStat(entry.toLongLong())
+                                                                           : std::nullopt;
+        if (stat && stat->name.startsWith("QtWebEngineProc") && stat->fields.size() > 1
+            && stat->fields.at(1).toLongLong() == pid)
             return true;
     }
     return false;

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include <sys/stat.h>
 
 using platform::PackageCompression;
@@ -20,6 +23,8 @@ using qytest::packageFile;
 namespace {
 
 const QByteArray kPassword = "test-archive-password";
+// A member's salt and password check, ahead of its data (AES-256).
+constexpr qint64 kSaltAndVerifier = 16 + 2;
 
 int modeOf(const QString& path)
 {
@@ -59,6 +64,24 @@ public:
     UpdatePackage open() const
     {
         return UpdatePackage::open(pkg, qytest::testPublisherKey().publicPem, kPassword);
+    }
+    // The package good with byte at changed and signed again: opening it must refuse a damaged member.
+    // The refusal's message, or nothing when it opened or was refused otherwise.
+    std::optional<QString> damagedMemberWithByteChanged(const QByteArray& good, qint64 at) const
+    {
+        QByteArray bad = good;
+        bad[at] = char(bad[at] ^ 0x01);
+        qytest::writeAll(pkg, bad);
+        qytest::resign(pkg);
+        try {
+            open();
+            ADD_FAILURE() << "byte " << at << " changed, yet the package opened";
+        } catch (const PackageError& e) {
+            EXPECT_EQ(int(e.kind()), int(PackageError::Kind::DamagedMember)) << e.message().toStdString();
+            if (e.kind() == PackageError::Kind::DamagedMember)
+                return e.message();
+        }
+        return std::nullopt;
     }
     void install() const
     {
@@ -406,7 +429,6 @@ TEST_F(PackageTest, EveryMemberIsAuthenticated)
         {"19 bytes bzip2", "nineteen bytes long", PackageCompression::Bzip2},
         {"5000 bytes deflated", QByteArray(5000, 'd'), PackageCompression::Deflate},
     };
-    constexpr qint64 kSaltAndVerifier = 16 + 2; // AES-256
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("a.txt", c.content)}, kPassword, c.compression, {}));
@@ -415,17 +437,9 @@ TEST_F(PackageTest, EveryMemberIsAuthenticated)
         ASSERT_GT(start, 0);
         int refused = 0;
         for (qint64 at = start + kSaltAndVerifier; at < start + length; ++at) {
-            QByteArray bad = good;
-            bad[at] = char(bad[at] ^ 0x01);
-            qytest::writeAll(pkg, bad);
-            qytest::resign(pkg);
-            try {
-                open();
-                ADD_FAILURE() << "byte " << (at - start) << " of " << length << " changed, yet the package opened";
-            } catch (const PackageError& e) {
-                EXPECT_EQ(int(e.kind()), int(PackageError::Kind::DamagedMember)) << e.message().toStdString();
+            SCOPED_TRACE("byte " + std::to_string(at - start) + " of " + std::to_string(length));
+            if (damagedMemberWithByteChanged(good, at))
                 ++refused;
-            }
         }
         EXPECT_EQ(refused, length - kSaltAndVerifier);
         qytest::writeAll(pkg, good);
@@ -444,18 +458,11 @@ TEST_F(PackageTest, ChangedSaltOrPasswordCheckIsADamagedMember)
     for (const char* member : {"a.txt", "b.txt"}) {
         const auto [start, length] = qytest::memberDataSpan(good, member);
         ASSERT_GT(start, 0);
-        for (qint64 at = start; at < start + 16 + 2; ++at) {
+        for (qint64 at = start; at < start + kSaltAndVerifier; ++at) {
             SCOPED_TRACE(QString("%1, byte %2").arg(member).arg(at - start).toStdString());
-            QByteArray bad = good;
-            bad[at] = char(bad[at] ^ 0x01);
-            qytest::writeAll(pkg, bad);
-            qytest::resign(pkg);
-            try {
-                open();
-                ADD_FAILURE() << "opened";
-            } catch (const PackageError& e) {
-                EXPECT_EQ(int(e.kind()), int(PackageError::Kind::DamagedMember)) << e.message().toStdString();
-                EXPECT_TRUE(e.message().contains(QString::fromUtf8(member))) << e.message().toStdString();
+            const std::optional<QString> message = damagedMemberWithByteChanged(good, at);
+            if (message) {
+                EXPECT_TRUE(message->contains(QString::fromUtf8(member))) << message->toStdString();
             }
         }
     }
