@@ -4,6 +4,7 @@
 #include "platform/core/FileHelpers.h"
 #include "platform/core/ScrambledFile.h"
 #include "search/ArchiveGeneration.h"
+#include "search/DeflatePiece.h"
 #include "search/PendingFile.h"
 #include "search/StoredText.h"
 #include "search/StoredTextArchive.h"
@@ -110,32 +111,48 @@ void MergePass::runPass(Report& report)
             group.reset();
             return;
         }
+        // Written once; again in whole new pieces when a piece kept as read turns out to cut a block, or
+        // salvaged when one does not hold what its table says.
         QString error;
-        std::optional<StoredTextArchive> merged;
-        try {
-            merged = group->merge->stored(m_stop);
-        } catch (const DamagedBundle&) {
-            if (!group->damagedZip.isEmpty())
-                throw;
-            group->salvage();
-            merged = group->merge->stored(m_stop);
-        }
-        if (!merged) {
-            report.stopped = true;
-            group.reset();
-            return;
-        }
-        if (!group->damagedZip.isEmpty()) {
-            const QString aside = damagedArchiveName(group->archivePath);
-            if (aside.isEmpty())
-                error = QStringLiteral("No name is free beside \"%1\" to keep it.").arg(group->archivePath);
-            if (aside.isEmpty() || !platform::writeFileAtomic(aside, platform::scramble(group->damagedZip), &error)) {
-                report.problems.append(QStringLiteral("Library %1: %2").arg(group->libraryId, error));
+        bool anew = false;
+        bool asideKept = false;
+        for (;;) {
+            std::optional<StoredTextArchive> merged;
+            try {
+                merged = group->merge->stored(m_stop, anew);
+            } catch (const DamagedBundle&) {
+                if (!group->damagedZip.isEmpty())
+                    throw;
+                group->salvage();
+                merged = group->merge->stored(m_stop);
+            }
+            if (!merged) {
+                report.stopped = true;
                 group.reset();
                 return;
             }
-        }
-        if (!merged->save(group->archivePath, &error)) {
+            if (!group->damagedZip.isEmpty() && !asideKept) {
+                const QString aside = damagedArchiveName(group->archivePath);
+                if (aside.isEmpty())
+                    error = QStringLiteral("No name is free beside \"%1\" to keep it.").arg(group->archivePath);
+                if (aside.isEmpty() || !platform::writeFileAtomic(aside, platform::scramble(group->damagedZip), &error)) {
+                    report.problems.append(QStringLiteral("Library %1: %2").arg(group->libraryId, error));
+                    group.reset();
+                    return;
+                }
+                asideKept = true;
+            }
+            if (merged->save(group->archivePath, &error))
+                break;
+            const PieceCheck kept = merged->keptPiecesCheck();
+            if (kept == PieceCheck::CutBlock) {
+                anew = true;
+                continue;
+            }
+            if (kept == PieceCheck::Damaged && group->damagedZip.isEmpty()) {
+                group->salvage();
+                continue;
+            }
             report.problems.append(QStringLiteral("Library %1: %2").arg(group->libraryId, error));
             group.reset();
             return;

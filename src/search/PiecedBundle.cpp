@@ -143,6 +143,21 @@ std::vector<PieceCheck> PiecedBundle::check(const std::vector<bool>& which, int 
     return checks;
 }
 
+std::shared_future<PieceCheck> PiecedBundle::checkLater(const std::vector<bool>& which) const
+{
+    PiecedBundle asked;
+    for (size_t i = 0; i < pieces.size() && i < which.size(); ++i)
+        if (which[i])
+            asked.pieces.push_back(pieces[i]);
+    return std::async(std::launch::async, [asked = std::move(asked)] {
+        PieceCheck worst = PieceCheck::Sound;
+        for (PieceCheck c : asked.check(std::vector<bool>(asked.pieces.size(), true)))
+            if (c == PieceCheck::Damaged || (c == PieceCheck::CutBlock && worst == PieceCheck::Sound))
+                worst = c;
+        return worst;
+    }).share();
+}
+
 std::optional<QByteArray> PiecedBundle::inflateAll(int threads) const
 {
     QByteArray all(qsizetype(size()), Qt::Uninitialized);

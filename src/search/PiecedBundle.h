@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     // Each piece asked for checked on its own (checkPiece), on up to `threads` threads (0: one per core);
     // the others count as Sound.
     std::vector<PieceCheck> check(const std::vector<bool>& which, int threads = 0) const;
+    // The same check begun on threads of its own, for work to go on meanwhile: the future gives the worst
+    // finding (Damaged, then CutBlock, then Sound). It holds the pieces it checks.
+    std::shared_future<PieceCheck> checkLater(const std::vector<bool>& which) const;
     // All texts, the pieces inflated on up to `threads` threads (0: one per core); nullopt when a piece
     // does not inflate to what the table says.
     std::optional<QByteArray> inflateAll(int threads = 0) const;

@@ -121,6 +121,11 @@ StoredTextArchive::LoadResult StoredTextArchive::fromZip(QByteArray zipBytes, QB
     return result;
 }
 
+PieceCheck StoredTextArchive::keptPiecesCheck() const
+{
+    return keptPieces.valid() ? keptPieces.get() : PieceCheck::Sound;
+}
+
 QList<platform::ZipWriteEntry> StoredTextArchive::zipEntries() const
 {
     platform::ZipWriteEntry index{kIndexEntry, indexText(indexLines).toUtf8(), std::nullopt, kLevel, {}};
@@ -141,11 +146,18 @@ bool StoredTextArchive::save(const QString& path, QString* error) const
             *error = QStringLiteral("Cannot delete \"%1\".").arg(path);
         return false;
     }
-    // Put together, scrambled and written in one go: the archive is never held whole.
+    // Put together, scrambled and written in one go: the archive is never held whole. The kept pieces'
+    // check goes on while it is written and synced.
     const QList<platform::ZipWriteEntry> entries = zipEntries();
+    const platform::ReplaceGate keptSound = [this](QString* why) {
+        if (keptPiecesCheck() == PieceCheck::Sound)
+            return true;
+        *why = QStringLiteral("A piece of the text bundle read does not stand on its own.");
+        return false;
+    };
     if (!platform::writeScrambledFileStreamed(
             path, [&](const platform::PutBytes& put, QString* why) { return platform::writeZipEntriesTo(entries, put, why); },
-            error))
+            error, keptSound))
         return false;
     const QByteArray& pieceTable = entries.last().extra.data;
     if (piecesSound && !pieceTable.isEmpty())

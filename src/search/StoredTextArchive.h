@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace search {
@@ -26,6 +27,12 @@ public:
     // Every piece was built here or checked to stand on its own: save remembers the file so written, and
     // a later load of it unchanged says so (WrittenArchives.h).
     bool piecesSound = false;
+    // The check of the pieces taken unchanged from the archive read, when it is still running
+    // (TextMerge::stored). save waits for it before the new file replaces the old one, and replaces
+    // nothing unless every one of those pieces is Sound.
+    std::shared_future<PieceCheck> keptPieces;
+    // What that check found (Sound when there is none); waits for it.
+    PieceCheck keptPiecesCheck() const;
 
     // All texts deflated anew, in pieces that end at the texts' ends when the index keeps the archive's
     // invariants. nullopt when stopped.
@@ -37,7 +44,8 @@ public:
 
     QByteArray toZip(QString* error = nullptr) const;
     // As TextArchive::save: written whole and atomically, or the file deleted when the index is empty.
-    // The archive is put together, scrambled and written part by part.
+    // The archive is put together, scrambled and written part by part; false, with nothing replaced, when
+    // a kept piece does not stand on its own (keptPiecesCheck).
     bool save(const QString& path, QString* error = nullptr) const;
 
 private:

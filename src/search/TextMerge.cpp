@@ -231,11 +231,12 @@ TextArchive TextMerge::result() const
     return out;
 }
 
-std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) const
+std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop, bool anew) const
 {
     if (!m_entryMode)
         return StoredTextArchive::fromTexts(m_archive, std::move(stop));
     std::optional<PiecedBundle> bundle;
+    std::shared_future<PieceCheck> keptCheck;
     if (!m_pieceMode) {
         PieceBuilder builder(StoredTextArchive::kLevel, std::move(stop));
         for (const Entry& e : m_entries)
@@ -255,20 +256,18 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) c
         // Texts added at the end fill up a last piece that is short, rather than start one of their own.
         if (added && !pieces.empty() && pieces.back().size < PiecedBundle::kPieceBytes)
             dirty.back() = true;
-        // Every piece to be kept is checked first, on several threads, unless all are known to be sound;
-        // the pieces rewritten are checked as they are inflated.
-        std::vector<bool> kept(dirty.size());
-        for (size_t i = 0; i < dirty.size(); ++i)
-            kept[i] = !dirty[i] && !m_piecesSound;
-        bool whole = false;
-        for (PieceCheck c : m_pieces.check(kept)) {
-            if (c == PieceCheck::Damaged)
-                throw DamagedBundle("a piece of the text bundle does not inflate");
-            whole = whole || c == PieceCheck::CutBlock;
-        }
-        if (whole)
+        if (anew)
             dirty.assign(dirty.size(), true);
         bundle = rebuilt(dirty, stop);
+        // The pieces rewritten were checked as they were inflated. Every piece kept is checked on threads
+        // of its own while the archive is written and synced, unless all are known to be sound: the new
+        // pieces are made first, at full speed, and the write leaves the cores free.
+        if (bundle && !anew && !m_piecesSound) {
+            std::vector<bool> kept(dirty.size());
+            for (size_t i = 0; i < dirty.size(); ++i)
+                kept[i] = !dirty[i];
+            keptCheck = m_pieces.checkLater(kept);
+        }
     }
     if (!bundle)
         return std::nullopt;
@@ -276,6 +275,7 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop) c
     out.indexLines = mergedLines();
     out.bundle = std::move(*bundle);
     out.piecesSound = true;
+    out.keptPieces = std::move(keptCheck);
     return out;
 }
 

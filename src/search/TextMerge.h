@@ -17,7 +17,8 @@
 // Merged over a bundle in deflated pieces (StoredTextArchive), only the pieces that hold a changed text
 // are inflated and deflated again; every other piece is written as it was read, once it has been checked
 // to stand on its own (checkPiece), unless the pieces are known to be sound (a file as this process wrote
-// it). When one does not (its texts are right but its data cuts a block), the archive is written whole anew.
+// it). When one does not (its texts are right but its data cuts a block), the archive is written whole anew;
+// when a piece does not hold what its table says, the archive is damaged.
 #include "search/PiecedBundle.h"
 #include "search/StoredTextArchive.h"
 #include "search/TextArchive.h"
@@ -50,8 +51,11 @@ public:
     // The archive merged, with its texts.
     TextArchive result() const;
     // The archive merged, ready to be written; nullopt when `stop` said so while texts were compressed.
-    // Throws DamagedBundle when a piece read does not inflate to its size and CRC.
-    std::optional<StoredTextArchive> stored(std::function<bool()> stop = {}) const;
+    // The pieces kept as they were read are checked while the archive is put together and written
+    // (StoredTextArchive::keptPieces): its save replaces no file unless every one of them is Sound. After
+    // a kept piece was found to cut a block, `anew` has every piece deflated again. Throws DamagedBundle
+    // when a piece rewritten does not inflate to its size and CRC.
+    std::optional<StoredTextArchive> stored(std::function<bool()> stop = {}, bool anew = false) const;
 
     // Whether the archive was taken as entries (it keeps the invariants).
     bool usesEntries() const { return m_entryMode; }

@@ -102,11 +102,12 @@ WriteBody bytesBody(const QByteArray& bytes)
     return [&bytes](int fd, QString&) { return writeAll(fd, bytes.constData(), bytes.size()); };
 }
 
-// Writes (through body), syncs and closes fd (the temporary file temp), renames it over path and syncs
-// the folder. The temporary file is removed on every failure before the rename; when only the folder
-// sync fails, the old file is put back (a new one removed), so that a reported failure changes nothing.
+// Writes (through body), syncs and closes fd (the temporary file temp), asks the gate, renames it over
+// path and syncs the folder. The temporary file is removed on every failure before the rename; when only
+// the folder sync fails, the old file is put back (a new one removed), so that a reported failure
+// changes nothing.
 bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBody& body, QString* error,
-                 Durability durability)
+                 Durability durability, const ReplaceGate& gate = {})
 {
     const QByteArray nativeTemp = QFile::encodeName(temp);
     const QByteArray nativePath = QFile::encodeName(path);
@@ -136,6 +137,12 @@ bool finishWrite(int fd, const QString& temp, const QString& path, const WriteBo
         return fail(FileAction::Write, errno, true);
     if (!closeChecked(fd))
         return fail(FileAction::Write, errno, false);
+    if (gate && !gate(&reason)) {
+        ::unlink(nativeTemp.constData());
+        if (error)
+            *error = reason.isEmpty() ? fileErrorText(FileAction::Replace, path, QStringLiteral("写入被放弃")) : reason;
+        return false;
+    }
     const bool synced = durability == Durability::Synced;
     // A second name for the old file: a save whose folder sync fails after the rename puts it back.
     const QByteArray backup = synced && replacing ? QFile::encodeName(linkSecondName(path)) : QByteArray();
@@ -174,14 +181,15 @@ QString followLinks(const QString& path)
     return target;
 }
 
-bool writeFileAtomicWith(const QString& link, const WriteBody& body, QString* error, Durability durability)
+bool writeFileAtomicWith(const QString& link, const WriteBody& body, QString* error, Durability durability,
+                         const ReplaceGate& gate = {})
 {
     const QString path = followLinks(link);
     for (int attempt = 0;; ++attempt) {
         const QString temp = randomTempPath(path);
         const int fd = openTemp(QFile::encodeName(temp), true);
         if (fd >= 0)
-            return finishWrite(fd, temp, path, body, error, durability);
+            return finishWrite(fd, temp, path, body, error, durability, gate);
         if (errno != EEXIST || attempt == 100) {
             setError(error, FileAction::Create, path, errno);
             return false;
@@ -211,7 +219,7 @@ bool writeFileAtomic(const QString& link, const QByteArray& bytes, QString* erro
 }
 
 bool writeFileAtomicStreamed(const QString& path, const std::function<bool(const PutBytes& put, QString* why)>& produce,
-                             QString* error, Durability durability)
+                             QString* error, Durability durability, const ReplaceGate& beforeReplace)
 {
     const WriteBody body = [&produce, &path](int fd, QString& reason) {
         qint64 at = 0;
@@ -237,7 +245,7 @@ bool writeFileAtomicStreamed(const QString& path, const std::function<bool(const
             reason = why.isEmpty() ? fileErrorText(FileAction::Write, path, QStringLiteral("内容未能生成")) : why;
         return false;
     };
-    return writeFileAtomicWith(path, body, error, durability);
+    return writeFileAtomicWith(path, body, error, durability, beforeReplace);
 }
 
 bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByteArray& bytes, QString* error,

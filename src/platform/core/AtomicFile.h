@@ -28,10 +28,14 @@ bool writeFileAtomicVia(const QString& path, const QString& tempPath, const QByt
 
 // The same for bytes that are made as they are written: `produce` puts them through `put(offset, bytes)`
 // (mostly one part after the other; a part put again replaces what stood there) and gives false, with its
-// reason, to abandon the write. Nothing but the new file is touched until it is whole.
+// reason, to abandon the write. Nothing but the new file is touched until it is whole. `beforeReplace`,
+// when given, is asked once the new file is written, synced and closed, right before it replaces the old
+// one: false, with its reason, abandons the write there (work the write waits for runs meanwhile).
 using PutBytes = std::function<bool(qint64 offset, QByteArrayView bytes)>;
+using ReplaceGate = std::function<bool(QString* why)>;
 bool writeFileAtomicStreamed(const QString& path, const std::function<bool(const PutBytes& put, QString* why)>& produce,
-                             QString* error = nullptr, Durability durability = Durability::Synced);
+                             QString* error = nullptr, Durability durability = Durability::Synced,
+                             const ReplaceGate& beforeReplace = {});
 
 // Makes files written with Durability::Deferred durable: each file's data, then their folders.
 bool syncFiles(const QStringList& paths, QString* error = nullptr);

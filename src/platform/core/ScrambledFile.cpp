@@ -94,7 +94,8 @@ bool writeScrambledFile(const QString& path, const QByteArray& plain, QString* e
 }
 
 bool writeScrambledFileStreamed(const QString& path,
-                                const std::function<bool(const PutBytes& put, QString* why)>& produce, QString* error)
+                                const std::function<bool(const PutBytes& put, QString* why)>& produce, QString* error,
+                                const ReplaceGate& beforeReplace)
 {
     return writeFileAtomicStreamed(
         path,
@@ -103,7 +104,7 @@ bool writeScrambledFileStreamed(const QString& path,
             const PutBytes put = [&buffer](qint64 offset, QByteArrayView bytes) { return buffer.put(offset, bytes); };
             return produce(put, why) && buffer.flush();
         },
-        error);
+        error, Durability::Synced, beforeReplace);
 }
 
 } // namespace platform

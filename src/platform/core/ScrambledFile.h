@@ -19,9 +19,10 @@ FileReadStatus readScrambledFile(const QString& path, QByteArray& out, QString* 
 // Scrambles and writes a whole file atomically.
 bool writeScrambledFile(const QString& path, const QByteArray& plain, QString* error = nullptr);
 // The same for plain bytes that `produce` puts part by part (as writeFileAtomicStreamed takes them): each
-// part is scrambled on its way through a small buffer, so the file is never held whole.
+// part is scrambled on its way through a small buffer, so the file is never held whole. beforeReplace as
+// writeFileAtomicStreamed asks it.
 bool writeScrambledFileStreamed(const QString& path,
                                 const std::function<bool(const PutBytes& put, QString* why)>& produce,
-                                QString* error = nullptr);
+                                QString* error = nullptr, const ReplaceGate& beforeReplace = {});
 
 } // namespace platform

@@ -83,6 +83,36 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFile)
     EXPECT_EQ(entries(dir.path()), QStringList({QStringLiteral("SetWindows.SEK")}));
 }
 
+// The gate is asked once the new file stands whole under its temporary name; a refusal replaces nothing
+// and removes it.
+TEST(AtomicFile, TheGateBeforeTheReplaceSeesTheNewFileWholeAndCanAbandonIt)
+{
+    for (const bool open : {true, false}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("100000000000000001.BUU"));
+        ASSERT_TRUE(writeFileAtomic(path, QByteArray("old")));
+        const QByteArray made = QByteArray(300 * 1024, 'n') + "end";
+        QByteArray seen;
+        const ReplaceGate gate = [&](QString* why) {
+            for (const QString& name : entries(dir.path()))
+                if (isAtomicTempName(name))
+                    seen = readRaw(dir.filePath(name));
+            if (!open)
+                *why = QStringLiteral("not yet");
+            return open;
+        };
+        QString error;
+        const bool written = writeFileAtomicStreamed(
+            path, [&](const PutBytes& put, QString*) { return put(0, made); }, &error, Durability::Synced, gate);
+        EXPECT_EQ(written, open);
+        EXPECT_EQ(seen, made);
+        EXPECT_EQ(readRaw(path), open ? made : QByteArray("old"));
+        EXPECT_EQ(error, open ? QString() : QStringLiteral("not yet"));
+        EXPECT_EQ(entries(dir.path()), QStringList({QStringLiteral("100000000000000001.BUU")}));
+    }
+}
+
 TEST(AtomicFile, UnwritablePlacesAreReportedAndLeftAlone)
 {
     QTemporaryDir dir;
