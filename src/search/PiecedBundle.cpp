@@ -145,13 +145,9 @@ std::vector<PieceCheck> PiecedBundle::check(const std::vector<bool>& which, int 
 
 std::shared_future<PieceCheck> PiecedBundle::checkLater(const std::vector<bool>& which) const
 {
-    PiecedBundle asked;
-    for (size_t i = 0; i < pieces.size() && i < which.size(); ++i)
-        if (which[i])
-            asked.pieces.push_back(pieces[i]);
-    return std::async(std::launch::async, [asked = std::move(asked)] {
+    return std::async(std::launch::async, [bundle = *this, which] {
         PieceCheck worst = PieceCheck::Sound;
-        for (PieceCheck c : asked.check(std::vector<bool>(asked.pieces.size(), true)))
+        for (PieceCheck c : bundle.check(which))
             if (c == PieceCheck::Damaged || (c == PieceCheck::CutBlock && worst == PieceCheck::Sound))
                 worst = c;
         return worst;
