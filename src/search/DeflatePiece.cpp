@@ -1,10 +1,12 @@
 #include "search/DeflatePiece.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace search {
 
@@ -30,6 +32,57 @@ QByteArray makeFinalBlock()
     return block;
 }
 
+// libdeflate inflates a whole buffer about twice as fast as zlib but says nothing of where its blocks end.
+// Followed by an empty stored final block, a piece inflates whole with every byte taken exactly when it
+// ends byte-aligned at a block's end: so sound pieces are found here, and zlib judges all others.
+constexpr char kStoredFinalBlock[] = {0x01, 0x00, 0x00, char(0xFF), char(0xFF)};
+// Larger pieces (a single text of many megabytes) go through zlib's small buffer instead.
+constexpr qint64 kWholeBufferLimit = 16 * 1024 * 1024;
+
+class WholeInflater {
+public:
+    WholeInflater() : m_decompressor(libdeflate_alloc_decompressor())
+    {
+        if (!m_decompressor)
+            throw std::runtime_error("libdeflate: cannot start a decompressor");
+    }
+    ~WholeInflater() { libdeflate_free_decompressor(m_decompressor); }
+    WholeInflater(const WholeInflater&) = delete;
+    WholeInflater& operator=(const WholeInflater&) = delete;
+
+    static WholeInflater& forThisThread()
+    {
+        thread_local WholeInflater inflater;
+        return inflater;
+    }
+
+    // Whether the piece is Sound, inflated into out (or a buffer of this thread's when out is null).
+    bool sound(const DeflatePiece& piece, char* out)
+    {
+        if (piece.size <= 0 || piece.length > kWholeBufferLimit || (!out && piece.size > kWholeBufferLimit)
+            || !endsAtFlush(piece.deflated()))
+            return false;
+        const char* data = piece.deflated().data();
+        m_input.assign(data, data + piece.length);
+        m_input.insert(m_input.end(), std::begin(kStoredFinalBlock), std::end(kStoredFinalBlock));
+        if (!out) {
+            m_output.resize(size_t(piece.size));
+            out = m_output.data();
+        }
+        size_t taken = 0;
+        size_t made = 0;
+        const libdeflate_result rc = libdeflate_deflate_decompress_ex(
+            m_decompressor, m_input.data(), m_input.size(), out, size_t(piece.size), &taken, &made);
+        return rc == LIBDEFLATE_SUCCESS && taken == m_input.size() && made == size_t(piece.size)
+            && crcOf(QByteArrayView(out, qsizetype(piece.size))) == piece.crc;
+    }
+
+private:
+    libdeflate_decompressor* m_decompressor;
+    std::vector<char> m_input;
+    std::vector<char> m_output;
+};
+
 } // namespace
 
 PieceDeflater::PieceDeflater(int level) : m_stream(new z_stream{})
@@ -52,12 +105,12 @@ void PieceDeflater::add(QByteArrayView bytes)
         if (deflateReset(m_stream) != Z_OK)
             throw std::runtime_error("zlib: cannot reset a deflate stream");
         m_piece = DeflatePiece();
-        m_piece.crc = quint32(crc32_z(0, nullptr, 0));
+        m_piece.crc = 0;
         m_started = true;
     }
     if (bytes.isEmpty())
         return;
-    m_piece.crc = quint32(crc32_z(m_piece.crc, reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
+    m_piece.crc = quint32(libdeflate_crc32(m_piece.crc, bytes.data(), size_t(bytes.size())));
     m_piece.size += bytes.size();
     const qsizetype room = qsizetype(deflateBound(m_stream, uLong(bytes.size()))) + 64;
     if (m_piece.buffer.size() - m_piece.length < room)
@@ -110,6 +163,8 @@ PieceCheck checkPiece(const DeflatePiece& piece, char* out)
 {
     if (piece.size < 0 || piece.length <= 0)
         return PieceCheck::Damaged;
+    if (WholeInflater::forThisThread().sound(piece, out))
+        return PieceCheck::Sound;
     z_stream s{};
     if (inflateInit2(&s, kRawWindowBits) != Z_OK)
         throw std::runtime_error("zlib: cannot start an inflate stream");
@@ -118,7 +173,7 @@ PieceCheck checkPiece(const DeflatePiece& piece, char* out)
     std::unique_ptr<char[]> scratch(out ? nullptr : new char[kScratch]);
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.deflated().data()));
     s.avail_in = uInt(piece.length);
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
     qint64 done = 0;
     int rc = Z_OK;
     while (done < piece.size) {
@@ -128,7 +183,7 @@ PieceCheck checkPiece(const DeflatePiece& piece, char* out)
         s.avail_out = uInt(room);
         rc = inflate(&s, Z_SYNC_FLUSH);
         const qint64 got = room - qint64(s.avail_out);
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(at), size_t(got));
+        crc = quint32(libdeflate_crc32(crc, at, size_t(got)));
         done += got;
         if (rc != Z_OK)
             break; // the stream's end, an error, or its data ran out short
@@ -150,7 +205,7 @@ PieceCheck checkPiece(const DeflatePiece& piece, char* out)
     }
     const bool atBoundary = rc == Z_OK && leftOver == 0 && stoppedAt == 128;
     inflateEnd(&s);
-    if ((rc != Z_OK && rc != Z_STREAM_END) || done != piece.size || quint32(crc) != piece.crc)
+    if ((rc != Z_OK && rc != Z_STREAM_END) || done != piece.size || crc != piece.crc)
         return PieceCheck::Damaged;
     return atBoundary && endsAtFlush(piece.deflated()) ? PieceCheck::Sound : PieceCheck::CutBlock;
 }
@@ -158,6 +213,11 @@ PieceCheck checkPiece(const DeflatePiece& piece, char* out)
 bool inflatePieceInto(const DeflatePiece& piece, char* out)
 {
     return checkPiece(piece, out) == PieceCheck::Sound;
+}
+
+quint32 crcOf(QByteArrayView bytes)
+{
+    return quint32(libdeflate_crc32(0, bytes.data(), size_t(bytes.size())));
 }
 
 bool endsAtFlush(QByteArrayView deflated)

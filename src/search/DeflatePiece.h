@@ -56,7 +56,7 @@ private:
 // stops inside a block (or at a final one), so that a stream of pieces would go wrong after it;
 // Damaged when the texts do not come out as the piece says.
 enum class PieceCheck { Sound, CutBlock, Damaged };
-// Inflates into out (room for piece.size bytes), or through a small buffer of its own when out is null.
+// Inflates into out (room for piece.size bytes), or into a buffer of the thread's own when out is null.
 PieceCheck checkPiece(const DeflatePiece& piece, char* out = nullptr);
 
 // The bytes of a piece, inflated on their own; nullopt unless the piece is Sound.
@@ -70,6 +70,9 @@ bool endsAtFlush(QByteArrayView deflated);
 
 // The empty last block that ends a stream of pieces.
 QByteArrayView finalBlock();
+
+// CRC-32 of some bytes.
+quint32 crcOf(QByteArrayView bytes);
 
 // CRC-32 and size of the pieces one after the other.
 quint32 combinedCrc(std::span<const DeflatePiece> pieces);

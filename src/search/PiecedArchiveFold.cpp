@@ -13,7 +13,6 @@
 #include <QThreadPool>
 #include <QtEndian>
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -41,11 +40,6 @@ struct Piece {
     quint32 crc = 0;
     quint32 deflatedCrc = 0;
 };
-
-quint32 crcOf(QByteArrayView bytes)
-{
-    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
-}
 
 struct FileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }

@@ -3,7 +3,6 @@
 #include "platform/core/ParallelFor.h"
 
 #include <QtEndian>
-#include <zlib.h>
 
 #include <atomic>
 
@@ -14,11 +13,6 @@ namespace {
 constexpr char kTableVersion = PiecedBundle::kTableVersion;
 constexpr qsizetype kRecordBytes = PiecedBundle::kRecordBytes;
 constexpr qsizetype kMaxTableBytes = 0xFFFF - 256; // room left for other extra fields
-
-quint32 crcOf(QByteArrayView bytes)
-{
-    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
-}
 
 bool hasTable(const platform::ZipRawEntry& entry)
 {

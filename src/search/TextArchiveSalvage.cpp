@@ -22,11 +22,6 @@ namespace {
 constexpr qsizetype kLocalHeader = 30;
 constexpr qint64 kMaxInflated = 512LL * 1024 * 1024;
 
-quint32 crcOf(QByteArrayView bytes)
-{
-    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size())));
-}
-
 // Inflates raw deflate data until its end, an error or the end of the bytes; keeps what came out.
 QByteArray inflateWhatReads(QByteArrayView data)
 {

@@ -19,11 +19,6 @@ using namespace searchtest;
 
 namespace {
 
-quint32 crcOf(QByteArrayView b)
-{
-    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(b.data()), size_t(b.size())));
-}
-
 QString noteId(int i) { return QStringLiteral("8%1").arg(i, 17, 10, QLatin1Char('0')); }
 
 QByteArray noteText(int i, int bytes)
@@ -103,6 +98,11 @@ TEST(DamagedPieces, APieceThatCutsABlockIsToldApartFromADamagedOne)
         finished.offset = 0;
         finished.length = out.size();
     }
+    // Its flush followed by an empty stored block marked last: it still ends the way a flush ends.
+    DeflatePiece lastAfterFlush = next;
+    lastAfterFlush.buffer = next.deflated().toByteArray() + QByteArray("\x01\0\0\xFF\xFF", 5);
+    lastAfterFlush.offset = 0;
+    lastAfterFlush.length = lastAfterFlush.buffer.size();
     DeflatePiece wrongCrc = next;
     wrongCrc.crc ^= 1;
 
@@ -114,6 +114,7 @@ TEST(DamagedPieces, APieceThatCutsABlockIsToldApartFromADamagedOne)
         {"a piece as the writer makes it", &next, PieceCheck::Sound},
         {"the first part of a stored block", &cut, PieceCheck::CutBlock},
         {"a piece that ends the stream", &finished, PieceCheck::CutBlock},
+        {"a flushed piece that then ends the stream", &lastAfterFlush, PieceCheck::CutBlock},
         {"a piece whose texts are not what the table says", &wrongCrc, PieceCheck::Damaged},
     };
     for (const auto& c : cases) {

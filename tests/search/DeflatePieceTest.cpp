@@ -68,6 +68,8 @@ TEST(DeflatePiece, PiecesOneAfterTheOtherInflateAsOneStreamWithTheCombinedCrc)
             stream += pieces.back().deflated().toByteArray();
             EXPECT_TRUE(endsAtFlush(pieces.back().deflated())) << c.what;
             EXPECT_EQ(inflatePiece(pieces.back()), std::optional<QByteArray>(part)) << c.what;
+            EXPECT_EQ(pieces.back().crc, crc32(0, reinterpret_cast<const Bytef*>(part.constData()), uInt(part.size())))
+                << c.what;
         }
         stream += finalBlock().toByteArray();
         int rc = 0;

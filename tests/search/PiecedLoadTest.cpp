@@ -9,7 +9,6 @@
 
 #include <QtEndian>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <functional>
 
@@ -31,11 +30,6 @@ TextArchive library(int notes, int bytes)
         a.bundle += t;
     }
     return a;
-}
-
-quint32 crcOf(QByteArrayView b)
-{
-    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(b.data()), size_t(b.size())));
 }
 
 // The archive as StoredTextArchive writes it, its bundle entry open to changes before it is written.
