@@ -1,7 +1,8 @@
 // Full-text search over realistic libraries (mixed Chinese and Latin text, about 2:1 under deflate).
 // The first search after start (texts read, inflated and lower-cased), with the archive files in the page
 // cache and dropped from it, beside one-core zlib inflate of the archives' own deflate data into memory
-// already touched, measured in the same runs, and the CPU time of both; the earlier whole-file read (read, unscramble, inflate, then lower-case) beside them; the
+// already touched, measured in the same runs, and the CPU time of both; one-core libdeflate inflate (what the
+// search inflates its pieces with) beside them for reference; the earlier whole-file read (read, unscramble, inflate, then lower-case) beside them; the
 // process's resident set after a first search (a fresh process per run, /proc/self/statm) against the plain
 // text; searches with the texts kept. Sizes: one library of 12.5, 50 and 200 MB, then 200 MB / 10,000
 // notes in 8 and in 30 libraries of skewed sizes. Every figure is repeated and printed as
@@ -32,6 +33,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -179,6 +181,20 @@ void inflateAll(const std::vector<Packed>& packed, std::vector<QByteArray>& buff
     }
 }
 
+// The same with libdeflate, the whole entry at once.
+void inflateAllWhole(const std::vector<Packed>& packed, std::vector<QByteArray>& buffers)
+{
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    for (size_t i = 0; i < packed.size(); ++i) {
+        const Packed& p = packed[i];
+        QByteArray& out = buffers[i];
+        if (libdeflate_deflate_decompress(d, p.stored.constData(), size_t(p.stored.size()), out.data(),
+                                          size_t(out.size()), nullptr) != LIBDEFLATE_SUCCESS)
+            std::fprintf(stderr, "libdeflate inflate failed\n");
+    }
+    libdeflate_free_decompressor(d);
+}
+
 // The earlier way of a first search's reads: each file read and unscrambled whole, inflated, then folded.
 void wholeFileReads(const Corpus& c)
 {
@@ -301,12 +317,13 @@ void measure(const char* label, const Corpus& c, int runs)
                 double(c.plainBytes) / 1e6, int(c.archives().size()), loadAverage().toLatin1().constData());
     const std::vector<Packed> packed = packedEntries(c);
     std::vector<QByteArray> buffers = touchedBuffers(packed);
-    std::vector<double> inflate, warm, cold, whole, cachedAtCold, inflateCpu, warmCpu;
+    std::vector<double> inflate, wholeInflate, warm, cold, whole, cachedAtCold, inflateCpu, warmCpu;
     for (int r = 0; r < runs; ++r) {
         // Side by side in each run, so that load hitting one hits the others.
         double cpu = cpuSeconds();
         inflate.push_back(bench::timeRuns(1, [&] { inflateAll(packed, buffers); }).front());
         inflateCpu.push_back(cpuSeconds() - cpu);
+        wholeInflate.push_back(bench::timeRuns(1, [&] { inflateAllWhole(packed, buffers); }).front());
         firstSearch(c); // the files in the page cache
         cpu = cpuSeconds();
         warm.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());
@@ -318,12 +335,14 @@ void measure(const char* label, const Corpus& c, int runs)
         whole.push_back(bench::timeRuns(1, [&] { wholeFileReads(c); }).front());
     }
     bench::printSpread("  one-core inflate into touched memory (baseline)", bench::spreadOf(inflate));
+    bench::printSpread("  one-core libdeflate inflate, the same", bench::spreadOf(wholeInflate));
     bench::printSpread("  first search, files in the page cache", bench::spreadOf(warm));
     bench::printSpread("  first search, files dropped from the cache", bench::spreadOf(cold));
     bench::printSpread("  earlier whole-file read and fold, cached", bench::spreadOf(whole));
     bench::printRatio("  first search cached / inflate", bench::ratioSpread(warm, inflate));
     bench::printRatio("  first search dropped / inflate", bench::ratioSpread(cold, inflate));
     bench::printRatio("  earlier whole-file read / inflate", bench::ratioSpread(whole, inflate));
+    bench::printRatio("  first search cached / libdeflate inflate", bench::ratioSpread(warm, wholeInflate));
     bench::printSpread("  CPU of the baseline inflate", bench::spreadOf(inflateCpu));
     bench::printSpread("  CPU of the first search, cached", bench::spreadOf(warmCpu));
     bench::printRatio("  first search CPU / inflate CPU", bench::ratioSpread(warmCpu, inflateCpu));
