@@ -63,6 +63,7 @@ public:
             || !endsAtFlush(piece.deflated()))
             return false;
         const char* data = piece.deflated().data();
+        m_input.reserve(size_t(piece.length) + sizeof kStoredFinalBlock);
         m_input.assign(data, data + piece.length);
         m_input.insert(m_input.end(), std::begin(kStoredFinalBlock), std::end(kStoredFinalBlock));
         if (!out) {
@@ -73,11 +74,19 @@ public:
         size_t made = 0;
         const libdeflate_result rc = libdeflate_deflate_decompress_ex(
             m_decompressor, m_input.data(), m_input.size(), out, size_t(piece.size), &taken, &made);
-        return rc == LIBDEFLATE_SUCCESS && taken == m_input.size() && made == size_t(piece.size)
+        const bool sound = rc == LIBDEFLATE_SUCCESS && taken == m_input.size() && made == size_t(piece.size)
             && crcOf(QByteArrayView(out, qsizetype(piece.size))) == piece.crc;
+        // The pool's threads live long: buffers grown for a large piece are not kept.
+        if (m_input.capacity() > kBuffersKept)
+            std::vector<char>().swap(m_input);
+        if (m_output.capacity() > kBuffersKept)
+            std::vector<char>().swap(m_output);
+        return sound;
     }
 
 private:
+    static constexpr size_t kBuffersKept = 1024 * 1024;
+
     libdeflate_decompressor* m_decompressor;
     std::vector<char> m_input;
     std::vector<char> m_output;

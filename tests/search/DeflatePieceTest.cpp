@@ -56,6 +56,7 @@ TEST(DeflatePiece, PiecesOneAfterTheOtherInflateAsOneStreamWithTheCombinedCrc)
         {"repeated text across pieces", {text(5000), text(5000), text(5000)}},
         {"incompressible and tiny pieces", {noise(70000), "x", text(300), noise(10)}},
         {"a piece larger than the window", {text(400000), text(20)}},
+        {"a piece too large to be inflated in one buffer", {text(1 << 20).repeated(17), text(20)}},
     };
     for (const auto& c : cases) {
         PieceDeflater deflater(6);
@@ -68,6 +69,7 @@ TEST(DeflatePiece, PiecesOneAfterTheOtherInflateAsOneStreamWithTheCombinedCrc)
             stream += pieces.back().deflated().toByteArray();
             EXPECT_TRUE(endsAtFlush(pieces.back().deflated())) << c.what;
             EXPECT_EQ(inflatePiece(pieces.back()), std::optional<QByteArray>(part)) << c.what;
+            EXPECT_EQ(int(checkPiece(pieces.back())), int(PieceCheck::Sound)) << c.what;
             EXPECT_EQ(pieces.back().crc, crc32(0, reinterpret_cast<const Bytef*>(part.constData()), uInt(part.size())))
                 << c.what;
         }
