@@ -20,9 +20,33 @@ namespace {
 const QString kBar = QStringLiteral("|");
 const QString kRead = QStringLiteral("NULL");
 
+bool hasBreak(QStringView line) { return line.contains(u'\r') || line.contains(u'\n'); }
+
+// Field n (from 1) as storage::RecordField reads it, for a line without a line break: there only "|"
+// parts fields, and one at the very end adds none.
+QStringView barField(QStringView line, int n)
+{
+    qsizetype from = 0;
+    for (int k = 1; k < n; ++k) {
+        const qsizetype bar = line.indexOf(u'|', from);
+        if (bar < 0)
+            return {};
+        from = bar + 1;
+    }
+    const qsizetype end = line.indexOf(u'|', from);
+    return line.mid(from, (end < 0 ? line.size() : end) - from);
+}
+
+// Field n read as a number, 0 when it is none. Index lines are read many thousands at a time: a plain
+// number is taken without splitting the line.
 int fieldNumber(const QString& line, int n)
 {
-    return platform::strToIntDef(storage::RecordField(kBar, line, n, kRead), 0);
+    if (hasBreak(line))
+        return platform::strToIntDef(storage::RecordField(kBar, line, n, kRead), 0);
+    const QStringView field = barField(line, n);
+    if (const std::optional<qint64> plain = TextIndexLine::plainNumber(field))
+        return int(*plain);
+    return platform::strToIntDef(field.toString(), 0);
 }
 
 // The byte index of a 1-based position, kept inside the bundle.
@@ -111,21 +135,28 @@ bool TextMerge::loadEntries(const QStringList& lines, qint64 bundleSize)
     m_entries.reserve(size_t(lines.size()));
     qint64 expectedStart = 1;
     for (const QString& line : lines) {
-        const QStringList fields = storage::recordFields(kBar, line);
-        if (fields.size() < 3 || storage::joinRecord(kBar, fields) != line)
+        // Only a line written back as it was read: three fields or more, each followed by "|", and no
+        // line break (which would part fields too).
+        if (!line.endsWith(u'|') || hasBreak(line))
             return false;
-        const auto start = TextIndexLine::plainNumber(fields.at(1));
-        const auto length = TextIndexLine::plainNumber(fields.at(2));
+        const qsizetype idEnd = line.indexOf(u'|');
+        const qsizetype startEnd = line.indexOf(u'|', idEnd + 1);
+        const qsizetype lengthEnd = startEnd < 0 ? -1 : line.indexOf(u'|', startEnd + 1);
+        if (lengthEnd < 0)
+            return false;
+        const QStringView view(line);
+        const auto start = TextIndexLine::plainNumber(view.mid(idEnd + 1, startEnd - idEnd - 1));
+        const auto length = TextIndexLine::plainNumber(view.mid(startEnd + 1, lengthEnd - startEnd - 1));
         if (!start || !length || *start != expectedStart || *length < 1)
             return false;
         if (*start - 1 + *length > bundleSize)
             return false;
-        const QString& id = fields.at(0);
+        const QString id = line.left(idEnd);
         if (m_byId.contains(id))
             return false;
         Entry entry;
         entry.noteId = id;
-        entry.tail = storage::joinRecord(kBar, fields.mid(3));
+        entry.tail = line.mid(lengthEnd + 1);
         entry.offset = *start - 1;
         entry.length = *length;
         m_byId.insert(id, qsizetype(m_entries.size()));

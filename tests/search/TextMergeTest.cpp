@@ -117,6 +117,43 @@ TEST(TextMerge, IndexesThatBreakTheInvariantsAreMergedLineByLine)
     // Duplicate ids break the invariants too.
     TextArchive twice = archiveOf({{kNote1, "a\r\n"}, {kNote1, "b\r\n"}});
     EXPECT_FALSE(TextMerge::isCanonical(twice));
+
+    // Lines that read like an index line but would not be written back as they were read.
+    const struct {
+        QString line;
+        bool canonical;
+    } lines[] = {
+        {kNote1 + "|1|5|x|", true},
+        {kNote1 + "|1|5", false},       // no "|" after the last field
+        {kNote1 + "|1|5|x\ry|", false}, // a line break parts fields too
+        {kNote1 + "|1|", false},        // two fields
+        {kNote1 + "|01|5|", false},     // no plain number
+        {kNote1 + "|1||5|", false},
+    };
+    for (const auto& l : lines) {
+        TextArchive a;
+        a.indexLines = {l.line, kNote2 + "|6|4|"};
+        a.bundle = "abc\r\nde\r\n";
+        EXPECT_EQ(TextMerge::isCanonical(a), l.canonical) << qPrintable(l.line);
+        const TextArchive byEntries = merged(a, {{kNote1, "Q\r\n"}}, TextMerge::Strategy::Auto);
+        const TextArchive byLines = merged(a, {{kNote1, "Q\r\n"}}, TextMerge::Strategy::LineByLine);
+        EXPECT_EQ(byEntries.indexLines, byLines.indexLines) << qPrintable(l.line);
+        EXPECT_EQ(byEntries.bundle, byLines.bundle) << qPrintable(l.line);
+    }
+}
+
+TEST(TextMerge, ALineRunsPastTheEndByItsStartAndLengthFields)
+{
+    const struct {
+        QString line;
+        bool past; // in a bundle of 10 bytes
+    } cases[] = {
+        {kNote1 + "|1|10|", false}, {kNote1 + "|2|10|", true},  {kNote1 + "|2|10", true},
+        {kNote1 + "|+2|10|", true}, {kNote1 + "|2|x|", false},  {kNote1 + "|2\r10|", true},
+        {kNote1 + "|2|", false},    {kNote1 + "||10|", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextMerge::runsPastEnd({c.line}, 10), c.past) << qPrintable(c.line);
 }
 
 TEST(TextMerge, EntryModelGivesExactlyTheLineByLineResult)
