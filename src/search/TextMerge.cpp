@@ -22,31 +22,9 @@ const QString kRead = QStringLiteral("NULL");
 
 bool hasBreak(QStringView line) { return line.contains(u'\r') || line.contains(u'\n'); }
 
-// Field n (from 1) as storage::RecordField reads it, for a line without a line break: there only "|"
-// parts fields, and one at the very end adds none.
-QStringView barField(QStringView line, int n)
-{
-    qsizetype from = 0;
-    for (int k = 1; k < n; ++k) {
-        const qsizetype bar = line.indexOf(u'|', from);
-        if (bar < 0)
-            return {};
-        from = bar + 1;
-    }
-    const qsizetype end = line.indexOf(u'|', from);
-    return line.mid(from, (end < 0 ? line.size() : end) - from);
-}
-
-// Field n read as a number, 0 when it is none. Index lines are read many thousands at a time: a plain
-// number is taken without splitting the line.
 int fieldNumber(const QString& line, int n)
 {
-    if (hasBreak(line))
-        return platform::strToIntDef(storage::RecordField(kBar, line, n, kRead), 0);
-    const QStringView field = barField(line, n);
-    if (const std::optional<qint64> plain = TextIndexLine::plainNumber(field))
-        return int(*plain);
-    return platform::strToIntDef(field.toString(), 0);
+    return platform::strToIntDef(storage::RecordField(kBar, line, n, kRead), 0);
 }
 
 // The byte index of a 1-based position, kept inside the bundle.

@@ -17,6 +17,23 @@ QString effectiveSeparator(const QString& separator)
     return separator.isEmpty() ? QStringLiteral("|") : separator;
 }
 
+bool hasBreak(QStringView text) { return text.contains(u'\r') || text.contains(u'\n'); }
+
+// Field n (from 1) of a record that holds no line break, read in place: there the fields are what lies
+// between the separator's occurrences, taken from left to right as recordFields replaces them.
+QString fieldInPlace(const QString& sep, QStringView record, int n)
+{
+    qsizetype from = 0;
+    for (int k = 1; k < n; ++k) {
+        const qsizetype at = record.indexOf(sep, from, Qt::CaseInsensitive);
+        if (at < 0)
+            return QString();
+        from = at + sep.size();
+    }
+    const qsizetype end = record.indexOf(sep, from, Qt::CaseInsensitive);
+    return record.mid(from, (end < 0 ? record.size() : end) - from).toString();
+}
+
 } // namespace
 
 QString recordSeparator()
@@ -64,6 +81,12 @@ QString joinRecord(const QString& separator, const QStringList& fields)
 
 QString RecordField(const QString& separator, const QString& record, int n, const QString& value)
 {
+    // Reads are many (every index line of an archive): the common case splits nothing.
+    if (value == kReadMarker && n >= 1 && n != kLastField) {
+        const QString sep = effectiveSeparator(separator);
+        if (!hasBreak(record) && !hasBreak(sep))
+            return fieldInPlace(sep, record, n);
+    }
     QStringList fields = recordFields(separator, record);
     qsizetype index = -1;
     if (n >= 1 && n <= fields.size())

@@ -33,6 +33,8 @@ TEST(RecordFieldTest, ReadsAndWritesByTheRules)
         {"", "|", 2, "NULL", ""},
         {"", "abc", 1, "NULL", "abc"},     // no separator: the whole record
         {"", "a||c", 2, "NULL", ""},
+        {"", "a|", 2, "NULL", ""},
+        {"aa", "aaab", 2, "NULL", "ab"},   // occurrences taken from the left
         {"", "a|b\r\nc", 3, "NULL", "c"},  // a line break parts fields too
         {"", "a|b\nc|", 2, "NULL", "b"},
         {"|", "a|b|c", 2, "X", "a|X|c|"},
