@@ -1,8 +1,10 @@
-// The deflate level for text archives and note pages: size and time per level on realistic text (a 50 MB
-// library of notes, and note pages of about 20 KB of HTML). Run by hand.
+// The deflate level for text archives and note pages: size and time per zlib level on realistic text (a
+// 50 MB library of notes, and note pages of about 20 KB of HTML), and the texts in pieces as the text
+// archives store them (PieceDeflater). Run by hand.
 #include "search_merge_library.h"
 
 #include "platform/core/ZipArchive.h"
+#include "search/PiecedBundle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,26 @@ void BM_LibraryTextsAtLevel(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * texts.size());
 }
 BENCHMARK(BM_LibraryTextsAtLevel)->Arg(1)->Arg(3)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same texts as a merge compresses them: pieces of PiecedBundle::kPieceBytes, each begun anew, by
+// PieceDeflater (argument 0) or by zlib at a level.
+void BM_LibraryTextsInPieces(benchmark::State& state)
+{
+    const QByteArray& texts = benchlib::library(2500).bundle;
+    const int zlibLevel = int(state.range(0));
+    search::PieceDeflater deflater;
+    qsizetype packed = 0;
+    for (auto _ : state) {
+        packed = 0;
+        for (qsizetype at = 0; at < texts.size(); at += search::PiecedBundle::kPieceBytes) {
+            const QByteArrayView piece = QByteArrayView(texts).sliced(at, qMin(search::PiecedBundle::kPieceBytes, texts.size() - at));
+            packed += zlibLevel ? benchlib::deflateRaw(piece.toByteArray(), zlibLevel).size() : deflater.compress(piece).length;
+        }
+    }
+    state.counters["ratio"] = double(texts.size()) / double(packed);
+    state.SetBytesProcessed(state.iterations() * texts.size());
+}
+BENCHMARK(BM_LibraryTextsInPieces)->Arg(0)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 QByteArray notePage(bench::RealisticText& text)
 {

@@ -1,6 +1,7 @@
 // A merge pass over a large library after one saved note and after 100 (also as the first pass after a
 // start, which checks the pieces it keeps), beside two baselines measured in the same run, round by round:
-// one level-1 deflate of the library's texts, and a raw read + write + fsync of the archive file. Libraries of 625 / 2,500 / 10,000 realistic notes (about 12 / 49 / 205 MB of text).
+// one level-1 deflate of the library's texts, and a raw read + write + fsync of the archive file; the CPU
+// time of the passes after 100 notes beside that of the deflate. Libraries of 625 / 2,500 / 10,000 realistic notes (about 12 / 49 / 205 MB of text).
 // Up to 2,500 notes also the first pass over an archive an older version wrote without a piece table
 // (read inflated, written once in pieces).
 //   search_merge_pass [notes ...]   (default: 625 2500 10000)
@@ -86,18 +87,26 @@ void run(int notes, int rounds)
         if (::chmod(QFile::encodeName(archive).constData(), 0644) != 0)
             std::abort();
     };
+    // Each figure's CPU time too (every thread of the process): beside work that takes the other cores,
+    // or in a share of its own, a pass cannot take less time than that.
     std::vector<double> deflate1, rawIo, one, hundred, hundredFirst;
+    std::vector<double> deflate1Cpu, hundredCpu, hundredFirstCpu;
+    auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, auto&& f) {
+        const double before = bench::cpuSeconds();
+        wall.push_back(bench::timeRuns(1, f).front());
+        cpu.push_back(bench::cpuSeconds() - before);
+    };
     for (int r = 0; r < rounds; ++r) {
-        deflate1.push_back(bench::timeRuns(1, [&] { benchlib::deflateRaw(lib.bundle, 1); }).front());
+        timed(deflate1, deflate1Cpu, [&] { benchlib::deflateRaw(lib.bundle, 1); });
         rawIo.push_back(bench::timeRuns(1, [&] { rawReadWriteSync(archive, folder + "copy.raw"); }).front());
         QFile::remove(folder + "copy.raw");
         savePending(1);
         one.push_back(bench::timeRuns(1, pass).front());
         savePending(100);
-        hundred.push_back(bench::timeRuns(1, pass).front());
+        timed(hundred, hundredCpu, pass);
         savePending(100);
         forgetWritten();
-        hundredFirst.push_back(bench::timeRuns(1, pass).front());
+        timed(hundredFirst, hundredFirstCpu, pass);
     }
     bench::printSpread("level-1 deflate of the texts (baseline)", bench::spreadOf(deflate1));
     bench::printSpread("raw read + write + fsync of the file (baseline)", bench::spreadOf(rawIo));
@@ -109,6 +118,8 @@ void run(int notes, int rounds)
     bench::printRatio("100 notes / level-1 deflate", bench::ratioSpread(hundred, deflate1));
     bench::printRatio("100 notes / raw read + write + fsync", bench::ratioSpread(hundred, rawIo));
     bench::printRatio("100 notes, first after a start / level-1 deflate", bench::ratioSpread(hundredFirst, deflate1));
+    bench::printRatio("CPU: 100 notes / level-1 deflate", bench::ratioSpread(hundredCpu, deflate1Cpu));
+    bench::printRatio("CPU: 100 notes, first after a start / deflate", bench::ratioSpread(hundredFirstCpu, deflate1Cpu));
 
     if (notes > 2500)
         return;

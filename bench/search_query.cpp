@@ -246,14 +246,6 @@ double cachedShare(const Corpus& c)
     return pages ? double(cached) / double(pages) : 0;
 }
 
-// CPU seconds of every thread of the process so far.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 qint64 residentBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -320,14 +312,14 @@ void measure(const char* label, const Corpus& c, int runs)
     std::vector<double> inflate, wholeInflate, warm, cold, whole, cachedAtCold, inflateCpu, warmCpu;
     for (int r = 0; r < runs; ++r) {
         // Side by side in each run, so that load hitting one hits the others.
-        double cpu = cpuSeconds();
+        double cpu = bench::cpuSeconds();
         inflate.push_back(bench::timeRuns(1, [&] { inflateAll(packed, buffers); }).front());
-        inflateCpu.push_back(cpuSeconds() - cpu);
+        inflateCpu.push_back(bench::cpuSeconds() - cpu);
         wholeInflate.push_back(bench::timeRuns(1, [&] { inflateAllWhole(packed, buffers); }).front());
         firstSearch(c); // the files in the page cache
-        cpu = cpuSeconds();
+        cpu = bench::cpuSeconds();
         warm.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());
-        warmCpu.push_back(cpuSeconds() - cpu);
+        warmCpu.push_back(bench::cpuSeconds() - cpu);
         dropFromPageCache(c);
         cachedAtCold.push_back(cachedShare(c));
         cold.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());

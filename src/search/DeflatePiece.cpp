@@ -1,5 +1,6 @@
 #include "search/DeflatePiece.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -13,6 +14,10 @@ namespace search {
 namespace {
 
 constexpr int kRawWindowBits = -15;
+constexpr uint32_t kIsalLevel = 3;
+constexpr uint32_t kLevelBufferBytes = ISAL_DEF_LVL3_DEFAULT;
+// ISA-L counts its buffers in 32 bits.
+constexpr qsizetype kMaxPart = qsizetype(1) << 30;
 // What Z_FULL_FLUSH leaves at the end: an empty stored block's lengths.
 constexpr char kFlushMarker[] = {0x00, 0x00, char(0xFF), char(0xFF)};
 
@@ -94,25 +99,22 @@ private:
 
 } // namespace
 
-PieceDeflater::PieceDeflater(int level) : m_stream(new z_stream{})
+PieceDeflater::PieceDeflater() : m_stream(std::make_unique<isal_zstream>()), m_levelBuffer(new unsigned char[kLevelBufferBytes])
 {
-    if (deflateInit2(m_stream, level, Z_DEFLATED, kRawWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        delete m_stream;
-        throw std::runtime_error("zlib: cannot start a deflate stream");
-    }
+    isal_deflate_init(m_stream.get());
+    m_stream->level = kIsalLevel;
+    m_stream->level_buf = m_levelBuffer.get();
+    m_stream->level_buf_size = kLevelBufferBytes;
+    m_stream->gzip_flag = IGZIP_DEFLATE;
 }
 
-PieceDeflater::~PieceDeflater()
-{
-    deflateEnd(m_stream);
-    delete m_stream;
-}
+PieceDeflater::~PieceDeflater() = default;
 
 void PieceDeflater::add(QByteArrayView bytes)
 {
     if (!m_started) {
-        if (deflateReset(m_stream) != Z_OK)
-            throw std::runtime_error("zlib: cannot reset a deflate stream");
+        isal_deflate_reset(m_stream.get());
+        m_stream->end_of_stream = 0;
         m_piece = DeflatePiece();
         m_piece.crc = 0;
         m_started = true;
@@ -121,18 +123,25 @@ void PieceDeflater::add(QByteArrayView bytes)
         return;
     m_piece.crc = quint32(libdeflate_crc32(m_piece.crc, bytes.data(), size_t(bytes.size())));
     m_piece.size += bytes.size();
-    const qsizetype room = qsizetype(deflateBound(m_stream, uLong(bytes.size()))) + 64;
+    // Room for all of it stored: the compressor then seldom has to wait for more.
+    const qsizetype room = bytes.size() + bytes.size() / 64 + 256;
     if (m_piece.buffer.size() - m_piece.length < room)
         m_piece.buffer.resize(qMax(m_piece.length + room, m_piece.buffer.size() + m_piece.buffer.size() / 2));
-    m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    m_stream->avail_in = uInt(bytes.size());
-    run(Z_NO_FLUSH);
+    while (!bytes.isEmpty()) {
+        const qsizetype part = qMin<qsizetype>(bytes.size(), kMaxPart);
+        m_stream->next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
+        m_stream->avail_in = uint32_t(part);
+        run(NO_FLUSH);
+        bytes = bytes.sliced(part);
+    }
 }
 
 DeflatePiece PieceDeflater::finish()
 {
     add({});
-    run(Z_FULL_FLUSH);
+    m_stream->next_in = nullptr;
+    m_stream->avail_in = 0;
+    run(FULL_FLUSH);
     m_started = false;
     DeflatePiece piece = std::move(m_piece);
     m_piece = DeflatePiece();
@@ -142,18 +151,18 @@ DeflatePiece PieceDeflater::finish()
 
 void PieceDeflater::run(int flush)
 {
+    m_stream->flush = uint16_t(flush);
     for (;;) {
         if (m_piece.buffer.size() - m_piece.length < 64)
             m_piece.buffer.resize(m_piece.buffer.size() + qMax<qsizetype>(4096, m_piece.buffer.size() / 2));
-        const qsizetype room = m_piece.buffer.size() - m_piece.length;
-        m_stream->next_out = reinterpret_cast<Bytef*>(m_piece.buffer.data() + m_piece.length);
-        m_stream->avail_out = uInt(room);
-        const int rc = deflate(m_stream, flush);
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
-            throw std::runtime_error("zlib: a piece did not compress");
+        const qsizetype room = qMin<qsizetype>(m_piece.buffer.size() - m_piece.length, kMaxPart);
+        m_stream->next_out = reinterpret_cast<uint8_t*>(m_piece.buffer.data() + m_piece.length);
+        m_stream->avail_out = uint32_t(room);
+        if (isal_deflate(m_stream.get()) != COMP_OK)
+            throw std::runtime_error("ISA-L: a piece did not compress");
         m_piece.length += room - qsizetype(m_stream->avail_out);
-        // Done when zlib left output room over: all input is taken and the flush is complete.
-        if (m_stream->avail_out != 0 && m_stream->avail_in == 0)
+        // Done when all input is taken and output room is left over: a flush is then complete.
+        if (m_stream->avail_in == 0 && m_stream->avail_out != 0)
             return;
     }
 }

@@ -6,10 +6,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <memory>
 #include <optional>
 #include <span>
 
-typedef struct z_stream_s z_stream;
+struct isal_zstream;
 
 namespace search {
 
@@ -23,11 +24,14 @@ struct DeflatePiece {
     QByteArrayView deflated() const { return QByteArrayView(buffer.constData() + offset, length); }
 };
 
-// Compresses pieces, one zlib stream reused: add() the bytes of a piece (in as many parts as they come),
-// then finish() it. Throws std::runtime_error when zlib fails.
+// Compresses pieces, one stream reused: add() the bytes of a piece (in as many parts as they come), then
+// finish() it. A merge compresses again every text of a piece it touches, so this cost is paid at every
+// pass: in pieces of realistic text, ISA-L's deflate at its highest level takes a sixth of the time of
+// zlib's level 4 and stores 2.3 % more, a little less than zlib's level 3 (bench/search_archive_levels).
+// Throws std::runtime_error when the compressor fails.
 class PieceDeflater {
 public:
-    explicit PieceDeflater(int level);
+    PieceDeflater();
     ~PieceDeflater();
     PieceDeflater(const PieceDeflater&) = delete;
     PieceDeflater& operator=(const PieceDeflater&) = delete;
@@ -45,7 +49,8 @@ public:
 private:
     void run(int flush);
 
-    z_stream* m_stream;
+    std::unique_ptr<isal_zstream> m_stream;
+    std::unique_ptr<unsigned char[]> m_levelBuffer;
     DeflatePiece m_piece;
     bool m_started = false;
 };

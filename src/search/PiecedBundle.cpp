@@ -174,7 +174,7 @@ std::optional<QByteArray> PiecedBundle::inflateAll(int threads) const
     return all;
 }
 
-PieceBuilder::PieceBuilder(int level, std::function<bool()> stop) : m_deflater(level), m_stop(std::move(stop)) {}
+PieceBuilder::PieceBuilder(std::function<bool()> stop) : m_stop(std::move(stop)) {}
 
 void PieceBuilder::addText(QByteArrayView text)
 {

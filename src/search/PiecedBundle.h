@@ -63,7 +63,7 @@ public:
 // says so: finish() then gives nullopt.
 class PieceBuilder {
 public:
-    PieceBuilder(int level, std::function<bool()> stop = {});
+    explicit PieceBuilder(std::function<bool()> stop = {});
 
     void addText(QByteArrayView text);
     void keep(const DeflatePiece& piece);

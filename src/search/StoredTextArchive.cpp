@@ -47,7 +47,7 @@ std::optional<std::vector<qint64>> textEnds(const TextArchive& archive)
 
 std::optional<StoredTextArchive> StoredTextArchive::fromTexts(const TextArchive& archive, std::function<bool()> stop)
 {
-    PieceBuilder builder(kLevel, std::move(stop));
+    PieceBuilder builder(std::move(stop));
     const QByteArrayView bundle(archive.bundle);
     if (const auto ends = textEnds(archive)) {
         qint64 from = 0;
@@ -128,7 +128,7 @@ PieceCheck StoredTextArchive::keptPiecesCheck() const
 
 QList<platform::ZipWriteEntry> StoredTextArchive::zipEntries() const
 {
-    platform::ZipWriteEntry index{kIndexEntry, indexText(indexLines).toUtf8(), std::nullopt, kLevel, {}};
+    platform::ZipWriteEntry index{kIndexEntry, indexText(indexLines).toUtf8(), std::nullopt, kIndexLevel, {}};
     return {std::move(index), bundle.zipEntry(kBundleEntry)};
 }
 

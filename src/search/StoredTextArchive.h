@@ -17,10 +17,8 @@ struct StoredTextArchiveLoad;
 
 class StoredTextArchive {
 public:
-    // The level for the texts. A merge compresses again every text of a piece it touches, so the level
-    // is paid at every pass: on realistic text level 4 takes 1.4 times the time of level 1 and stores 6 %
-    // smaller; level 6 saves 1.9 % more at 2.3 times the time of level 1.
-    static constexpr int kLevel = 4;
+    // The zlib level of the index entry (the texts go in pieces, PieceDeflater).
+    static constexpr int kIndexLevel = 4;
 
     QStringList indexLines;
     PiecedBundle bundle;

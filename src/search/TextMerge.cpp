@@ -247,7 +247,7 @@ std::optional<StoredTextArchive> TextMerge::stored(std::function<bool()> stop, b
     std::optional<PiecedBundle> bundle;
     std::shared_future<PieceCheck> keptCheck;
     if (!m_pieceMode) {
-        PieceBuilder builder(StoredTextArchive::kLevel, std::move(stop));
+        PieceBuilder builder(std::move(stop));
         for (const Entry& e : m_entries)
             if (!e.removed)
                 builder.addText(textOf(e, m_bundle, 0));
@@ -374,7 +374,7 @@ std::optional<PiecedBundle> TextMerge::rebuilt(const std::vector<bool>& dirty, c
 
         std::vector<DeflatePiece> deflated(made.size());
         platform::parallelFor(qsizetype(made.size()), [&](size_t m) {
-            PieceDeflater deflater(StoredTextArchive::kLevel);
+            PieceDeflater deflater;
             for (size_t k : plan[made[m]].texts) {
                 const Entry& e = m_entries[k];
                 deflater.add(e.changed || e.piece < 0 ? QByteArrayView(e.text)

@@ -78,7 +78,7 @@ bool zipReaderTakes(const QString& path)
 
 TEST(DamagedPieces, APieceThatCutsABlockIsToldApartFromADamagedOne)
 {
-    PieceDeflater deflater(6);
+    PieceDeflater deflater;
     const QByteArray textA = QByteArray("abc\r\n") + QByteArray("\0\0\xFF\xFF", 4);
     const DeflatePiece next = deflater.compress(noteText(2, 3000));
     const DeflatePiece cut = cutStoredPiece(textA, next.length);
@@ -129,7 +129,7 @@ TEST(DamagedPieces, APieceThatCutsABlockIsToldApartFromADamagedOne)
 // reader, so the program does not read it either, and a merge writes the archive whole anew.
 TEST(DamagedPieces, AnArchiveWithAPieceThatCutsABlockIsReadAsNoReaderTakesItAndWrittenWholeAnew)
 {
-    PieceDeflater deflater(6);
+    PieceDeflater deflater;
     const QByteArray textA = QByteArray("abc\r\n") + QByteArray("\0\0\xFF\xFF", 4);
     const QByteArray textB = noteText(2, 3000);
     const DeflatePiece pieceB = deflater.compress(textB);
@@ -172,7 +172,7 @@ TEST(DamagedPieces, APieceThatDoesNotHoldWhatItsTableSaysHasTheArchiveSalvagedAn
         {"only a note added", -1, texts[0] + texts[2] + "four\r\n", true},
     };
     for (const auto& c : cases) {
-        PieceDeflater deflater(6);
+        PieceDeflater deflater;
         std::vector<DeflatePiece> pieces;
         for (const QByteArray& t : texts)
             pieces.push_back(deflater.compress(t));

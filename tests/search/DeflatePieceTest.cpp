@@ -59,7 +59,7 @@ TEST(DeflatePiece, PiecesOneAfterTheOtherInflateAsOneStreamWithTheCombinedCrc)
         {"a piece too large to be inflated in one buffer", {text(1 << 20).repeated(17), text(20)}},
     };
     for (const auto& c : cases) {
-        PieceDeflater deflater(6);
+        PieceDeflater deflater;
         std::vector<DeflatePiece> pieces;
         QByteArray plain;
         QByteArray stream;
@@ -84,18 +84,21 @@ TEST(DeflatePiece, PiecesOneAfterTheOtherInflateAsOneStreamWithTheCombinedCrc)
 
 TEST(DeflatePiece, APieceIsAddedInPartsAsIfWhole)
 {
-    PieceDeflater deflater(6);
-    const QByteArray whole = text(300000);
-    deflater.add(QByteArrayView(whole).first(1000));
-    deflater.add(QByteArrayView(whole).sliced(1000));
-    const DeflatePiece piece = deflater.finish();
-    EXPECT_EQ(piece.size, whole.size());
-    EXPECT_EQ(inflatePiece(piece), std::optional<QByteArray>(whole));
+    PieceDeflater deflater;
+    const QByteArray whole = text(300000) + noise(5000);
+    // Two parts, then parts smaller than anything the compressor buffers; the deflater is reused.
+    for (qsizetype part : {qsizetype(1000), qsizetype(7)}) {
+        for (qsizetype at = 0; at < whole.size(); at += part)
+            deflater.add(QByteArrayView(whole).sliced(at, qMin(part, whole.size() - at)));
+        const DeflatePiece piece = deflater.finish();
+        EXPECT_EQ(piece.size, whole.size()) << part;
+        EXPECT_EQ(inflatePiece(piece), std::optional<QByteArray>(whole)) << part;
+    }
 }
 
 TEST(DeflatePiece, APieceThatDoesNotStandOnItsOwnIsRefused)
 {
-    PieceDeflater deflater(6);
+    PieceDeflater deflater;
     const DeflatePiece good = deflater.compress(text(3000));
 
     DeflatePiece wrongCrc = good;
@@ -131,9 +134,9 @@ TEST(DeflatePiece, APieceThatDoesNotStandOnItsOwnIsRefused)
 
 TEST(PiecedBundle, TextsAreGatheredIntoPiecesOfTheTargetSizeAndKeptPiecesStayAsTheyAre)
 {
-    PieceDeflater deflater(6);
+    PieceDeflater deflater;
     const DeflatePiece kept = deflater.compress(text(100));
-    PieceBuilder builder(6);
+    PieceBuilder builder;
     for (int i = 0; i < 30; ++i)
         builder.addText(text(20000));
     builder.keep(kept);
@@ -150,7 +153,7 @@ TEST(PiecedBundle, TextsAreGatheredIntoPiecesOfTheTargetSizeAndKeptPiecesStayAsT
     EXPECT_EQ(bundle->pieces[full + 1].deflated(), kept.deflated());
     EXPECT_EQ(bundle->pieces[full + 2].size, 10);
 
-    PieceBuilder stopped(6, [] { return true; });
+    PieceBuilder stopped([] { return true; });
     stopped.addText(text(PiecedBundle::kPieceBytes));
     EXPECT_FALSE(stopped.finish().has_value());
 }

@@ -50,7 +50,7 @@ struct ArchiveFile {
         for (const QString& line : index)
             indexText += line.toUtf8() + "\r\n";
         const platform::ZipWriteEntry indexEntry{QString::fromLatin1(TextArchive::kIndexEntry), indexText,
-                                                 std::nullopt, StoredTextArchive::kLevel, {}};
+                                                 std::nullopt, StoredTextArchive::kIndexLevel, {}};
         QString error;
         const QByteArray zip = platform::writeZipEntries({indexEntry, entry}, &error);
         ASSERT_FALSE(zip.isEmpty()) << error.toStdString();

@@ -53,7 +53,7 @@ struct Tampered {
         if (!withTable)
             bundleEntry.extra = {};
         platform::ZipWriteEntry indexEntry{QString::fromLatin1(TextArchive::kIndexEntry), index, std::nullopt,
-                                           StoredTextArchive::kLevel, {}};
+                                           StoredTextArchive::kIndexLevel, {}};
         QString error;
         const QByteArray out = platform::writeZipEntries({indexEntry, bundleEntry}, &error);
         EXPECT_FALSE(out.isEmpty()) << error.toStdString();

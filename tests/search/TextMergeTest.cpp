@@ -42,7 +42,7 @@ TextArchive merged(const TextArchive& start, const QList<Op>& ops, TextMerge::St
 search::PiecedBundle piecesOf(const QList<QPair<QString, QByteArray>>& notes, int perPiece)
 {
     search::PiecedBundle bundle;
-    search::PieceDeflater deflater(6);
+    search::PieceDeflater deflater;
     for (qsizetype i = 0; i < notes.size(); i += perPiece) {
         for (qsizetype k = i; k < qMin(notes.size(), i + perPiece); ++k)
             deflater.add(notes.at(k).second);
