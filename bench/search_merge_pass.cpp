@@ -1,7 +1,8 @@
 // A merge pass over a large library after one saved note and after 100 (also as the first pass after a
 // start, which checks the pieces it keeps), beside two baselines measured in the same run, round by round:
 // one level-1 deflate of the library's texts, and a raw read + write + fsync of the archive file; the CPU
-// time of the passes after 100 notes beside that of the deflate. Libraries of 625 / 2,500 / 10,000 realistic notes (about 12 / 49 / 205 MB of text).
+// time of the passes after 100 notes beside that of the deflate. Libraries of 625 / 2,500 / 10,000
+// realistic notes (about 12 / 49 / 205 MB of text).
 // Up to 2,500 notes also the first pass over an archive an older version wrote without a piece table
 // (read inflated, written once in pieces).
 //   search_merge_pass [notes ...]   (default: 625 2500 10000)
