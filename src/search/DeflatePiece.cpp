@@ -114,7 +114,6 @@ void PieceDeflater::add(QByteArrayView bytes)
 {
     if (!m_started) {
         isal_deflate_reset(m_stream.get());
-        m_stream->end_of_stream = 0;
         m_piece = DeflatePiece();
         m_piece.crc = 0;
         m_started = true;
@@ -139,8 +138,6 @@ void PieceDeflater::add(QByteArrayView bytes)
 DeflatePiece PieceDeflater::finish()
 {
     add({});
-    m_stream->next_in = nullptr;
-    m_stream->avail_in = 0;
     run(FULL_FLUSH);
     m_started = false;
     DeflatePiece piece = std::move(m_piece);
