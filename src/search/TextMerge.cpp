@@ -20,8 +20,6 @@ namespace {
 const QString kBar = QStringLiteral("|");
 const QString kRead = QStringLiteral("NULL");
 
-bool hasBreak(QStringView line) { return line.contains(u'\r') || line.contains(u'\n'); }
-
 int fieldNumber(const QString& line, int n)
 {
     return platform::strToIntDef(storage::RecordField(kBar, line, n, kRead), 0);
@@ -115,7 +113,7 @@ bool TextMerge::loadEntries(const QStringList& lines, qint64 bundleSize)
     for (const QString& line : lines) {
         // Only a line written back as it was read: three fields or more, each followed by "|", and no
         // line break (which would part fields too).
-        if (!line.endsWith(u'|') || hasBreak(line))
+        if (!line.endsWith(u'|') || storage::hasLineBreak(line))
             return false;
         const qsizetype idEnd = line.indexOf(u'|');
         const qsizetype startEnd = line.indexOf(u'|', idEnd + 1);

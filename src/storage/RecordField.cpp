@@ -17,8 +17,6 @@ QString effectiveSeparator(const QString& separator)
     return separator.isEmpty() ? QStringLiteral("|") : separator;
 }
 
-bool hasBreak(QStringView text) { return text.contains(u'\r') || text.contains(u'\n'); }
-
 // Field n (from 1) of a record that holds no line break, read in place: there the fields are what lies
 // between the separator's occurrences, taken from left to right as recordFields replaces them.
 QString fieldInPlace(const QString& sep, QStringView record, int n)
@@ -35,6 +33,8 @@ QString fieldInPlace(const QString& sep, QStringView record, int n)
 }
 
 } // namespace
+
+bool hasLineBreak(QStringView text) { return text.contains(u'\r') || text.contains(u'\n'); }
 
 QString recordSeparator()
 {
@@ -84,7 +84,7 @@ QString RecordField(const QString& separator, const QString& record, int n, cons
     // Reads are many (every index line of an archive): the common case splits nothing.
     if (value == kReadMarker && n >= 1 && n != kLastField) {
         const QString sep = effectiveSeparator(separator);
-        if (!hasBreak(record) && !hasBreak(sep))
+        if (!hasLineBreak(record) && !hasLineBreak(sep))
             return fieldInPlace(sep, record, n);
     }
     QStringList fields = recordFields(separator, record);

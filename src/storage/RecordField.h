@@ -18,6 +18,9 @@ QString recordSeparator();
 // Write: sets field n (or the last for 999), then returns every field followed by the separator.
 QString RecordField(const QString& separator, const QString& record, int n, const QString& value);
 
+// Whether a text holds a line break (CR or LF), which parts fields as the separator does.
+bool hasLineBreak(QStringView text);
+
 // The fields of a record by the same splitting rule.
 QStringList recordFields(const QString& separator, const QString& record);
 // Every field followed by the separator ("" = "|").
