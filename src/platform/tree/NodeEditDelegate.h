@@ -15,6 +15,12 @@ public:
     QWidget* currentEditor() const { return m_editor; }
     QModelIndex editedIndex() const { return m_index; }
 
+    // The style option a row is painted with, for hit-testing what is drawn.
+    void initItemOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+    {
+        initStyleOption(option, index);
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 

@@ -9,10 +9,17 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+// How long the pointer rests on a closed node during a drag before it opens.
+constexpr int kDropExpandDelayMs = 1000;
+
 // Restores a flag on every exit.
 class SyncGuard {
 public:
@@ -53,8 +60,17 @@ VirtualTree::VirtualTree(QWidget* parent)
     setAllColumnsShowFocus(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
-    setAutoExpandDelay(1000);
-    setDropIndicatorShown(true);
+    // Qt's auto-expand toggles (it would close an open node) and its drop mark disagrees with where a
+    // drop lands: the tree opens nodes and draws the mark itself.
+    setAutoExpandDelay(-1);
+    setDropIndicatorShown(false);
+    m_expandTimer.setSingleShot(true);
+    m_expandTimer.setInterval(kDropExpandDelayMs);
+    connect(&m_expandTimer, &QTimer::timeout, this, [this] {
+        const QModelIndex index = m_hoverIndex;
+        if (index.isValid() && m_model->hasChildren(index) && !isExpanded(index))
+            expand(index);
+    });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setExpandsOnDoubleClick(false);
 
@@ -95,6 +111,7 @@ VirtualTree::~VirtualTree()
 {
     // Only the free handler hears of the end; the store goes first, while it can still see the tree.
     m_syncing = true;
+    m_expandTimer.stop();
     disconnect(m_store, nullptr, this, nullptr);
     onFocusChanged = nullptr;
     onNewText = nullptr;
@@ -355,20 +372,62 @@ TreeNode* VirtualTree::nodeAt(const QPoint& viewportPos) const { return m_model-
 
 DropMode VirtualTree::dropModeAt(const QPoint& viewportPos, TreeNode** target) const
 {
-    const QModelIndex index = indexAt(viewportPos);
-    TreeNode* node = m_model->nodeAt(index);
+    const DropPlace place = dropPlaceAt(viewportPos);
     if (target)
-        *target = node;
-    if (!node)
-        return DropMode::Nowhere;
-    // The title and its icon: the main cell's content from its left edge.
-    const QRect cell = visualRect(m_model->indexOf(node, 0));
-    const int iconWidth = index.data(Qt::DecorationRole).isValid() ? iconSize().width() + 4 : 0;
-    const int textWidth = fontMetrics().horizontalAdvance(m_model->textOf(node, 0)) + 8;
-    const int titleRight = cell.left() + iconWidth + textWidth;
-    if (viewportPos.x() >= cell.left() && viewportPos.x() <= titleRight)
-        return DropMode::On;
-    return viewportPos.y() < cell.center().y() ? DropMode::Above : DropMode::Below;
+        *target = place.node;
+    return place.mode;
+}
+
+VirtualTree::DropPlace VirtualTree::dropPlaceAt(const QPoint& viewportPos) const
+{
+    DropPlace place;
+    const QModelIndex index = indexAt(viewportPos);
+    place.node = m_model->nodeAt(index);
+    if (!place.node)
+        return place;
+    const QModelIndex main = index.siblingAtColumn(0);
+    const QRect title = titleRect(main);
+    if (title.contains(viewportPos)) {
+        place.mode = DropMode::On;
+        place.mark = title;
+        return place;
+    }
+    const QRect cell = visualRect(main);
+    const int rowRight = visualRect(index.siblingAtColumn(m_model->columnCount() - 1)).right();
+    if (viewportPos.y() < cell.center().y()) {
+        place.mode = DropMode::Above;
+        place.mark = QRect(cell.left(), cell.top(), rowRight - cell.left() + 1, 0);
+    } else {
+        place.mode = DropMode::Below;
+        place.mark = QRect(cell.left(), cell.bottom() + 1, rowRight - cell.left() + 1, 0);
+    }
+    return place;
+}
+
+// The main cell from its left edge to the end of the icon and the text as the delegate paints them,
+// over the row's height.
+QRect VirtualTree::titleRect(const QModelIndex& index) const
+{
+    const QRect cell = visualRect(index);
+    if (!cell.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell;
+    m_delegate->initItemOption(&option, index);
+    const QWidget* widget = option.widget ? option.widget : this;
+    QStyle* st = widget->style();
+    int right = cell.left();
+    if (option.features & QStyleOptionViewItem::HasDecoration)
+        right = std::max(right, st->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, widget).right());
+    if (!option.text.isEmpty()) {
+        // The text is painted from the text rect's left edge and a margin on, cut at its right edge.
+        const QRect text = st->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+        const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int width = QFontMetrics(option.font).horizontalAdvance(option.text) + 2 * margin;
+        right = std::max(right, text.left() + std::min(width, text.width()) - 1);
+    }
+    return QRect(QPoint(cell.left(), cell.top()), QPoint(std::min(right, cell.right()), cell.bottom()));
 }
 
 QRect VirtualTree::nodeRect(const TreeNode* node, int column) const
@@ -500,26 +559,77 @@ void VirtualTree::dragEnterEvent(QDragEnterEvent* event)
 
 void VirtualTree::dragMoveEvent(QDragMoveEvent* event)
 {
-    QTreeView::dragMoveEvent(event); // drop mark, scrolling, opening a node after a pause
-    TreeNode* target = nullptr;
-    const DropMode mode = dropModeAt(event->position().toPoint(), &target);
+    QTreeView::dragMoveEvent(event); // scrolling near the edges
+    const QPoint pos = event->position().toPoint();
+    hoverDuringDrag(indexAt(pos));
+    const DropPlace place = dropPlaceAt(pos);
     VirtualTree* source = dragSource(event);
-    if (onDragOver && onDragOver(this, source, target, mode)) {
+    if (onDragOver && onDragOver(this, source, place.node, place.mode)) {
+        setDropMark(place.mark);
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
+        setDropMark({});
         event->ignore();
     }
 }
 
+void VirtualTree::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    endDragHover();
+    QTreeView::dragLeaveEvent(event);
+}
+
 void VirtualTree::dropEvent(QDropEvent* event)
 {
+    endDragHover();
     const bool done = performDrop(dragSource(event), event->position().toPoint());
     event->setDropAction(done ? Qt::MoveAction : Qt::IgnoreAction);
     event->accept();
     stopAutoScroll();
     setState(QAbstractItemView::NoState);
     viewport()->update();
+}
+
+// A closed node opens once the pointer has rested on it for the pause; moving to another node starts
+// the pause again, moving within the node does not.
+void VirtualTree::hoverDuringDrag(const QModelIndex& index)
+{
+    const QModelIndex main = index.siblingAtColumn(0);
+    if (main == m_hoverIndex)
+        return;
+    m_hoverIndex = main;
+    if (main.isValid())
+        m_expandTimer.start();
+    else
+        m_expandTimer.stop();
+}
+
+void VirtualTree::endDragHover()
+{
+    m_expandTimer.stop();
+    m_hoverIndex = QPersistentModelIndex();
+    setDropMark({});
+}
+
+void VirtualTree::setDropMark(const QRect& mark)
+{
+    if (mark == m_dropMark)
+        return;
+    m_dropMark = mark;
+    viewport()->update();
+}
+
+void VirtualTree::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (m_dropMark.isNull() || state() != QAbstractItemView::DraggingState)
+        return;
+    QPainter painter(viewport());
+    QStyleOption option;
+    option.initFrom(this);
+    option.rect = m_dropMark;
+    style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemDrop, &option, &painter, this);
 }
 
 bool VirtualTree::performDrop(VirtualTree* source, const QPoint& viewportPos)

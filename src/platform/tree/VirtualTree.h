@@ -6,7 +6,9 @@
 #include "platform/tree/NodeStore.h"
 #include "platform/tree/NodeStoreModel.h"
 
+#include <QPersistentModelIndex>
 #include <QPixmap>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -77,8 +79,9 @@ public:
 
     // --- nodes on screen ---
     TreeNode* nodeAt(const QPoint& viewportPos) const;
-    // The drop mode at a viewport point and the node it refers to: on the title or icon it is On, in
-    // the upper or lower half of the rest of the row Above or Below, with no node Nowhere.
+    // The drop mode at a viewport point and the node it refers to: on the title or icon as painted it is
+    // On, in the upper or lower half of the rest of the row Above or Below, with no node Nowhere. The drop
+    // mark drawn during a drag and every drop follow it.
     DropMode dropModeAt(const QPoint& viewportPos, TreeNode** target) const;
     QRect nodeRect(const TreeNode* node, int column = 0) const; // viewport coordinates; empty when not shown
     void scrollIntoView(const TreeNode* node);                   // expands its ancestors first
@@ -109,7 +112,9 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // A click on empty space keeps the selection.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -125,6 +130,16 @@ private:
     void onStoreReset();
     void onStoreInserted(TreeNode* node);
     VirtualTree* dragSource(const QDropEvent* event) const;
+    struct DropPlace {
+        TreeNode* node = nullptr;
+        DropMode mode = DropMode::Nowhere;
+        QRect mark; // the frame (On) or the line (Above, Below) that shows it; null for Nowhere
+    };
+    DropPlace dropPlaceAt(const QPoint& viewportPos) const;
+    QRect titleRect(const QModelIndex& index) const;
+    void setDropMark(const QRect& mark);
+    void hoverDuringDrag(const QModelIndex& index);
+    void endDragHover();
 
     NodeStore* m_store;
     NodeStoreModel* m_model;
@@ -135,6 +150,10 @@ private:
     bool m_editable = false;
     int m_pressColumn = -1;
     Qt::MouseButton m_pressButton = Qt::NoButton;
+    // During a drag: the row the pointer rests on and the pause after which a closed one opens.
+    QPersistentModelIndex m_hoverIndex;
+    QTimer m_expandTimer;
+    QRect m_dropMark;
 };
 
 } // namespace platform
