@@ -1,15 +1,18 @@
 // Full-text search over realistic libraries (mixed Chinese and Latin text, about 2:1 under deflate).
-// The first search after start (texts read, inflated and lower-cased), with the archive files in the page
+// The first search after start (texts read, inflated and lower-cased), each in a fresh process as a user
+// meets it, the memory it keeps faulted in for the first time included, with the archive files in the page
 // cache and dropped from it, beside one-core zlib inflate of the archives' own deflate data into memory
-// already touched, measured in the same runs, and the CPU time of both; one-core libdeflate inflate (what the
-// search inflates its pieces with) beside them for reference; the earlier whole-file read (read, unscramble, inflate, then lower-case) beside them; the
-// process's resident set after a first search (a fresh process per run, /proc/self/statm) against the plain
-// text; searches with the texts kept. Sizes: one library of 12.5, 50 and 200 MB, then 200 MB / 10,000
+// already touched, measured in the same runs, and the CPU time of both. Beside them: what first touching
+// as much fresh memory as the search keeps costs in that process (ordinary and huge pages), one-core
+// libdeflate inflate (what the search inflates its pieces with), and the earlier whole-file read (read,
+// unscramble, inflate, then lower-case); the process's resident set after the first search
+// (/proc/self/statm) against the plain text; searches with the texts kept. Sizes: one library of 12.5, 50 and 200 MB, then 200 MB / 10,000
 // notes in 8 and in 30 libraries of skewed sizes. Every figure is repeated and printed as
 // min / median / max; ratios are taken run by run. The generated folders stay in the temporary folder.
 // Run by hand: search_query [largest MB, default 200] [runs, default 5] [libraries: 1, 8 or 30; default all]
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
+#include "platform/core/HugePageBuffer.h"
 #include "platform/core/ScrambledFile.h"
 #include "platform/core/ZipArchive.h"
 #include "search/FoldedArchive.h"
@@ -37,6 +40,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -266,35 +270,68 @@ qint64 peakResidentBytes()
     return 0;
 }
 
-// In a fresh process: the resident set before and after a first search, and its peak.
-int residentChild(const QString& folder)
+// Seconds to fault in `bytes` of fresh memory, page by page.
+double firstTouch(qint64 bytes, bool hugePages)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (hugePages) {
+        platform::HugePageBuffer memory(size_t(qMax<qint64>(bytes, 1)));
+        for (size_t at = 0; at < memory.size(); at += 4096)
+            memory.data()[at] = 1;
+    } else {
+        const size_t size = size_t(qMax<qint64>(bytes, 1));
+        void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map != MAP_FAILED) {
+            for (size_t at = 0; at < size; at += 4096)
+                static_cast<volatile char*>(map)[at] = 1;
+            ::munmap(map, size);
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// In a fresh process: one first search, its time and CPU time, the resident set before and after it and
+// its peak, then what first touching as much fresh memory as the search added costs here.
+int firstSearchChild(const QString& folder)
 {
     Corpus c;
     c.folder = folder;
     const qint64 before = residentBytes();
-    firstSearch(c);
-    std::printf("%lld %lld %lld %lld\n", static_cast<long long>(before), static_cast<long long>(residentBytes()),
-                static_cast<long long>(peakResidentBytes()),
-                static_cast<long long>(search::ResidentTexts::instance().plainBytes()));
+    const double cpu = bench::cpuSeconds();
+    const double wall = bench::timeRuns(1, [&] { search(c, QStringLiteral("预算")); }).front();
+    const double searchCpu = bench::cpuSeconds() - cpu;
+    const qint64 after = residentBytes();
+    const qint64 peak = peakResidentBytes();
+    std::printf("%.6f %.6f %lld %lld %lld %lld %.6f %.6f\n", wall, searchCpu, static_cast<long long>(before),
+                static_cast<long long>(after), static_cast<long long>(peak),
+                static_cast<long long>(search::ResidentTexts::instance().plainBytes()),
+                firstTouch(after - before, false), firstTouch(after - before, true));
     return 0;
 }
 
-struct Resident {
+struct FirstRun {
+    double wall = 0;
+    double cpu = 0;
     double whole = 0; // the process's resident set after the search, over the plain text
     double grown = 0; // what the search added to it, over the plain text
     double peak = 0;
+    double touch = 0;     // first touch of as much fresh memory, ordinary pages
+    double touchHuge = 0; // the same in huge pages
 };
 
-Resident residentRun(const Corpus& c)
+FirstRun firstSearchRun(const Corpus& c)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--resident", c.folder});
+    child.start(QCoreApplication::applicationFilePath(), {"--first", c.folder});
     child.waitForFinished(-1);
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-    if (f.size() < 4 || f[3].toDouble() <= 0)
+    if (f.size() < 8 || f[5].toDouble() <= 0) {
+        std::fprintf(stderr, "first search child failed\n");
         return {};
-    const double plain = f[3].toDouble();
-    return {f[1].toDouble() / plain, (f[1].toDouble() - f[0].toDouble()) / plain, f[2].toDouble() / plain};
+    }
+    const double plain = f[5].toDouble();
+    return {f[0].toDouble(), f[1].toDouble(), f[3].toDouble() / plain, (f[3].toDouble() - f[2].toDouble()) / plain,
+            f[4].toDouble() / plain, f[6].toDouble(), f[7].toDouble()};
 }
 
 QString loadAverage()
@@ -309,45 +346,49 @@ void measure(const char* label, const Corpus& c, int runs)
                 double(c.plainBytes) / 1e6, int(c.archives().size()), loadAverage().toLatin1().constData());
     const std::vector<Packed> packed = packedEntries(c);
     std::vector<QByteArray> buffers = touchedBuffers(packed);
-    std::vector<double> inflate, wholeInflate, warm, cold, whole, cachedAtCold, inflateCpu, warmCpu;
+    std::vector<double> inflate, wholeInflate, warm, cold, whole, cachedAtCold, inflateCpu, warmCpu, coldCpu;
+    std::vector<double> touch, touchHuge, resident, grown, peak;
+    firstSearchRun(c); // the files in the page cache
     for (int r = 0; r < runs; ++r) {
         // Side by side in each run, so that load hitting one hits the others.
-        double cpu = bench::cpuSeconds();
+        const double cpu = bench::cpuSeconds();
         inflate.push_back(bench::timeRuns(1, [&] { inflateAll(packed, buffers); }).front());
         inflateCpu.push_back(bench::cpuSeconds() - cpu);
         wholeInflate.push_back(bench::timeRuns(1, [&] { inflateAllWhole(packed, buffers); }).front());
-        firstSearch(c); // the files in the page cache
-        cpu = bench::cpuSeconds();
-        warm.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());
-        warmCpu.push_back(bench::cpuSeconds() - cpu);
+        const FirstRun cached = firstSearchRun(c);
+        warm.push_back(cached.wall);
+        warmCpu.push_back(cached.cpu);
+        touch.push_back(cached.touch);
+        touchHuge.push_back(cached.touchHuge);
+        resident.push_back(cached.whole);
+        grown.push_back(cached.grown);
+        peak.push_back(cached.peak);
         dropFromPageCache(c);
         cachedAtCold.push_back(cachedShare(c));
-        cold.push_back(bench::timeRuns(1, [&] { firstSearch(c); }).front());
-        search::ResidentTexts::instance().clear();
+        const FirstRun dropped = firstSearchRun(c);
+        cold.push_back(dropped.wall);
+        coldCpu.push_back(dropped.cpu);
         whole.push_back(bench::timeRuns(1, [&] { wholeFileReads(c); }).front());
     }
     bench::printSpread("  one-core inflate into touched memory (baseline)", bench::spreadOf(inflate));
     bench::printSpread("  one-core libdeflate inflate, the same", bench::spreadOf(wholeInflate));
     bench::printSpread("  first search, files in the page cache", bench::spreadOf(warm));
     bench::printSpread("  first search, files dropped from the cache", bench::spreadOf(cold));
+    bench::printSpread("  first touch of the memory kept, 4 KB pages", bench::spreadOf(touch));
+    bench::printSpread("  the same in huge pages", bench::spreadOf(touchHuge));
     bench::printSpread("  earlier whole-file read and fold, cached", bench::spreadOf(whole));
     bench::printRatio("  first search cached / inflate", bench::ratioSpread(warm, inflate));
     bench::printRatio("  first search dropped / inflate", bench::ratioSpread(cold, inflate));
+    bench::printRatio("  first touch, 4 KB pages / inflate", bench::ratioSpread(touch, inflate));
     bench::printRatio("  earlier whole-file read / inflate", bench::ratioSpread(whole, inflate));
     bench::printRatio("  first search cached / libdeflate inflate", bench::ratioSpread(warm, wholeInflate));
     bench::printSpread("  CPU of the baseline inflate", bench::spreadOf(inflateCpu));
     bench::printSpread("  CPU of the first search, cached", bench::spreadOf(warmCpu));
     bench::printRatio("  first search CPU / inflate CPU", bench::ratioSpread(warmCpu, inflateCpu));
+    bench::printRatio("  the same, files dropped from the cache", bench::ratioSpread(coldCpu, inflateCpu));
     std::printf("  %-46s %9.1f%%\n", "archive pages still cached at the cold start",
                 100 * *std::max_element(cachedAtCold.begin(), cachedAtCold.end()));
 
-    std::vector<double> resident, grown, peak;
-    for (int r = 0; r < runs; ++r) {
-        const Resident m = residentRun(c);
-        resident.push_back(m.whole);
-        grown.push_back(m.grown);
-        peak.push_back(m.peak);
-    }
     bench::printRatio("  resident set after first search / plain text", bench::spreadOf(resident));
     bench::printRatio("  what the search added to it / plain text", bench::spreadOf(grown));
     bench::printRatio("  peak resident set / plain text", bench::spreadOf(peak));
@@ -371,8 +412,8 @@ void measure(const char* label, const Corpus& c, int runs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--resident")
-        return residentChild(QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && QByteArray(argv[1]) == "--first")
+        return firstSearchChild(QString::fromLocal8Bit(argv[2]));
     const qint64 largest = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 200) * 1000 * 1000;
     const int runs = argc > 2 ? std::max(5, QByteArray(argv[2]).toInt()) : 5;
     std::printf("threads %d, %d runs each\n", QThread::idealThreadCount(), runs);

@@ -107,9 +107,11 @@ std::optional<FoldedArchive::Span> FoldedArchive::spanOf(const QString& indexLin
 }
 
 FoldedArchive FoldedArchive::fromParts(const QStringList& indexLines, std::vector<QByteArray> parts,
-                                       std::vector<Line> lines, QStringList errors)
+                                       std::vector<Line> lines, QStringList errors,
+                                       platform::HugePageBuffer memory)
 {
     FoldedArchive folded;
+    folded.m_memory = std::move(memory);
     folded.m_parts = std::move(parts);
     folded.m_lines = std::move(lines);
     folded.m_errors = std::move(errors);
@@ -147,9 +149,9 @@ void FoldedArchive::raiseError(const Line& line) const
 
 qint64 FoldedArchive::residentBytes() const
 {
-    qint64 bytes = qint64(m_lines.capacity() * sizeof(Line));
+    qint64 bytes = qint64(m_lines.capacity() * sizeof(Line) + m_memory.size());
     for (const QByteArray& part : m_parts)
-        bytes += part.capacity();
+        bytes += part.capacity(); // 0 for a part in m_memory
     for (auto it = m_byNote.constBegin(); it != m_byNote.constEnd(); ++it)
         bytes += 2 * it.key().capacity() + qint64(it->capacity() * sizeof(int)) + 64;
     for (const QString& e : m_errors)

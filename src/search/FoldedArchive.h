@@ -3,6 +3,7 @@
 // back to back in blocks), with the index lines grouped by note id in index order. A line whose start or length is
 // no number keeps the conversion error, raised only when that note's texts are tested, as a walk of the
 // index would raise it.
+#include "platform/core/HugePageBuffer.h"
 #include "search/TextArchive.h"
 
 #include <QByteArray>
@@ -37,8 +38,10 @@ public:
     };
     static std::optional<Span> spanOf(const QString& indexLine, qint64 bundleSize, QString& badField);
     // From blocks folded elsewhere: lines[i] places index line i in parts (or names its entry in errors).
+    // Parts that merely point into `memory` (QByteArray::fromRawData) are kept alive by it.
     static FoldedArchive fromParts(const QStringList& indexLines, std::vector<QByteArray> parts,
-                                   std::vector<Line> lines, QStringList errors);
+                                   std::vector<Line> lines, QStringList errors,
+                                   platform::HugePageBuffer memory = {});
 
     // The index lines of a note, in index order (empty when it has none).
     const std::vector<int>& linesOf(const QString& noteId) const;
@@ -60,6 +63,7 @@ private:
 
     // Large archives are lower-cased in blocks of index lines, on several threads.
     std::vector<QByteArray> m_parts;
+    platform::HugePageBuffer m_memory; // what parts read from other places point into
     std::vector<Line> m_lines;
     QHash<QString, std::vector<int>> m_byNote;
     QStringList m_errors; // the fields that hold no number

@@ -1,5 +1,6 @@
 #include "search/PiecedArchiveFold.h"
 
+#include "platform/core/HugePageBuffer.h"
 #include "platform/core/ScrambledFile.h"
 #include "search/DeflatePiece.h"
 #include "search/LowerUtf8.h"
@@ -133,9 +134,12 @@ struct SlotHeld {
 // The pieces of one bundle, read in order from the entry and handled by whichever worker is free.
 class PieceWork {
 public:
+    // Piece i's folded texts go to memory + roomStart[i], with room up to roomStart[i + 1].
     PieceWork(zip_file_t* file, const std::vector<Piece>& pieces, const std::vector<std::vector<int>>& linesOf,
-              const std::vector<FoldedArchive::Span>& spans, std::vector<FoldedArchive::Line>& lines)
-        : m_file(file), m_pieces(pieces), m_linesOf(linesOf), m_spans(spans), m_lines(lines), m_parts(pieces.size())
+              const std::vector<FoldedArchive::Span>& spans, std::vector<FoldedArchive::Line>& lines,
+              char* memory, const std::vector<qsizetype>& roomStart)
+        : m_file(file), m_pieces(pieces), m_linesOf(linesOf), m_spans(spans), m_lines(lines), m_memory(memory),
+          m_roomStart(roomStart), m_parts(pieces.size())
     {
     }
 
@@ -183,9 +187,9 @@ private:
     }
 
     // Unscrambles, checks, inflates and folds piece i. The buffers are the worker's own, used again for
-    // every piece it takes. The folded texts go straight into a block of the texts' size (lower case
-    // mostly keeps the length); when they do not fit, they are folded in the worker's buffer and copied
-    // into a block of their exact size.
+    // every piece it takes. The folded texts go straight into the piece's room, the size of its texts
+    // (lower case mostly keeps the length); when they do not fit, they are folded in the worker's buffer
+    // and copied into a block of their exact size.
     bool handle(size_t i, QByteArray& deflated, QByteArray& plain, QByteArray& folded)
     {
         const Piece& p = m_pieces[i];
@@ -211,19 +215,17 @@ private:
         return true;
     }
 
-    // The folded texts of piece i into a block of their plain size; false when they do not fit there.
+    // The folded texts of piece i into its room; false when they do not fit there.
     bool foldIntoPart(size_t i, const QByteArray& plain)
     {
         const Piece& p = m_pieces[i];
-        qsizetype room = 0;
-        for (int l : m_linesOf[i])
-            room += qsizetype(m_spans[size_t(l)].length);
-        QByteArray part(room, Qt::Uninitialized);
+        char* const part = m_memory + m_roomStart[i];
+        const qsizetype room = m_roomStart[i + 1] - m_roomStart[i];
         qsizetype at = 0;
         for (int l : m_linesOf[i]) {
             const FoldedArchive::Span& span = m_spans[size_t(l)];
             const qsizetype n = lowerUtf8Into(
-                QByteArrayView(plain).sliced(qsizetype(span.from - p.start), qsizetype(span.length)), part.data() + at,
+                QByteArrayView(plain).sliced(qsizetype(span.from - p.start), qsizetype(span.length)), part + at,
                 room - at);
             if (n < 0)
                 return false;
@@ -233,8 +235,7 @@ private:
             line.length = n;
             at += n;
         }
-        part.truncate(at);
-        m_parts[i] = std::move(part);
+        m_parts[i] = QByteArray::fromRawData(part, at);
         return true;
     }
 
@@ -243,6 +244,8 @@ private:
     const std::vector<std::vector<int>>& m_linesOf;
     const std::vector<FoldedArchive::Span>& m_spans;
     std::vector<FoldedArchive::Line>& m_lines;
+    char* const m_memory;
+    const std::vector<qsizetype>& m_roomStart;
     std::vector<QByteArray> m_parts;
     std::mutex m_mutex;
     size_t m_next = 0;
@@ -334,11 +337,22 @@ std::optional<PiecedFold> foldArchivePieces(const QString& path, int threads)
         linesOf[size_t(holder - pieces->begin())].push_back(int(i));
     }
 
+    // One block for the folded texts of every piece, each piece's room the size of its texts: kept for as
+    // long as the texts are, and faulted in by huge pages where the kernel has them.
+    std::vector<qsizetype> roomStart(pieces->size() + 1, 0);
+    for (size_t i = 0; i < pieces->size(); ++i) {
+        qsizetype room = 0;
+        for (int l : linesOf[i])
+            room += qsizetype(spans[size_t(l)].length);
+        roomStart[i + 1] = roomStart[i] + room;
+    }
+    platform::HugePageBuffer memory(size_t(roomStart.back()));
+
     const EntryFile file(zip_fopen_index(za, zip_uint64_t(bundleIndex), ZIP_FL_COMPRESSED));
     if (!file)
         return std::nullopt;
     zip->readScrambled(true);
-    PieceWork work(file.get(), *pieces, linesOf, spans, lines);
+    PieceWork work(file.get(), *pieces, linesOf, spans, lines, memory.data(), roomStart);
     runOnHelpers(work, threads <= 0 ? QThread::idealThreadCount() : threads);
     if (work.error())
         std::rethrow_exception(work.error());
@@ -349,7 +363,8 @@ std::optional<PiecedFold> foldArchivePieces(const QString& path, int threads)
     QByteArray last(finalBlock().size(), Qt::Uninitialized);
     if (!readExactly(file.get(), last.data(), zip_uint64_t(last.size())) || platform::scramble(last) != finalBlock())
         return std::nullopt;
-    return PiecedFold{FoldedArchive::fromParts(indexLines, work.takeParts(), std::move(lines), std::move(errors)),
+    return PiecedFold{FoldedArchive::fromParts(indexLines, work.takeParts(), std::move(lines), std::move(errors),
+                                               std::move(memory)),
                       bundleSize};
 }
 
