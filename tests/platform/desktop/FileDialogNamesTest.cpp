@@ -149,7 +149,7 @@ TEST_F(FileDialogNames, EveryFileSelectedInTheListComesBack)
     const QStringList all = paths(range(kFiles));
     EXPECT_TRUE(same(sorted(platform::chosenFiles(*dialog)), all));
     // The box shows all of them, not the first 32,767 characters.
-    EXPECT_TRUE(box->text().endsWith(u'"' + fileName(kFiles - 1) + u'"')) << box->text().right(40).toStdString();
+    EXPECT_EQ(box->text().count(u'"'), 2 * kFiles) << box->text().right(40).toStdString();
 }
 
 TEST_F(FileDialogNames, PastedNamesKeepTheDialogLiveAndAllComeBack)
