@@ -1,5 +1,7 @@
 #include "platform/desktop/FileDialogFormats.h"
 
+#include "platform/desktop/FileDialogNames.h"
+
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -51,8 +53,10 @@ void FileDialogFormats::install(QObject* application)
 bool FileDialogFormats::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Polish) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(watched))
+        if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
             useProgramFormats(*dialog);
+            useFileNameBox(*dialog);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

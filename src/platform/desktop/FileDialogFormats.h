@@ -11,7 +11,8 @@ namespace platform {
 // Gives the dialog the program's formats (once; a dialog with a proxy model of its own is left alone).
 void useProgramFormats(QFileDialog& dialog);
 
-// Does so for every file dialog of the application before it is first shown.
+// Does so for every file dialog of the application before it is first shown, and gives each the file-name
+// box of FileDialogNames.h.
 class FileDialogFormats : public QObject {
     Q_OBJECT
 public:

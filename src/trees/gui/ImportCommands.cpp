@@ -4,6 +4,7 @@
 #include "platform/tree/VirtualTree.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ParallelFor.h"
+#include "platform/desktop/FileDialogNames.h"
 #include "search/MThread.h"
 #include "storage/FileHelpers.h"
 #include "storage/MainForm.h"
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QSet>
 
 #include <algorithm>
@@ -144,24 +144,6 @@ ImportCommands::FileChooser& chooser()
     return c;
 }
 
-// The names typed into the file-name box when it holds several in quotes, else the dialog's answer. The
-// dialog answers with the files selected in its list, which its completion of the typed names can leave
-// short of them; a typed name that names no file then stops the import with its name shown.
-QStringList typedOrSelectedFiles(const QFileDialog& dialog)
-{
-    const auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QString text = box ? box->text() : QString();
-    QStringList files;
-    if (text.contains(u'"')) {
-        const QDir folder = dialog.directory();
-        const QStringList parts = text.split(u'"');
-        for (qsizetype i = 1; i < parts.size(); i += 2) // "a" "b": the names stand between the quotes
-            if (!parts.at(i).isEmpty())
-                files << QDir::cleanPath(folder.absoluteFilePath(parts.at(i)));
-    }
-    return files.isEmpty() ? dialog.selectedFiles() : files;
-}
-
 // OP1, the main window's open dialog, prepared for the import (a dialog of its own without one).
 QStringList chooseFiles()
 {
@@ -180,9 +162,12 @@ QStringList chooseFiles()
     dialog->setWindowTitle(action ? action->text() : QString());
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(QString::fromLatin1(ImportCommands::kFilter));
+    // Names typed into its name box are taken as typed, one that names no file included: the import
+    // then stops there with the name shown, instead of leaving it out.
+    platform::useFileNameBox(*dialog);
     if (chooser())
         return chooser()(*dialog);
-    return dialog->exec() == QDialog::Accepted ? typedOrSelectedFiles(*dialog) : QStringList();
+    return dialog->exec() == QDialog::Accepted ? platform::chosenFiles(*dialog) : QStringList();
 }
 
 } // namespace

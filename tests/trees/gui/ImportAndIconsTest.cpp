@@ -10,14 +10,18 @@
 #include "trees/gui/ImportCommands.h"
 #include "trees/gui/NoteOpener.h"
 
+#include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QSet>
+#include <QTreeView>
 
 using namespace qytest;
 using platform::TreeNode;
@@ -155,6 +159,84 @@ TEST_F(ImportTest, EveryNameTypedIntoTheDialogIsImported)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8("没有这个.txt"))) << e.what();
         }
         EXPECT_EQ(topTitles(window->notes), before + c.titles);
+    }
+}
+
+TEST_F(ImportTest, EveryFileChosenInTheDialogIsImportedHoweverMany)
+{
+    // 5,000 files all selected in the dialog's list: their names fill the name box far past the 32,767
+    // characters that Qt lets it hold. Then 2,500 of them pasted into the box, one name in two, which Qt
+    // would select in the list one by one, walking the whole selection at each. Every one is imported.
+    newLibrary();
+    constexpr int kFiles = 5000;
+    QStringList titles;
+    for (int i = 0; i < kFiles; ++i) {
+        titles << QString::fromUtf8("批量%1").arg(i, 4, 10, QChar(u'0'));
+        textFile(titles.last() + QStringLiteral(".txt"), "x");
+    }
+    QStringList pasted;
+    QStringList pastedTitles;
+    for (int i = 1; i < kFiles; i += 2) {
+        pasted << u'"' + titles.at(i) + QStringLiteral(".txt\"");
+        pastedTitles << titles.at(i);
+    }
+    enum class Choice { AllInTheList, PastedIntoTheBox };
+    struct Case {
+        Choice choice;
+        QStringList titles; // sorted for the list, which gives them in its own order
+    };
+    const Case cases[] = {{Choice::AllInTheList, titles}, {Choice::PastedIntoTheBox, pastedTitles}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.choice));
+        const QStringList before = topTitles(window->notes);
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            dialog->setDirectory(source.path());
+            auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(list && box);
+            for (int waited = 0; waited < 60000 && list->model()->rowCount(list->rootIndex()) < kFiles; waited += 50)
+                QTest::qWait(50); // the dialog reads the folder on a thread of its own
+            // The view the dialog shows (a list or a detail view, on one selection), or the name box.
+            QWidget* target = box;
+            if (c.choice == Choice::AllInTheList)
+                target = list->isVisible() ? static_cast<QWidget*>(list) : dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_TRUE(target && target->isVisible());
+            dialog->activateWindow();
+            for (int waited = 0; waited < 20000 && !target->hasFocus(); waited += 20) {
+                target->setFocus();
+                QTest::qWait(20);
+            }
+            ASSERT_TRUE(target->hasFocus());
+            if (c.choice == Choice::PastedIntoTheBox)
+                QGuiApplication::clipboard()->setText(pasted.join(u' '));
+            QTest::keyClick(target, c.choice == Choice::AllInTheList ? Qt::Key_A : Qt::Key_V, Qt::ControlModifier);
+            QTimer::singleShot(0, [&] { answered = true; });
+            for (int i = 0; i < 100 && !answered; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Open));
+            buttons->button(QDialogButtonBox::Open)->click(); // 打开
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll.start(20);
+        editor::setProgramClosing(true); // no merge pass over the thousands of texts
+        ImportCommands::BJDaoRuExecute(nullptr);
+        editor::setProgramClosing(false);
+        EXPECT_TRUE(answered); // the dialog kept running its event loop
+        QStringList imported = topTitles(window->notes).mid(before.size());
+        if (c.choice == Choice::AllInTheList)
+            imported.sort();
+        ASSERT_EQ(imported.size(), c.titles.size());
+        EXPECT_EQ(imported.first(), c.titles.first());
+        EXPECT_EQ(imported.last(), c.titles.last());
+        EXPECT_TRUE(imported == c.titles); // in the order pasted
     }
 }
 
