@@ -5,6 +5,7 @@
 #include "storage/MainPaths.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QMutex>
 #include <QMutexLocker>
@@ -116,6 +117,23 @@ void JoinMThread()
     }
 }
 
+bool StopMThread(std::chrono::milliseconds limit)
+{
+    Worker& w = worker();
+    const QDeadlineTimer deadline(limit);
+    QMutexLocker lock(&w.mutex);
+    if (w.thread)
+        w.thread->requestInterruption();
+    while (w.running)
+        if (!w.idle.wait(&w.mutex, deadline))
+            return !w.running;
+    if (w.thread) {
+        lock.unlock();
+        return w.thread->wait(deadline);
+    }
+    return true;
+}
+
 bool MThreadBusy()
 {
     Worker& w = worker();
@@ -167,7 +185,7 @@ void MThread::run()
         std::function<void()> firstStep;
         {
             QMutexLocker lock(&w.mutex);
-            if (!w.requested || IsClosing()) {
+            if (!w.requested || IsClosing() || isInterruptionRequested()) {
                 w.requested = false;
                 w.running = false;
                 w.idle.wakeAll();

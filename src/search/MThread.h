@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -24,6 +25,13 @@ void StartMThread(const QString& backupDir);
 // Waits for a running pass, and the reruns folded into it, to end. The main window calls this before it
 // frees what the pass reads; with the closing flag set the wait lasts at most one archive write.
 void JoinMThread();
+
+// Asks a running pass to stop before its next pending file (the worker's thread is interrupted, no rerun
+// follows) and waits at most limit for the worker to end. False when it still runs then: a pass held up
+// inside one file operation (a disk that stalls) cannot be stopped. Such a pass holds nothing of the main
+// window; it writes every archive under a temporary name that it renames at the end, so a process that
+// ends while it runs leaves the old archive and its pending texts for the next start.
+bool StopMThread(std::chrono::milliseconds limit);
 
 // The closing flag as the worker reads it (thread-safe). The main window's close query sets it; it is
 // also set and cleared with the Tag of a watched EXEClose action (see watchClosingFlag).

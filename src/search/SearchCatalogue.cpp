@@ -1,9 +1,9 @@
 #include "search/SearchCatalogue.h"
 
 #include "platform/core/ScrambledFile.h"
-#include "platform/core/Text.h"
 #include "platform/core/ZipArchive.h"
 #include "storage/CatalogueFile.h"
+#include "storage/CatalogueRecord.h"
 #include "storage/RecordField.h"
 #include "storage/StorageError.h"
 
@@ -70,8 +70,8 @@ QString SearchCatalogue::libraryId(int i) const { return field(record(i), 1); }
 QString SearchCatalogue::slice(int i) const
 {
     const QString rec = record(i);
-    const int start = platform::strToIntDef(field(rec, 2), 0);
-    const int length = platform::strToIntDef(field(rec, 3), 0);
+    const int start = storage::CatalogueRecord::start(rec);
+    const int length = storage::CatalogueRecord::length(rec);
     return cutSlice(indexText, start, length);
 }
 

@@ -1,12 +1,12 @@
 #include "search/TextArchiveSalvage.h"
 
+#include "platform/core/DamagedName.h"
 #include "platform/core/ZipArchive.h"
 #include "search/DeflatePiece.h"
 #include "search/PiecedBundle.h"
 #include "search/TextIndexLine.h"
 #include "storage/RecordField.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 #include <zlib.h>
@@ -175,14 +175,6 @@ TextArchive salvageTextArchive(const QByteArray& zipBytes)
     return out;
 }
 
-QString damagedArchiveName(const QString& archivePath)
-{
-    for (int n = 1; n <= 100; ++n) {
-        const QString name = archivePath + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-    return {};
-}
+QString damagedArchiveName(const QString& archivePath) { return platform::damagedFileName(archivePath); }
 
 } // namespace search

@@ -89,6 +89,7 @@ int runNoteBook(int argc, char** argv)
     });
     app.exec();
     guarded([&] { window.reset(); });
+    Shutdown::endIfMergePassLeft();
     return 0;
 }
 

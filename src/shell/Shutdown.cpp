@@ -37,6 +37,9 @@ std::chrono::milliseconds g_settleLimit{10000};
 // Time for someone at the desktop to answer the close's question before it is answered for them.
 std::chrono::milliseconds g_questionLimit{60000};
 constexpr int kQuestionWatchMs = 250;
+// How long the close waits for a running merge pass to stop once asked; a pass held up by the disk longer
+// than this is left behind (endIfMergePassLeft).
+constexpr std::chrono::seconds kMergeStopLimit{3};
 
 void sayOnStderr(const QString& text)
 {
@@ -103,10 +106,24 @@ void Shutdown::closeEvent(QCloseEvent* event)
 void Shutdown::FormDestroy()
 {
     guarded([] {
-        // The worker reads the closing flag and its own copy of BackupDir; it ends before the window goes.
-        search::JoinMThread();
+        // The worker reads the closing flag and its own copy of BackupDir, nothing of the window. It is asked
+        // to stop before its next file; one that does not stop in time is left to endIfMergePassLeft.
+        if (!search::StopMThread(kMergeStopLimit))
+            sayOnStderr(QStringLiteral("文字索引的合并%1秒内未能停止 (磁盘没有响应)，程序不再等它：未合并的文字留到下次启动。")
+                            .arg(kMergeStopLimit.count()));
         editor::WaitPumpingMessages(5);
     });
+}
+
+void Shutdown::endIfMergePassLeft()
+{
+    if (!search::MThreadBusy())
+        return;
+    // The program's teardown would free what the pass still uses (and wait for it at the end), so the
+    // process ends here, after every save of the close. The pass writes its archive under a temporary name:
+    // the old archive and its pending texts stay for the next start, whose clean-up removes the temporary.
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 void Shutdown::setSettleLimit(std::chrono::milliseconds limit) { g_settleLimit = limit; }

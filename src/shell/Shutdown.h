@@ -2,8 +2,8 @@
 // How the note-book ends: every close request (the tray's Close, the close button's right click, a close
 // request from another program, the end of the desktop session, SIGTERM) runs the main window's normal
 // close: the closing flag, the silent save of every modified note, the end of the event loop; then the
-// window is destroyed after the merge worker has stopped. Every wait on that path has a limit after which
-// the close goes on.
+// window is destroyed after the merge worker has stopped, or a few seconds after it was asked to. Every
+// wait on that path has a limit after which the close goes on.
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
@@ -29,8 +29,12 @@ public:
     // The main window's close: FormCloseQuery, then FormClose; the loop ends unless a note could not be
     // saved and the user chose to stay.
     void closeEvent(QCloseEvent* event);
-    // Before the main window is freed: the merge worker is joined, then the last events are handled.
+    // Before the main window is freed: the merge worker is asked to stop and waited for a few seconds at
+    // most, then the last events are handled.
     void FormDestroy();
+    // After the main window is freed, before the program's teardown: when a merge pass is still running
+    // (held up by the disk), ends the process at once without it.
+    static void endIfMergePassLeft();
 
     // SIGTERM, SIGINT and SIGHUP close the main window the normal way (from the event loop).
     static void installSignalHandlers(TZI2020Main* window);

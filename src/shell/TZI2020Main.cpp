@@ -21,6 +21,7 @@
 #include "platform/core/Component.h"
 #include "storage/MainForm.h"
 #include "storage/MainPaths.h"
+#include "storage/SettingValue.h"
 #include "storage/gui/ApplyLanguage.h"
 #include "storage/gui/Dialogs.h"
 #include "platform/tree/VirtualTree.h"
@@ -85,6 +86,9 @@ TZI2020Main::TZI2020Main(QWidget* parent)
     TagTreeFile = paths.tagTreeFile;
     FavouritesFile = paths.favouritesFile;
     LanguageFile = paths.languageFile;
+    // A settings file that is no text is set aside before anything reads it; the program goes on with a new one.
+    if (const QString notice = storage::setAsideUnreadableSettingsFile(); !notice.isEmpty())
+        startProblems.append(notice);
 
     // 5.-15.
     storage::ApplyLanguage(this);

@@ -3,6 +3,8 @@
 #include "platform/core/Text.h"
 #include "storage/RecordField.h"
 
+#include <algorithm>
+
 namespace storage {
 
 namespace {
@@ -19,12 +21,21 @@ QString CatalogueRecord::libraryId(const QString& record) { return RecordField(k
 
 int CatalogueRecord::start(const QString& record)
 {
-    return platform::strToIntDef(RecordField(kSeparator, record, 2, kRead), 0);
+    return number(RecordField(kSeparator, record, 2, kRead));
 }
 
 int CatalogueRecord::length(const QString& record)
 {
-    return platform::strToIntDef(RecordField(kSeparator, record, 3, kRead), 0);
+    return number(RecordField(kSeparator, record, 3, kRead));
+}
+
+int CatalogueRecord::number(const QString& field)
+{
+    // The class library's reader also takes hexadecimal; only decimal digits count here.
+    const QStringView digits = QStringView(field).sliced(field.startsWith(u'-') || field.startsWith(u'+') ? 1 : 0);
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return 0;
+    return platform::strToIntDef(field, 0);
 }
 
 QString CatalogueRecord::withStart(const QString& record, int start)

@@ -11,8 +11,11 @@ public:
     static QString make(const QString& libraryId, int start);
 
     static QString libraryId(const QString& record);
-    static int start(const QString& record);  // not a number: 0
-    static int length(const QString& record); // not a number: 0
+    static int start(const QString& record);  // not a decimal number: 0
+    static int length(const QString& record); // not a decimal number: 0
+    // A start or length field: a whole number in decimal digits (a sign allowed), else 0; "$A" or "0xA"
+    // is no start.
+    static int number(const QString& field);
     static QString withStart(const QString& record, int start);
     static QString withLength(const QString& record, int length);
 };

@@ -1,11 +1,14 @@
 #include "storage/SettingValue.h"
 
+#include "platform/core/DamagedName.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/Text.h"
 #include "storage/IniCache.h"
 #include "storage/MainPaths.h"
 #include "storage/StorageError.h"
 #include "storage/StorageTexts.h"
+
+#include <QDir>
 
 namespace storage {
 
@@ -42,6 +45,22 @@ platform::IniFile loadLanguageFile() { return loadIni(languageFilePath()); }
 platform::IniFile loadSettingsFile() { return loadIni(settingsFilePath()); }
 
 void saveSettingsFile(const platform::IniFile& ini) { saveCachedIni(settingsFilePath(), ini); }
+
+QString setAsideUnreadableSettingsFile()
+{
+    const QString path = settingsFilePath();
+    platform::IniFile ini;
+    if (!platform::IniFile::load(path, ini) || ini.understood())
+        return QString();
+    const QString native = QDir::toNativeSeparators(path);
+    const QString aside = platform::damagedFileName(path);
+    QString error;
+    if (aside.isEmpty())
+        error = QStringLiteral("旁边没有可用的新文件名");
+    else if (platform::moveReplace(path, aside, &error))
+        return storageText(StorageText::SettingsSetAside, {native, QDir::toNativeSeparators(aside)});
+    return storageText(StorageText::SettingsNotSetAside, {native, error});
+}
 
 QString SettingValue(QChar op, const QString& section, const QString& key, const QString& value)
 {

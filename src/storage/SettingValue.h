@@ -45,6 +45,11 @@ QStringList languageKeyNames(const QString& section);               // in file o
 platform::IniFile loadLanguageFile();
 // The whole settings file, for readers that take a batch of settings at once. A missing file is empty.
 platform::IniFile loadSettingsFile();
+// At start, before anything reads the settings file: a file whose bytes are no text (IniFile::understood)
+// is renamed to a free name beside it (platform::damagedFileName), so that the program goes on with a new
+// one. Returns the text that tells the user which file was set aside (or that it could not be), once;
+// "" when the file is missing, understood, or cannot be read at all (its reads then raise FileError).
+QString setAsideUnreadableSettingsFile();
 // Rewrites the settings file whole from ini (entries go in through IniFile::writeString, which refuses
 // what would not read back). FileError when it cannot be written; the file is then unchanged.
 void saveSettingsFile(const platform::IniFile& ini);

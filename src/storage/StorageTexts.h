@@ -44,6 +44,14 @@ inline constexpr StorageTextKey NoNotesTree{{lang::kMsg, "NoNotesTree"}, "没有
 // A catalogue record whose library id is no id (+ its number, the id).
 inline constexpr StorageTextKey CatalogueBadId{{lang::kMsg, "CatalogueBadId"},
                                                "笔记库目录已损坏：第 %1 个笔记库的编号 “%2” 无效。"};
+// A settings file whose bytes are no text, renamed at start (+ the file, its new name).
+inline constexpr StorageTextKey SettingsSetAside{
+    {lang::kMsg, "SettingsSetAside"},
+    "设置文件 “%1” 的内容无法识别 (不是文字)，已改名保存为 “%2”。程序使用新的设置文件，各项设置恢复为默认值。"};
+// The same when it could not be renamed (+ the file, the reason).
+inline constexpr StorageTextKey SettingsNotSetAside{
+    {lang::kMsg, "SettingsNotSetAside"},
+    "设置文件 “%1” 的内容无法识别 (不是文字)，也无法改名保存：%2\r各项设置按默认值使用，更改无法保存。"};
 } // namespace StorageText
 
 // The language file's text of the key (the fallback when the file has none or cannot be read), with

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 using namespace searchtest;
 
@@ -96,4 +97,51 @@ TEST(MThread, TheClosingFlagFollowsTheTagOfEXEClose)
     platform::setTag(&exeClose, 100);
     EXPECT_TRUE(search::IsClosing());
     platform::setTag(&exeClose, 0);
+}
+
+// A close asks the pass to stop and waits a bounded time: a pass held up inside a file is left running,
+// and what it had not written stays pending; a pass that can go on stops before its next file.
+TEST(MThread, AStopWaitsAtMostItsLimitAndThePendingFilesStay)
+{
+    struct Reset {
+        ~Reset() { search::setMThreadMergedHook({}); }
+    } reset;
+    BackupFolder folder;
+    folder.writePending(kLibA, kNote1, "old");
+    search::StartMThread(folder.dir());
+    search::JoinMThread();
+    const QByteArray oldArchive = fileBytes(folder.archivePath(kLibA));
+    folder.writePending(kLibA, kNote1, "first");
+    folder.writePending(kLibA, kNote2, "second");
+    const QStringList pending = folder.fileNames();
+
+    QSemaphore held;
+    QSemaphore release;
+    search::setMThreadMergedHook([&](const QString&) {
+        held.release();
+        release.acquire(); // a file operation that does not return
+    });
+    search::StartMThread(folder.dir());
+    held.acquire();
+    EXPECT_FALSE(search::StopMThread(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(search::MThreadBusy());
+    search::StartMThread(folder.dir()); // asked while stopping: no rerun
+    EXPECT_EQ(fileBytes(folder.archivePath(kLibA)), oldArchive);
+    EXPECT_EQ(folder.fileNames(), pending);
+
+    release.release(10);
+    EXPECT_TRUE(search::StopMThread(std::chrono::seconds(60)));
+    EXPECT_FALSE(search::MThreadBusy());
+    // It stopped before its next file: the archive is the old one or holds the first text, and every text
+    // it does not hold is still pending.
+    const QByteArray bundle = folder.readArchive(kLibA).bundle;
+    EXPECT_TRUE(bundle == "old\r\n" || bundle == "first\r\n") << bundle.toStdString();
+    EXPECT_TRUE(folder.fileNames().contains(kLibA + "-" + kNote2 + ".BUN"));
+
+    // The next start merges them.
+    search::setMThreadMergedHook({});
+    search::StartMThread(folder.dir());
+    search::JoinMThread();
+    EXPECT_EQ(folder.readArchive(kLibA).bundle, "first\r\nsecond\r\n");
+    EXPECT_EQ(folder.fileNames(), sorted({kLibA + ".BUU"}));
 }

@@ -69,6 +69,32 @@ TEST(CatalogueRecordTest, NewRecordHasTwentyFieldsEachFollowedByABar)
     EXPECT_EQ(CatalogueRecord::length(kLib1 + "|1|"), 0);
 }
 
+TEST(CatalogueRecordTest, StartAndLengthAreReadInDecimalOnly)
+{
+    struct Case {
+        const char* field;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", 12}, {"0", 0}, {"007", 7}, {"-3", -3}, {"+4", 4}, {"2147483647", 2147483647},
+        {"$A", 0}, {"$a", 0}, {"0xA", 0}, {"0X10", 0}, {"-$A", 0}, {"1A", 0}, {" 5", 0}, {"5 ", 0},
+        {"", 0}, {"-", 0}, {"2147483648", 0}, {"\xEF\xBC\x91", 0}, // a full-width digit
+    };
+    for (const Case& c : cases) {
+        const QString field = QString::fromUtf8(c.field);
+        SCOPED_TRACE(field.toStdString());
+        EXPECT_EQ(CatalogueRecord::number(field), c.value);
+        const QString record = kLib1 + u'|' + field + u'|' + field + k18Bars;
+        EXPECT_EQ(CatalogueRecord::start(record), c.value);
+        EXPECT_EQ(CatalogueRecord::length(record), c.value);
+    }
+    // A slice written "$1" long starting at "$1" is no slice: the library's notes stay out of its search.
+    Catalogue c = Catalogue::empty();
+    c.addLibrary(kLib1, "one");
+    c.records[Catalogue::kReservedLines] = kLib1 + "|$1|$1" + k18Bars;
+    EXPECT_EQ(c.slice(0), QString());
+}
+
 TEST(LibraryIndexLineTest, BuildAndParse)
 {
     const QString line = LibraryIndexLine::build("abc", kNote1, 1, 0);

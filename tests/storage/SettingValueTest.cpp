@@ -4,6 +4,7 @@
 #include "storage/SettingValue.h"
 #include "storage/StorageError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -167,16 +168,46 @@ TEST_F(SettingValueTest, AUtf8SettingsFileKeepsEveryKeyAtTheNextWrite)
     EXPECT_TRUE(readAll(paths().settingsFile).startsWith("\xFF\xFE"));
 }
 
-TEST_F(SettingValueTest, AFileWithNothingReadableIsNeverRewritten)
+TEST_F(SettingValueTest, AFileWithoutASectionIsRewrittenFromWhatWasReadAtTheNextWrite)
 {
-    for (const QByteArray& bytes : {utf16("W=1200\r\n414243202604040004=0\r\n"), utf16("; [SET]\r\n;W=1200\r\n")}) {
+    const QByteArray cases[] = {utf16("W=1200\r\n414243202604040004=0\r\n"), utf16("; [SET]\r\n;W=1200\r\n"),
+                                QByteArray("W=1200\r\n"), utf16("; a lone comment")};
+    for (const QByteArray& bytes : cases) {
         ASSERT_TRUE(writeAll(paths().settingsFile, bytes));
         EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "640");
-        EXPECT_THROW(SettingValue('w', "SET", "H", "800"), FileError);
-        EXPECT_THROW(SettingValue('d', "SET", "H", ""), FileError);
-        EXPECT_THROW(saveSettingsFile(loadSettingsFile()), FileError);
-        EXPECT_EQ(readAll(paths().settingsFile), bytes);
+        EXPECT_EQ(SettingValue('L', "SET", "", ""), "");
+        EXPECT_EQ(setAsideUnreadableSettingsFile(), ""); // understood: nothing to set aside
+        SettingValue('w', "SET", "VeskVer", "V21.03");
+        EXPECT_EQ(readAll(paths().settingsFile), utf16("[SET]\r\nVeskVer=V21.03\r\n\r\n"));
+        ASSERT_TRUE(writeAll(paths().settingsFile, bytes));
+        SettingValue('d', "SET", "H", "");
+        EXPECT_EQ(readAll(paths().settingsFile), utf16(""));
     }
+}
+
+TEST_F(SettingValueTest, AFileThatIsNoTextIsSetAsideOnceAndANewOneFollows)
+{
+    const QByteArray cases[] = {QByteArray("[SET]\r\nW=1\0\r\n", 13), QByteArray::fromHex("504b0304140000000800"),
+                                QByteArray("[SET]\r\nW=\x80\xFF\r\n")};
+    for (const QByteArray& bytes : cases) {
+        const QString aside = paths().settingsFile + ".damaged";
+        QFile::remove(aside);
+        ASSERT_TRUE(writeAll(paths().settingsFile, bytes));
+        EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "640");
+        EXPECT_THROW(SettingValue('w', "SET", "H", "800"), FileError); // never written over
+        const QString notice = setAsideUnreadableSettingsFile();
+        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(paths().settingsFile))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(aside))) << notice.toStdString();
+        EXPECT_EQ(readAll(aside), bytes);
+        EXPECT_FALSE(QFile::exists(paths().settingsFile));
+        EXPECT_EQ(setAsideUnreadableSettingsFile(), ""); // said once
+        SettingValue('w', "SET", "VeskVer", "V21.03");
+        EXPECT_EQ(readAll(paths().settingsFile), utf16("[SET]\r\nVeskVer=V21.03\r\n\r\n"));
+    }
+    // A second damaged file takes the next free name.
+    ASSERT_TRUE(writeAll(paths().settingsFile, cases[0]));
+    EXPECT_TRUE(setAsideUnreadableSettingsFile().contains(QDir::toNativeSeparators(paths().settingsFile + ".damaged-2")));
+    EXPECT_EQ(readAll(paths().settingsFile + ".damaged-2"), cases[0]);
 }
 
 TEST_F(SettingValueTest, ChangesByAnotherProgramAreSeenAtTheNextAccess)

@@ -6,6 +6,9 @@
 
 #include <QStringDecoder>
 
+#include <optional>
+#include <stdexcept>
+
 namespace platform {
 
 namespace {
@@ -67,17 +70,57 @@ bool looksLikeUtf16Le(const QByteArray& bytes)
     return false;
 }
 
-QString decodeText(const QByteArray& bytes)
+// UTF-16 text has an even number of bytes and no surrogate without its partner.
+bool wholeUtf16(qsizetype byteCount, const QString& text)
 {
-    if (bytes.startsWith("\xFF\xFE"))
-        return fromUtf16Le(bytes);
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.sliced(2));
+    if (byteCount % 2 != 0)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// Text in the ANSI rule (fromAnsi): nullopt when the bytes are neither UTF-8 nor GB18030.
+std::optional<QString> ansiText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder gb18030("GB18030", QStringConverter::Flag::Stateless);
+    if (!gb18030.isValid())
+        throw std::runtime_error("the GB18030 text codec is not available");
+    text = gb18030.decode(bytes);
+    if (gb18030.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The file's text; nullopt when its bytes are no text in the encoding they show.
+std::optional<QString> decodeText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE")) {
+        QString text = fromUtf16Le(bytes);
+        return wholeUtf16(bytes.size(), text) ? std::optional(text) : std::nullopt;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        QString text = decoder.decode(bytes.sliced(2));
+        return wholeUtf16(bytes.size(), text) && !decoder.hasError() ? std::optional(text) : std::nullopt;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return fromAnsi(bytes.mid(3));
-    if (looksLikeUtf16Le(bytes))
-        return fromUtf16Le(bytes);
-    return fromAnsi(bytes);
+        return ansiText(bytes.mid(3));
+    if (looksLikeUtf16Le(bytes)) {
+        // A line break read as U+0A00 or U+0D00 is one of big-endian text without its mark.
+        QString text = fromUtf16Le(bytes);
+        const bool swappedBreak = text.contains(QChar(0x0A00)) || text.contains(QChar(0x0D00));
+        return wholeUtf16(bytes.size(), text) && !swappedBreak ? std::optional(text) : std::nullopt;
+    }
+    return ansiText(bytes);
 }
 
 } // namespace
@@ -86,22 +129,18 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
 {
     IniFile ini;
     Section* current = nullptr;
-    bool anySection = false;
-    bool anyContent = false; // a line that is not blank
-    const QString text = decodeText(bytes);
+    const std::optional<QString> text = decodeText(bytes);
     // NUL characters come from a file decoded with the wrong encoding, never from a settings file.
-    if (text.contains(QChar(u'\0')))
+    if (!text || text->contains(QChar(u'\0')))
         return notUnderstood();
-    forEachLine(text, [&](QStringView raw) {
-        if (!trimBlanks(raw).isEmpty())
-            anyContent = true;
+    forEachLine(*text, [&](QStringView raw) {
         const Line line = parseLine(raw);
         if (line.kind == Line::SectionName) {
-            anySection = true;
             // A repeated section continues the first one of that name.
             current = &ini.sectionForWrite(line.name.toString());
             return;
         }
+        // Keys before the first section are ignored like comments.
         if (line.kind != Line::KeyValue || !current)
             return;
         // The first of repeated keys is the one that counts.
@@ -112,8 +151,6 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
         current->index.insert(key, current->keys.size());
         current->keys.append(Key{name, line.value.toString()});
     });
-    if (anyContent && !anySection)
-        return notUnderstood();
     return ini;
 }
 
@@ -159,7 +196,7 @@ bool IniFile::save(const QString& path, QString* error) const
     if (!m_understood) {
         if (error)
             *error = fileErrorText(FileAction::Write, path,
-                                   QStringLiteral("文件的内容无法识别 (编码或格式不对)，程序不会覆盖它"));
+                                   QStringLiteral("文件的内容不是文字 (含有空字符或无效的编码)，程序不会覆盖它"));
         return false;
     }
     return writeFileAtomic(path, toBytes(), error);

@@ -7,11 +7,16 @@
 // zero byte at an odd offset, as every line break, bracket and "=" gives); otherwise it is read by the
 // ANSI rule (fromAnsi), after a UTF-8 mark if there is one.
 //
+// Lines that are neither a section nor a key of one (keys before the first section, comments, others)
+// are ignored; a file of such lines only is an empty model, written anew from it at the next save.
+//
 // Every entry written reads back exactly: writeString refuses what the reader would take otherwise
 // (line breaks, NUL, surrounding blanks, a key holding "=" or starting with ";", a line that would open a
-// section). A model parsed from text that held lines (keys, comments or others) but no section at all
-// (nothing it could read), or whose decoded text holds a NUL character (a file in another encoding), is
-// not understood: it holds nothing, so every read gives its default, and it is never saved over its file.
+// section). Bytes that are no text are not understood: decoded text holding a NUL character (a file in
+// another encoding, or binary), UTF-16 of an odd length or with a lone surrogate, UTF-16 without a mark whose line
+// breaks are big-endian, or bytes without a mark
+// that are neither UTF-8 nor GB18030. Such a model holds nothing, so every read gives its default, and it
+// is never saved over its file.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -45,7 +50,7 @@ public:
     // Atomic rewrite of the whole file; false with error text when it cannot be written or when the model
     // was not understood (the old file kept either way).
     bool save(const QString& path, QString* error = nullptr) const;
-    // False when the model was parsed from text with lines but no section, or holding NUL.
+    // False when the model was parsed from bytes that are no text (see above).
     bool understood() const { return m_understood; }
 
     // True when the entry would read back from the file exactly as given.

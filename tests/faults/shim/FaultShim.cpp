@@ -10,12 +10,17 @@
 //                  later write on that descriptor fails with ENOSPC: a disk that fills up mid-write
 //   QY_FAULT_THEN  kinds (comma-separated, e.g. "write" or "write,rename") of which every counted call
 //                  after the failing one fails too: a disk that stays full, or one that turned read-only
+//   QY_FAULT_NAME  only paths holding this text count (e.g. ".BUU": an archive and its temporary names)
+//   QY_FAULT_STALL seconds: the chosen call does not fail but stalls that long, then goes through (a disk
+//                  that does not answer); with QY_FAULT_MARK=<path>, "<path>.begun" is made when the stall
+//                  begins and "<path>.over" when it ends
 // Counted: opens for writing and opens of folders, and write, fsync, fdatasync and close on descriptors
 // so opened (close of a folder as closedir); rename by its target. A failing call sets EIO (close releases the descriptor first),
 // or QY_FAULT_ERRNO.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -44,6 +49,9 @@ struct State {
     bool shortWrite = false;
     unsigned lasting = 0; // bit per kind: fails from the fault on
     int fullFd = -1; // the descriptor of a short write: full from then on
+    const char* name = nullptr;
+    unsigned stallSeconds = 0;
+    const char* mark = nullptr;
 };
 
 State& state()
@@ -62,6 +70,10 @@ State& state()
             init.error = int(std::strtol(err, nullptr, 10));
         if (const char* shortWrite = std::getenv("QY_FAULT_SHORT"))
             init.shortWrite = std::strcmp(shortWrite, "1") == 0;
+        init.name = std::getenv("QY_FAULT_NAME");
+        if (const char* stall = std::getenv("QY_FAULT_STALL"))
+            init.stallSeconds = unsigned(std::strtoul(stall, nullptr, 10));
+        init.mark = std::getenv("QY_FAULT_MARK");
         if (const char* then = std::getenv("QY_FAULT_THEN")) {
             for (const char* at = then; *at;) {
                 const size_t length = std::strcspn(at, ",");
@@ -79,11 +91,35 @@ State& state()
 bool below(const char* path)
 {
     const State& s = state();
-    return s.dirLength > 0 && path && std::strncmp(path, s.dir, s.dirLength) == 0;
+    return s.dirLength > 0 && path && std::strncmp(path, s.dir, s.dirLength) == 0
+           && (!s.name || std::strstr(path, s.name));
 }
 
 Tracked trackedAs(int fd) { return fd >= 0 && fd < kMaxFd ? state().tracked[fd] : NotTracked; }
 bool trackedFd(int fd) { return trackedAs(fd) != NotTracked; }
+
+void touchMark(const char* suffix)
+{
+    const State& s = state();
+    if (!s.mark)
+        return;
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s%s", s.mark, suffix);
+    using OpenFn = int (*)(const char*, int, ...);
+    const int fd = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"))(fd);
+}
+
+// The chosen call of a stalling disk: it waits, then goes through.
+void stall()
+{
+    touchMark(".begun");
+    timespec left{time_t(state().stallSeconds), 0};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    touchMark(".over");
+}
 
 // Counts a call of kind; true when it is the one to fail.
 bool strike(Kind kind)
@@ -94,6 +130,10 @@ bool strike(Kind kind)
         return true;
     if (s.failKind == kind && s.failNth > 0 && n == s.failNth) {
         s.fired = true;
+        if (s.stallSeconds > 0) {
+            stall();
+            return false;
+        }
         return true;
     }
     return false;

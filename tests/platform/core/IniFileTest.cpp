@@ -314,27 +314,29 @@ TEST(IniFile, Utf16BigEndianWithItsMarkIsReadAsSuch)
                                                                  "414243202604040004=0\r\n\r\n[Hist]\r\n笔记=\r\n\r\n")));
 }
 
-TEST(IniFile, TextWithNothingReadableIsNeverSavedOver)
+// Lines outside any section are ignored like comments: the file is understood, reads give their
+// defaults, and the next write rewrites it from what was parsed.
+TEST(IniFile, LinesOutsideAnySectionAreIgnoredAndRewrittenAtTheNextWrite)
 {
+    const QString mark = QStringLiteral("[SET]\r\nVeskVer=V21.03\r\n\r\n");
     struct Case {
         const char* what;
         QByteArray bytes;
-        bool understood;
+        QString after; // the file after the version mark is written, without its byte-order mark
     };
     const Case cases[] = {
-        {"empty", QByteArray(), true},
-        {"blank lines", utf16("\r\n  \r\n"), true},
-        {"comments only", utf16("; nothing here\r\n"), false},
-        {"comments only, without mark", QByteArray("; W=1\r\n;[SET]\r\n"), false},
-        {"keys before any section", utf16("W=1200\r\nH=800\r\n"), false},
-        {"binary", QByteArray::fromHex("504b0304140000000800"), false},
-        // Decoded with the wrong encoding: NUL characters between the letters.
-        {"UTF-16 big-endian without mark", QByteArray::fromHex("005b005300450054005d000d000a0057003d0031000d000a"),
-         false},
-        {"UTF-16 big-endian without mark, with a CJK character",
-         QByteArray::fromHex("005b005300450054005d000d000a4e00003d0031000d000a"), false},
-        {"UTF-8 holding a NUL", QByteArray("[SET]\r\nW=1\0\r\n", 13), false},
-        {"UTF-16 little-endian holding a NUL", utf16(QStringLiteral("[SET]\r\nW=1") + QChar(u'\0') + "\r\n"), false},
+        {"empty", QByteArray(), mark},
+        {"blank lines", utf16("\r\n  \r\n"), mark},
+        {"a lone comment", utf16("; nothing here"), mark},
+        {"comments only, without mark", QByteArray("; W=1\r\n;[SET]\r\n"), mark},
+        {"keys only", utf16("W=1200\r\nH=800\r\n"), mark},
+        {"keys only, without mark", QByteArray("W=1200\r\nVeskVer=V20\r\n"), mark},
+        {"keys only, UTF-16 without mark", utf16("W=1200\r\n", false), mark},
+        {"keys only, in GBK", QByteArray("\xB1\xCA\xBC\xC7=1\r\n"), mark},
+        {"a line of text", utf16(QString::fromUtf8("随便写的一行")), mark},
+        {"an unclosed section", utf16("[SET\r\nW=1\r\n"), mark},
+        {"keys before a section", utf16("W=1\r\n; c\r\n[SET]\r\nH=2\r\n[X]\r\nk=v"),
+         QStringLiteral("[SET]\r\nH=2\r\nVeskVer=V21.03\r\n\r\n[X]\r\nk=v\r\n\r\n")},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -344,17 +346,53 @@ TEST(IniFile, TextWithNothingReadableIsNeverSavedOver)
         writeRaw(path, c.bytes);
         IniFile ini;
         ASSERT_TRUE(IniFile::load(path, ini));
-        EXPECT_EQ(ini.understood(), c.understood);
-        if (!c.understood) {
-            EXPECT_TRUE(ini.sectionNames().isEmpty()); // reads give their defaults
-        }
+        EXPECT_TRUE(ini.understood());
+        EXPECT_EQ(ini.readString("SET", "W", "640"), "640");
+        EXPECT_EQ(ini.readString("SET", "VeskVer"), "");
+        ASSERT_TRUE(ini.writeString("SET", "VeskVer", "V21.03"));
+        QString error;
+        ASSERT_TRUE(ini.save(path, &error)) << error.toStdString();
+        EXPECT_EQ(readRaw(path), toUtf16LeWithBom(c.after));
+    }
+}
+
+// Bytes that are no text in any encoding the reader knows give an empty model that is never saved.
+TEST(IniFile, BytesThatAreNoTextAreNeverSavedOver)
+{
+    const QByteArray lowSurrogateFirst = QByteArray::fromHex("fffe5b0053005d000d000a0057003d0000dc");
+    struct Case2 {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case2 cases[] = {
+        {"binary", QByteArray::fromHex("504b0304140000000800")},
+        {"binary without a zero byte", QByteArray::fromHex("89504e470d0a1a0aff80fe81")},
+        // Decoded with the wrong encoding: NUL characters between the letters.
+        {"UTF-16 big-endian without mark", QByteArray::fromHex("005b005300450054005d000d000a0057003d0031000d000a")},
+        {"UTF-16 big-endian without mark, with a CJK character",
+         QByteArray::fromHex("005b005300450054005d000d000a4e00003d0031000d000a")},
+        {"UTF-8 holding a NUL", QByteArray("[SET]\r\nW=1\0\r\n", 13)},
+        {"UTF-16 little-endian holding a NUL", utf16(QStringLiteral("[SET]\r\nW=1") + QChar(u'\0') + "\r\n")},
+        {"UTF-16 of an odd length", utf16("[SET]\r\nW=1\r\n") + 'x'},
+        {"UTF-16 with a lone surrogate", lowSurrogateFirst},
+        {"UTF-16 big-endian with a lone surrogate", QByteArray::fromHex("feff005b0053005d000a0057003dd800")},
+        {"neither UTF-8 nor GB18030", QByteArray("[SET]\r\nW=\x80\xFF\r\n")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case2& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString::fromLatin1(c.what));
+        writeRaw(path, c.bytes);
+        IniFile ini;
+        ASSERT_TRUE(IniFile::load(path, ini));
+        EXPECT_FALSE(ini.understood());
+        EXPECT_TRUE(ini.sectionNames().isEmpty()); // reads give their defaults
         ini.writeString("SET", "W", "1");
         QString error;
-        EXPECT_EQ(ini.save(path, &error), c.understood);
-        if (!c.understood) {
-            EXPECT_FALSE(error.isEmpty());
-            EXPECT_EQ(readRaw(path), c.bytes);
-        }
+        EXPECT_FALSE(ini.save(path, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(readRaw(path), c.bytes);
     }
 }
 
