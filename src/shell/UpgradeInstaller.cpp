@@ -9,16 +9,31 @@
 
 namespace shell {
 
+namespace {
+
+bool lstatOf(const QString& path, struct stat& st)
+{
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+} // namespace
+
 QStringList SystemUpgradeFileOps::listNames(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Unsorted);
 }
 
+bool SystemUpgradeFileOps::exists(const QString& path)
+{
+    struct stat st {};
+    return lstatOf(path, st);
+}
+
 bool SystemUpgradeFileOps::isRegularFile(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return lstatOf(path, st) && S_ISREG(st.st_mode);
 }
 
 bool SystemUpgradeFileOps::replaceByRename(const QString& from, const QString& to)
@@ -31,42 +46,29 @@ bool SystemUpgradeFileOps::remove(const QString& path)
     return platform::deleteFileForced(path);
 }
 
-bool isUpdaterWorkFile(const QString& name)
-{
-    // The updater's downloads and their temporary, signature and set-aside companions, and those of the
-    // staged package (which itself is deleted).
-    static const char* const kWorkFiles[] = {"UPVer.ini", "UPVer.pif", "ZVUP.PKQ", "QY20.pkq."};
-    for (const char* work : kWorkFiles) {
-        if (name.startsWith(QLatin1String(work), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 UpgradeReport InstallStagedUpgrades(const QString& programDir, UpgradeFileOps& ops)
 {
     UpgradeReport report;
     const QString upgrade = programDir + QStringLiteral("Upgrade/");
     const QString updater = QLatin1String(kUpdaterProgram);
 
-    QStringList names = ops.listNames(upgrade);
-    for (const QString& name : names) {
-        if (name.compare(updater, Qt::CaseInsensitive) != 0 || !ops.isRegularFile(upgrade + name))
-            continue;
-        // One rename puts the new updater in place, whether or not an old one is there.
-        report.updaterInstalled = ops.replaceByRename(upgrade + name, programDir + updater);
-        break;
+    // The staged updater takes the old one's place in one rename. Without an old one, or when it cannot be
+    // replaced, it goes to the parent folder below like every other file.
+    if (ops.exists(programDir + updater)) {
+        for (const QString& name : ops.listNames(upgrade)) {
+            if (name.compare(updater, Qt::CaseInsensitive) != 0 || !ops.isRegularFile(upgrade + name))
+                continue;
+            report.updaterInstalled = ops.replaceByRename(upgrade + name, programDir + updater);
+            break;
+        }
     }
 
     ops.remove(upgrade + QLatin1String(kStalePackage));
+    ops.remove(upgrade + QLatin1String(kStaleSignature));
 
-    names = ops.listNames(upgrade);
-    for (const QString& name : names) {
+    for (const QString& name : ops.listNames(upgrade)) {
         const QString from = upgrade + name;
-        // A staged updater that could not be installed waits here for the next start.
-        const bool stays = isUpdaterWorkFile(name) || name.compare(updater, Qt::CaseInsensitive) == 0
-            || !ops.isRegularFile(from);
-        if (stays || !ops.replaceByRename(from, programDir + QStringLiteral("../") + name)) {
+        if (!ops.isRegularFile(from) || !ops.replaceByRename(from, programDir + QStringLiteral("../") + name)) {
             report.kept.append(name);
             continue;
         }

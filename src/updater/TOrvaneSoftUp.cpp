@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "JpegImage.h"
 #include "UpdaterController.h"
+#include "platform/desktop/WindowCaption.h"
 #include "platform/ipc/WindowRegistry.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ TOrvaneSoftUp::TOrvaneSoftUp(updater::UpdaterContext context, QWidget* parent)
                           | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("OrvaneSoftUp"));
+    platform::setWindowCaption(this, QString()); // no caption of its own
     buildComponents();
     m_controller = std::make_unique<updater::UpdaterController>(std::move(context), *this);
 
@@ -177,7 +179,7 @@ bool TOrvaneSoftUp::windowShown() const
 
 void TOrvaneSoftUp::setCaption(const QString& text)
 {
-    setWindowTitle(text);
+    platform::setWindowCaption(this, text);
     m_title = text;
 }
 

@@ -84,33 +84,38 @@ void UpdateCheck::CheckForUpdate(const QString& address, const QString& programP
             continue;
         if (m_steps.cancelled())
             break;
-        // A package left by an earlier run never counts as this download.
-        removeFile(package);
-        removeFile(signature);
+        // Nothing is deleted before a download: a package and signature left by an earlier run count as
+        // arrived when this address gives none, and the signature and version checks judge them like any.
         // The small signature first: an address without one is not worth fetching a package from.
         const QString sigUrl = signatureUrl(url);
-        const QString why = m_steps.DownloadToFile(sigUrl, work, signatureName, Transfer::Signature);
+        const QString sigWhy = m_steps.DownloadToFile(sigUrl, work, signatureName, Transfer::Signature);
         removeFile(versionFile);
+        if (m_steps.cancelled())
+            break;
         if (!platform::fileExists(signature) || QFileInfo(signature).size() != platform::kEd25519SignatureSize) {
-            if (!m_steps.cancelled())
-                refused << QStringLiteral("%1：没有在 %2 取到签名（%3）。")
-                               .arg(url, sigUrl, why.isEmpty() ? QStringLiteral("签名不是 64 字节") : why);
+            refused << QStringLiteral("%1：没有在 %2 取到签名（%3）。")
+                           .arg(url, sigUrl, sigWhy.isEmpty() ? QStringLiteral("签名不是 64 字节") : sigWhy);
             removeFile(signature);
             continue;
         }
         const QString packageWhy = m_steps.DownloadToFile(url, work, kPackageFile, Transfer::File);
+        if (m_steps.cancelled())
+            break;
         if (!platform::fileExists(package)) {
-            if (!m_steps.cancelled())
-                refused << QStringLiteral("%1：没有取到升级包（%2）。").arg(url, packageWhy);
+            refused << QStringLiteral("%1：没有取到升级包（%2）。").arg(url, packageWhy);
             removeFile(signature);
             continue;
         }
+        // A refusal of what an earlier run left names the download that failed.
+        const QString failed = sigWhy.isEmpty() ? packageWhy : sigWhy;
+        const QString leftover =
+            failed.isEmpty() ? QString() : QStringLiteral("（%1；检查的是上次留下的文件）").arg(failed);
         PackageInstall::PreparedPtr prepared;
         try {
             prepared = m_install.prepare(programPath, package, demand);
         } catch (const platform::PackageError& e) {
             PackageInstall::setAside(package, e.message());
-            refused << QStringLiteral("%1：%2").arg(url, e.message());
+            refused << QStringLiteral("%1%2：%3").arg(url, leftover, e.message());
             continue;
         }
         if (prepared) {

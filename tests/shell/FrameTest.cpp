@@ -322,14 +322,15 @@ TEST_F(Frame, TheStartInstallsWhatAnUpdateStaged)
     ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
     staged.write("new updater");
     staged.close();
-    QFile work(file("Upgrade/UPVer.ini"));
-    ASSERT_TRUE(work.open(QIODevice::WriteOnly));
-    work.close();
+    QFile old(file("OrvaneSoftUp"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old updater");
+    old.close();
     open();
     QFile installed(file("OrvaneSoftUp"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(installed.readAll(), "new updater");
-    EXPECT_TRUE(QFile::exists(file("Upgrade/UPVer.ini")));
+    EXPECT_TRUE(QDir(file("Upgrade")).isEmpty());
 }
 
 } // namespace

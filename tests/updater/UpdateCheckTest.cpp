@@ -130,9 +130,11 @@ TEST_F(UpdateCheckTest, NoSoundPackageLeavesTheNoteBookRunningAndSaysWhy)
     servePackage("/p4", members(), "wrong password");
     serveVersionFile("/UPVer.ini",
                      versionFile("1.3.0", {server.url("/p1"), server.url("/p2"), server.url("/p3"), server.url("/p4")}));
-    // A sound package left by an earlier run must not count as this run's download.
+    // A package left by an earlier run without its signature stands in for p2's broken-off body, and fails
+    // the check against p2's signature.
     QDir().mkpath(inProg("Upgrade"));
-    ASSERT_TRUE(qytest::makePackage(work("ZVUP.PKQ"), members() << qytest::versionMember("1.3.0"), kPassword));
+    ASSERT_TRUE(qytest::makePackage(work("ZVUP.PKQ"), members() << qytest::versionMember("1.3.0"), kPassword,
+                                    platform::PackageCompression::Deflate, {}));
     const auto before = installedFiles(prog());
 
     run(args());
@@ -150,6 +152,8 @@ TEST_F(UpdateCheckTest, NoSoundPackageLeavesTheNoteBookRunningAndSaysWhy)
     ASSERT_EQ(view.errors.size(), 1);
     const QString box = view.errors[0];
     EXPECT_TRUE(box.contains(server.url("/p1.sig"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(server.url("/p2") + "（传输中断")) << box.toStdString();
+    EXPECT_TRUE(box.contains("检查的是上次留下的文件）：升级包的签名无效")) << box.toStdString();
     EXPECT_TRUE(box.contains(server.url("/p3") + "：升级包的签名无效")) << box.toStdString();
     EXPECT_TRUE(box.contains(server.url("/p4") + "：升级包的压缩包密码不对")) << box.toStdString();
     EXPECT_TRUE(QFile::exists(work("ZVUP.PKQ.rejected")));
@@ -157,6 +161,68 @@ TEST_F(UpdateCheckTest, NoSoundPackageLeavesTheNoteBookRunningAndSaysWhy)
     EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "copydata").isEmpty());
     EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "close").isEmpty());
     EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
+}
+
+// A package and signature left in the work folder by an earlier run count as arrived when a download
+// fails; the signature and version checks judge them like a download.
+TEST_F(UpdateCheckTest, LeftoverPackageIsJudgedWhenTheDownloadFails)
+{
+    struct Case {
+        const char* what;
+        QString version;       // of the leftover package
+        bool forgedSignature;  // the leftover signature is not the publisher's
+        bool signatureServed;  // the address gives the leftover's own signature; else 404
+        HttpRoute packageRoute;
+        const char* reason;    // null: the leftover is installed
+    };
+    const QList<Case> cases = {
+        {"sound leftover, nothing arrives", "1.3.0", false, false, HttpRoute::withStatus(404), nullptr},
+        {"sound leftover, the package breaks off", "1.3.0", false, true, HttpRoute::breakOff(QByteArray(50000, 'x')),
+         nullptr},
+        {"forged leftover", "1.3.0", true, false, HttpRoute::withStatus(404), "升级包的签名无效"},
+        {"older signed leftover", "1.2.0", false, false, HttpRoute::withStatus(503), "不是版本文件所宣布的"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = RecordingView();
+        QFile::remove(fakeLog());
+        QDir(inProg("Upgrade")).removeRecursively();
+        QFile::remove(inProg("quillory.data"));
+        QDir(inProg("QYSystem")).remove("PackageVersion.txt");
+        QProcess* noteBookProcess = startNoteBook();
+        QDir().mkpath(inProg("Upgrade"));
+        const platform::Ed25519KeyPair& key = c.forgedSignature ? qytest::otherPublisherKey() : qytest::testPublisherKey();
+        ASSERT_TRUE(qytest::makePackage(work("ZVUP.PKQ"), members() << qytest::versionMember(c.version), kPassword,
+                                        platform::PackageCompression::Deflate, key.privatePem));
+        server.setRoute("/p1.sig", c.signatureServed ? HttpRoute::ok(qytest::readAll(work("ZVUP.PKQ.sig")))
+                                                     : HttpRoute::withStatus(404));
+        server.setRoute("/p1", c.packageRoute);
+        serveVersionFile("/UPVer.ini", versionFile("1.3.0", {server.url("/p1")}));
+        const auto before = installedFiles(prog());
+        const int hits = server.hits("/p1");
+        run(args());
+        EXPECT_EQ(server.hits("/p1"), hits + 1);
+        if (!c.reason) {
+            EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("\n").toStdString();
+            EXPECT_TRUE(installed());
+            EXPECT_TRUE(view.endedFlag);
+            EXPECT_FALSE(QFile::exists(work("ZVUP.PKQ")));
+            EXPECT_FALSE(QFile::exists(work("ZVUP.PKQ.sig")));
+            EXPECT_TRUE(finished(noteBookProcess));
+            continue;
+        }
+        EXPECT_EQ(installedFiles(prog()), before);
+        ASSERT_EQ(view.errors.size(), 1);
+        EXPECT_TRUE(view.errors[0].contains(server.url("/p1") + "（")) << view.errors[0].toStdString();
+        EXPECT_TRUE(view.errors[0].contains(QString::fromUtf8(c.reason))) << view.errors[0].toStdString();
+        EXPECT_FALSE(view.endedFlag);
+        EXPECT_FALSE(QFile::exists(work("ZVUP.PKQ")));
+        EXPECT_TRUE(QFile::exists(work("ZVUP.PKQ.rejected")));
+        EXPECT_TRUE(qytest::fakeRecords(fakeLog(), "close").isEmpty());
+        EXPECT_EQ(noteBookProcess->state(), QProcess::Running);
+        noteBookProcess->kill();
+        noteBookProcess->waitForFinished();
+    }
 }
 
 // A signed package replayed behind a newer version file is refused: the package names its own version.

@@ -294,6 +294,68 @@ TEST_P(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrThe
     EXPECT_GT(usersFileKept, 0);
 }
 
+// Killed at each step of the commit (each rename among them), with nothing made by anyone else afterwards:
+// the next start undoes or finishes the install as its own, also where a new folder had still to move into
+// place, and sets nothing aside.
+TEST_P(UpdaterCrashTest, KilledAtEachStepOfTheCommitTheNextStartTakesTheInstallsNewFoldersAsItsOwn)
+{
+    Slot whole;
+    ASSERT_TRUE(whole.valid());
+    const Files oldVersion = folderFiles(whole.prog());
+    const Files newVersion = whole.newVersion(oldVersion);
+    whole.placePackage();
+    ASSERT_TRUE(whole.start(whole.args(), whole.environment())->waitForExit(60000));
+    ASSERT_EQ(differences(folderFiles(whole.prog()), newVersion).join(", ").toStdString(), "");
+    const QList<Step> steps = parseSteps(whole.steps());
+    QList<long> commit;
+    int renames = 0;
+    for (const Step& step : steps) {
+        if (commit.isEmpty() && !step.path.contains("journal"))
+            continue;
+        commit.append(step.n);
+        renames += step.kind == u"rename" ? 1 : 0;
+    }
+    // Among the renames the moves of the new folders "newdir" and "newdir/sub" into place.
+    ASSERT_GE(renames, 10) << whole.steps().join("\n").toStdString();
+    QList<long> points;
+    for (qsizetype i = GetParam(); i < commit.size(); i += kShards)
+        points.append(commit[i]);
+
+    constexpr qsizetype kParallel = 6;
+    for (qsizetype first = 0; first < points.size(); first += kParallel) {
+        const QList<long> batch = points.mid(first, kParallel);
+        std::vector<std::unique_ptr<Slot>> folders;
+        std::vector<std::unique_ptr<qytest::ProgramRun>> runs;
+        for (long point : batch) {
+            folders.push_back(std::make_unique<Slot>());
+            folders.back()->placePackage();
+            runs.push_back(folders.back()->start(folders.back()->args(), folders.back()->environment(point, "kill")));
+        }
+        ASSERT_TRUE(runAll(runs));
+        runs.clear();
+        for (const auto& slot : folders) {
+            QProcessEnvironment env = qytest::testEnvironment(slot->outside("rt"));
+            env.insert("ORVANESOFTUP_MESSAGE_LOG", slot->outside("boxes.log"));
+            env.insert("FAKE_NOTEBOOK_LOG", slot->outside("fake.log"));
+            env.insert("FAKE_NOTEBOOK_TIMEOUT_MS", "3000");
+            runs.push_back(slot->start(slot->args(false), env));
+        }
+        ASSERT_TRUE(runAll(runs));
+        for (qsizetype s = 0; s < batch.size(); ++s) {
+            const Slot& slot = *folders[size_t(s)];
+            const Step step = steps.value(batch[s] - 1);
+            SCOPED_TRACE(QString("killed at step %1 (%2 %3)").arg(batch[s]).arg(step.kind, step.path).toStdString());
+            const Files now = folderFiles(slot.prog());
+            const QStringList fromOld = differences(now, oldVersion);
+            const QStringList fromNew = differences(now, newVersion);
+            EXPECT_TRUE(fromOld.isEmpty() || fromNew.isEmpty())
+                << "old: " << fromOld.join(", ").toStdString() << "\nnew: " << fromNew.join(", ").toStdString();
+            EXPECT_TRUE(slot.boxes().isEmpty()) << slot.boxes().join("\n").toStdString();
+            EXPECT_TRUE(qytest::waitForFakeRecord(slot.outside("fake.log"), "argv", 10000));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shards, UpdaterCrashTest, ::testing::Range(0, kShards));
 
 // A staging folder with a journal that the install did not write, or that names files the install did not

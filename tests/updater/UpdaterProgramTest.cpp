@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -234,3 +235,75 @@ TEST_F(UpdaterProgramTest, CloseRequestEndsARunningDownloadAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The ids of the mapped windows of a class on a display.
+QStringList shownWindows(const QString& display, const QString& windowClass)
+{
+    QProcess search;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    search.setProcessEnvironment(env);
+    search.start("xdotool", {"search", "--onlyvisible", "--class", windowClass});
+    search.waitForFinished(10000);
+    return QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A property of a window as xprop prints it without its type, e.g. `_NET_WM_NAME = "text"`.
+QString windowProperty(const QString& display, const QString& id, const QString& name)
+{
+    QProcess xprop;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    xprop.setProcessEnvironment(env);
+    xprop.start("xprop", {"-id", id, "-notype", name});
+    xprop.waitForFinished(10000);
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// On an X display the window's caption is the language file's "Cap" exactly: empty where it is empty
+// (not the program's name), and without the program's name added where it is not.
+TEST_F(UpdaterProgramTest, CaptionOnAnXDisplayIsTheLanguageTextAlsoWhenEmpty)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xprop"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << "needs " << tool;
+    }
+    QProcess xserver;
+    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xserver.waitForStarted());
+    ASSERT_TRUE(xserver.waitForReadyRead(20000));
+    const QString display = ":" + QString::fromLatin1(xserver.readLine()).trimmed();
+    QProcessEnvironment onX = env;
+    onX.insert("QT_QPA_PLATFORM", "xcb");
+    onX.insert("DISPLAY", display);
+
+    // A newer version without package addresses: the window stays open on the message page.
+    server.setRoute("/UPVer.ini", HttpRoute::ok("[Ver]\r\nVer=99999\r\nVerMsg=" + server.url("/news").toUtf8() + "\r\n"));
+    server.setRoute("/news", HttpRoute::ok("<html><body>news</body></html>"));
+    const struct {
+        const char* cap;
+        const char* shown;
+    } cases[] = {{"", ""}, {"Update", "\"Update\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cap);
+        ASSERT_TRUE(qytest::writeAll(folder.file("QYSystem/Language/Caption.LNN"), QByteArray("[UP]\r\nCap=") + c.cap + "\r\n"));
+        qytest::ProgramRun run(updater(), {"QYSystem/Language/Caption.LNN", server.url("/UPVer.ini"), noteBook(), "1.0", "TZI2020Main"},
+                               folder.path(), onX);
+        QStringList shown;
+        for (QDeadlineTimer deadline(60000); shown.isEmpty() && !deadline.hasExpired() && run.running();) {
+            QThread::msleep(100);
+            shown = shownWindows(display, "OrvaneSoftUp");
+        }
+        ASSERT_EQ(shown.size(), 1) << run.output().toStdString();
+        for (const QString name : {"_NET_WM_NAME", "WM_NAME"})
+            EXPECT_EQ(windowProperty(display, shown[0], name).toStdString(), (name + " = " + c.shown).trimmed().toStdString());
+        EXPECT_TRUE(platform::sendCloseRequest("TOrvaneSoftUp"));
+        EXPECT_TRUE(run.waitForExit(30000));
+    }
+    xserver.terminate();
+    xserver.waitForFinished(5000);
+}

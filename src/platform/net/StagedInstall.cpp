@@ -148,7 +148,9 @@ struct Journal {
         return out;
     }
 
-    // Whether recovery may act on rel: every folder above it a real folder of the install, no link.
+    // Whether recovery may act on rel: every folder above it a real folder, no link. A folder that is
+    // missing (one the commit had still to move into place) holds nothing to act on: false, and nothing
+    // is left alone for it.
     bool reachable(const QString& rel)
     {
         if (!fromDisk)
@@ -158,7 +160,12 @@ struct Journal {
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
             path += u'/' + parts[i];
             struct stat st;
-            if (!lstatPath(path, st) || !S_ISDIR(st.st_mode)) {
+            if (!lstatPath(path, st)) {
+                if (errno != ENOENT)
+                    leftAlone.append(target(rel));
+                return false;
+            }
+            if (!S_ISDIR(st.st_mode)) {
                 leftAlone.append(target(rel));
                 return false;
             }
