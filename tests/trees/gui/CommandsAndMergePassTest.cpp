@@ -314,8 +314,9 @@ TEST_F(CommandsAndMergePassTest, TheChecksOfAKilledLibraryDeletionAreSettled)
             ASSERT_TRUE(catalogue.removeLibrary(lib));
             storage::CatalogueFile::save(paths().catalogueFile, catalogue);
         }
-        if (!c.treeFile)
+        if (!c.treeFile) {
             ASSERT_TRUE(QFile::remove(storage::libraryTreePath(lib)));
+        }
         trees::NoteChecks::settleLeftOver();
         runPass();
         EXPECT_EQ(checksLeft(), QStringList());
