@@ -37,6 +37,16 @@ inline constexpr TreeTextKey BinRestoreFailed{{storage::lang::kMsg, "BinRestoreF
                                               "笔记未能从回收站恢复，回收站保持原样："};
 inline constexpr TreeTextKey BinDeleteFailed{{storage::lang::kMsg, "BinDeleteFailed"},
                                              "回收站的删除未能完成，回收站保持原样："};
+// The same commands when some replaced files could not be put back (+ the fault, then each such file).
+inline constexpr TreeTextKey BinMoveNotUndone{{storage::lang::kMsg, "BinMoveNotUndone"},
+                                              "笔记未能移到回收站，而且以下文件未能恢复原样："};
+inline constexpr TreeTextKey BinRestoreNotUndone{{storage::lang::kMsg, "BinRestoreNotUndone"},
+                                                 "笔记未能从回收站恢复，而且以下文件未能恢复原样："};
+inline constexpr TreeTextKey BinDeleteNotUndone{{storage::lang::kMsg, "BinDeleteNotUndone"},
+                                                "回收站的删除未能完成，而且以下文件未能恢复原样："};
+// A bin entry whose note is no longer in its library cannot be restored (+ the entries' titles).
+inline constexpr TreeTextKey BinNoteGone{{storage::lang::kMsg, "BinNoteGone"},
+                                         "以下回收站条目的笔记已不在它的笔记库中，无法恢复（可从回收站删除这些条目）："};
 // A tree file's stream is damaged: a chunk's size out of range, a record that does not fit its chunk,
 // fewer top-level nodes than its header declares, bytes after its last declared top-level node.
 inline constexpr TreeTextKey StreamBadChunkSize{{storage::lang::kMsg, "TreeStreamBadChunkSize"},

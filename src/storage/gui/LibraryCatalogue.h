@@ -24,12 +24,21 @@ namespace storage {
 // is written. A failed write throws FileError and leaves the old file.
 QString LibraryCatalogue(int mode, const QString& id, const QString& text);
 
-// Mode 12's deletion of the notes of TreeBJ (NoteDeletion::DeleteLibraryNotes): asks, runs removeLibrary
-// (file work only, which may run on another thread) once nothing of the notes can be lost, and settles
-// the notes only after it; true when the library is gone, false when the user declined; a failure of
-// removeLibrary puts the tree and the files back and throws. Installed by the note trees. Without it an
-// empty TreeBJ runs removeLibrary and counts as done, and a TreeBJ with notes as declined.
-using LibraryNotesDeletion = std::function<bool(const std::function<void()>& removeLibrary)>;
+// The removal of a library in two steps: uncatalogue writes the catalogue without it (from then on the
+// library is gone, and a run killed later has the rest done by the next start), deleteFiles then deletes
+// its tree file and text archive. File work only: both may run on another thread.
+struct LibraryRemoval {
+    std::function<void()> uncatalogue;
+    std::function<void()> deleteFiles;
+};
+
+// Mode 12's deletion of the notes of TreeBJ (NoteDeletion::DeleteLibraryNotes): asks, runs the removal's
+// steps once nothing of the notes can be lost (with what else the library takes along saved between
+// them), and settles the notes only after it; true when the library is gone, false when the user
+// declined; a failure of the removal puts the trees and the files back and throws. Installed by the note
+// trees. Without it an empty TreeBJ runs both steps and counts as done, and a TreeBJ with notes as
+// declined.
+using LibraryNotesDeletion = std::function<bool(const LibraryRemoval& removal)>;
 void setLibraryNotesDeletion(LibraryNotesDeletion deletion);
 
 } // namespace storage
