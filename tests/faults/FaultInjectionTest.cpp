@@ -303,6 +303,46 @@ TEST(ImportFaultInjection, ADiskTurnedReadOnlyLeavesEveryNoteTheTreeFileNamesWit
     }
 }
 
+TEST(BinDeletionFaultInjection, ADiskTurnedReadOnlyIsReportedWithEveryFileThatCouldNotBePutBack)
+{
+    // The bin's deletion command replaces the library's tree file and the catalogue, writes checks, then
+    // saves the bin. Where the put-back cannot rename either, a file may stay changed: the report then
+    // names each such file and does not say that things stayed as they were.
+    Folder clean;
+    ASSERT_EQ(runSaver("bindelete", clean, "old").exitCode, 0);
+    const SaveRun counted = runSaver("bindelete", clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    int changedAndReported = 0;
+    for (long nth = 1; nth <= counted.counts.at("write"); ++nth) {
+        SCOPED_TRACE(QStringLiteral("read-only from write #%1").arg(nth).toStdString());
+        Folder folder;
+        ASSERT_EQ(runSaver("bindelete", folder, "old").exitCode, 0);
+        const Files before = folder.files();
+        const SaveRun run = runSaver("bindelete", folder, "new", "write", nth, Fault::TurnsReadOnly);
+        ASSERT_EQ(run.counts.at("fired"), 1);
+        ++g_faults;
+        if (run.exitCode != 1)
+            continue; // the deletion was stored; what it settles later waits for the next start
+        ++g_reported;
+        const Files after = folder.files();
+        QStringList changed;
+        for (const auto& [file, bytes] : after)
+            if (!isTemporary(file) && (!before.count(file) || before.at(file) != bytes))
+                changed << file;
+        for (const auto& [file, bytes] : before)
+            if (!after.count(file))
+                changed << file;
+        if (changed.isEmpty())
+            continue;
+        ++changedAndReported;
+        EXPECT_FALSE(run.errors.contains(QString::fromUtf8("保持原样"))) << run.errors.toStdString();
+        for (const QString& file : changed)
+            EXPECT_TRUE(run.errors.contains(QFileInfo(file).fileName()))
+                << file.toStdString() << " changed and not named: " << run.errors.toStdString();
+    }
+    EXPECT_GT(changedAndReported, 0) << "no fault left a file changed: the case is not reached";
+}
+
 class Figures : public ::testing::Environment {
 public:
     void TearDown() override
