@@ -7,7 +7,8 @@
 // textarchive, merge (a merge pass of one pending text into its text archive), binmove (the bin, then the
 // library whose note moved there, as one save), binrestore (the library, then the bin), import (text files
 // through the import command: "old" imports one, "new" three more), bindelete (the bin's deletion command:
-// "old" imports the note "old" and moves it to the bin, "new" deletes it from there for good).
+// "old" imports the note "old" and moves it to the bin, "new" deletes it from there for good), libdelete
+// (the library's deletion: "old" as for bindelete, "new" deletes the library with its binned note).
 #include "bench/support/NotesWindow.h"
 #include "editor/NoteWindows.h"
 #include "platform/tree/VirtualTree.h"
@@ -22,12 +23,14 @@
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
+#include "storage/gui/LibraryCatalogue.h"
 #include "storage/gui/NoteContent.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
 #include "trees/CommandFiles.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
+#include "trees/gui/NoteDeletion.h"
 #include "trees/gui/RecycleBin.h"
 
 #include <QAbstractButton>
@@ -368,6 +371,14 @@ bool binDelete(const QString& word)
     return true;
 }
 
+// "old": as binDelete's; "new": the library deleted whole, with its note's bin entry.
+bool libraryDelete(const QString& word)
+{
+    if (word == QStringLiteral("old"))
+        return binDelete(word);
+    return storage::LibraryCatalogue(12, kLib, QString()) == QStringLiteral("YES");
+}
+
 // "old" while the library's tree, the bin or the catalogue's slice name the note; "new" once they do not.
 // Its page: "old" while it is there, "new" once it is gone.
 QString namesNote(const QString& path, const std::function<bool()>& names)
@@ -409,6 +420,18 @@ QString binDeleteCatalogueState()
     });
 }
 
+QString libraryDeleteCatalogueState()
+{
+    const QString path = storage::mainPaths().catalogueFile;
+    return namesNote(path, [&] {
+        const auto c = storage::CatalogueFile::load(path);
+        if (!c)
+            throw storage::FormatError(QStringLiteral("empty"));
+        c->requireInStep();
+        return c->find(kLib) >= 0;
+    });
+}
+
 QString binDeletePageState()
 {
     const storage::MainPaths& paths = storage::mainPaths();
@@ -445,6 +468,10 @@ std::map<QString, Kind> kinds()
          {binDelete,
           {{"tree", binDeleteTreeState}, {"bin", binDeleteBinState}, {"catalogue", binDeleteCatalogueState},
            {"page", binDeletePageState}}}},
+        {"libdelete",
+         {libraryDelete,
+          {{"tree", [] { return QFileInfo::exists(storage::libraryTreePath(kLib)) ? binDeleteTreeState() : QStringLiteral("new"); }},
+           {"bin", binDeleteBinState}, {"catalogue", libraryDeleteCatalogueState}, {"page", binDeletePageState}}}},
     };
 }
 
@@ -455,7 +482,8 @@ int main(int argc, char** argv)
     if (argc != 4)
         return 3;
     // The import is a command of the window: it needs widgets (offscreen).
-    const bool window = std::strcmp(argv[1], "import") == 0 || std::strcmp(argv[1], "bindelete") == 0;
+    const bool window = std::strcmp(argv[1], "import") == 0 || std::strcmp(argv[1], "bindelete") == 0
+                        || std::strcmp(argv[1], "libdelete") == 0;
     if (window)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -468,8 +496,10 @@ int main(int argc, char** argv)
     std::unique_ptr<bench::NotesWindow> importWindow;
     if (window && phase != QStringLiteral("check"))
         importWindow = openImportLibrary(QString::fromUtf8(argv[2]));
-    if (importWindow && kind->first == QStringLiteral("bindelete"))
+    if (importWindow && (kind->first == QStringLiteral("bindelete") || kind->first == QStringLiteral("libdelete"))) {
         g_bin = openBin(*importWindow);
+        storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);
+    }
 
     if (phase == QStringLiteral("check")) {
         for (const auto& [name, read] : kind->second.files)
