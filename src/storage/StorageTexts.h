@@ -44,6 +44,13 @@ inline constexpr StorageTextKey NoNotesTree{{lang::kMsg, "NoNotesTree"}, "没有
 // A catalogue record whose library id is no id (+ its number, the id).
 inline constexpr StorageTextKey CatalogueBadId{{lang::kMsg, "CatalogueBadId"},
                                                "笔记库目录已损坏：第 %1 个笔记库的编号 “%2” 无效。"};
+// The language file is missing, cannot be read, or was cut short (+ the file; the reason).
+inline constexpr StorageTextKey LanguageFileMissing{
+    {lang::kMsg, "LanguageFileMissing"}, "找不到语言文件，界面上的部分文字将无法显示：\r%1"};
+inline constexpr StorageTextKey LanguageFileUnreadable{
+    {lang::kMsg, "LanguageFileUnreadable"}, "无法读取语言文件，界面上的部分文字将无法显示：\r%1\r%2"};
+inline constexpr StorageTextKey LanguageFileIncomplete{
+    {lang::kMsg, "LanguageFileIncomplete"}, "语言文件不完整 (可能已被截断)，界面上的部分文字将无法显示：\r%1"};
 } // namespace StorageText
 
 // The language file's text of the key (the fallback when the file has none or cannot be read), with
