@@ -234,6 +234,9 @@ void LoadTreeFile(NodeStore& store, const QString& path, bool takeCaptions)
     }
     try {
         LoadTreeStream(store, bytes, takeCaptions);
+    } catch (const TreeStreamError& fault) {
+        store.setProperty(kFailedFileProperty, normalPath(path));
+        throw TreeStreamError(fault.message() + u'\r' + treeText(TreeText::FaultyTreeFile) + QDir::toNativeSeparators(path));
     } catch (...) {
         store.setProperty(kFailedFileProperty, normalPath(path));
         throw;

@@ -47,6 +47,25 @@ inline constexpr TreeTextKey BinDeleteNotUndone{{storage::lang::kMsg, "BinDelete
 // A bin entry whose note is no longer in its library cannot be restored (+ the entries' titles).
 inline constexpr TreeTextKey BinNoteGone{{storage::lang::kMsg, "BinNoteGone"},
                                          "以下回收站条目的笔记已不在它的笔记库中，无法恢复（可从回收站删除这些条目）："};
+// A tree file's stream is not one: too short for its header, another format, another version, cut short
+// inside a node, a node without its anchor chunk, data past a node's end, an integer item that is no number
+// (+ the item).
+inline constexpr TreeTextKey StreamNotEnoughData{{storage::lang::kMsg, "TreeStreamNotEnoughData"},
+                                                 "树文件无法读取：文件太短，不是完整的树文件。"};
+inline constexpr TreeTextKey StreamWrongFormat{{storage::lang::kMsg, "TreeStreamWrongFormat"},
+                                               "树文件无法读取：文件格式不正确。"};
+inline constexpr TreeTextKey StreamUnknownVersion{{storage::lang::kMsg, "TreeStreamUnknownVersion"},
+                                                  "树文件无法读取：文件的版本未知。"};
+inline constexpr TreeTextKey StreamCutShort{{storage::lang::kMsg, "TreeStreamCutShort"},
+                                            "树文件已损坏：文件在数据结束之前中断。"};
+inline constexpr TreeTextKey StreamAnchorMissing{{storage::lang::kMsg, "TreeStreamAnchorMissing"},
+                                                 "树文件已损坏：缺少节点的起始数据块。"};
+inline constexpr TreeTextKey StreamDataAfterNodeEnd{{storage::lang::kMsg, "TreeStreamDataAfterNodeEnd"},
+                                                    "树文件已损坏：节点的结束位置之后还有数据。"};
+inline constexpr TreeTextKey StreamBadInteger{{storage::lang::kMsg, "TreeStreamBadInteger"},
+                                              "树文件已损坏：节点记录中应为整数的一项不是整数："};
+// The tree file a load fault speaks of (+ the file).
+inline constexpr TreeTextKey FaultyTreeFile{{storage::lang::kMsg, "FaultyTreeFile"}, "文件："};
 // A tree file's stream is damaged: a chunk's size out of range, a record that does not fit its chunk,
 // fewer top-level nodes than its header declares, bytes after its last declared top-level node.
 inline constexpr TreeTextKey StreamBadChunkSize{{storage::lang::kMsg, "TreeStreamBadChunkSize"},
