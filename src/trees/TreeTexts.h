@@ -30,7 +30,7 @@ inline constexpr TreeTextKey ImportNotDurable{{storage::lang::kMsg, "ImportNotDu
 // Notes moved to the bin whose open windows could not be saved stay open (+ the notes).
 inline constexpr TreeTextKey MovedUnsaved{{storage::lang::kMsg, "BinMoveUnsaved"},
                                           "以下笔记已移到回收站，但它们的修改未能保存，窗口仍然打开："};
-// A recycle-bin command whose save failed left the trees as they were (+ the fault).
+// A recycle-bin command whose save failed left the trees and their files as they were (+ the fault).
 inline constexpr TreeTextKey BinMoveFailed{{storage::lang::kMsg, "BinMoveFailed"},
                                            "笔记未能移到回收站，笔记树保持原样："};
 inline constexpr TreeTextKey BinRestoreFailed{{storage::lang::kMsg, "BinRestoreFailed"},

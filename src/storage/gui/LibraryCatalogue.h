@@ -15,8 +15,9 @@ namespace storage {
 // mode 11: replaces the library's caption; writes. "".
 // mode 12: deletes the open library through the installed deletion of the notes of TreeBJ (false: "" and
 //          nothing changed), which runs the library's removal once the notes' checks are durable: the
-//          catalogue without the library's caption, record and slice is written, then the library's tree
-//          file and text archive are deleted. "YES". When that removal fails, the deletion puts the tree,
+//          catalogue without the library's caption, record and slice is written, then (by the deletion)
+//          the bin without the entries of the library's notes, then the library's tree file and text
+//          archive are deleted. "YES". When that removal fails, the deletion puts the tree,
 //          the catalogue and the files back and the call throws.
 // Other modes: "". With no catalogue (missing or zero-length file) every mode but 1 returns "" at once.
 // A catalogue that exists but cannot be read, or is damaged (no ZIP, entries missing, captions and
