@@ -52,6 +52,10 @@ void removeLeftoverEmptyLibraries(const QStringList& catalogued)
             LoadTreeFile(store, file.filePath(), false);
             if (!store.isEmpty())
                 continue;
+            // A library made meanwhile is in the catalogue as it is now.
+            const std::optional<QStringList> now = NoteChecks::cataloguedLibraries();
+            if (!now || now->contains(libraryId))
+                continue;
             storage::DeleteLibraryFiles(libraryId);
         } catch (const std::exception&) {
             // Not a tree file, or not removable now: it stays.
