@@ -14,6 +14,7 @@
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
+#include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/NoteLocator.h"
 
@@ -33,6 +34,9 @@ void StartUp::formCreateSteps()
 
     // Temporary files of saves a killed run left behind; no write is under way yet.
     storage::removeLeftoverTemporaries();
+    // Bin entries of notes that a killed run deleted for good, before the first merge pass settles its checks.
+    if (const QString problem = trees::FixedTrees::SettleRecycleBin(); !problem.isEmpty())
+        w.startProblems.append(problem);
 
     // 1. The library menu and tab bar from the catalogue; the first library opens (or a first one is made).
     trees::KuUpClick(ui.KuUp);

@@ -19,6 +19,7 @@
 #include "editor/NoteWindows.h"
 #include "editor/TTXT1.h"
 #include "platform/core/Component.h"
+#include "storage/LanguageFileCheck.h"
 #include "storage/MainForm.h"
 #include "storage/MainPaths.h"
 #include "storage/SettingValue.h"
@@ -92,6 +93,8 @@ TZI2020Main::TZI2020Main(QWidget* parent)
 
     // 5.-15.
     storage::ApplyLanguage(this);
+    if (const QString problem = storage::languageFileProblem(); !problem.isEmpty())
+        startProblems.append(problem);
     shell::Construction steps(*this);
     steps.buttonPictures();
     steps.initialSize();

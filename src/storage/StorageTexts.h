@@ -52,6 +52,13 @@ inline constexpr StorageTextKey SettingsSetAside{
 inline constexpr StorageTextKey SettingsNotSetAside{
     {lang::kMsg, "SettingsNotSetAside"},
     "设置文件 “%1” 的内容无法识别 (不是文字)，也无法改名保存：%2\r各项设置按默认值使用，更改无法保存。"};
+// The language file is missing, cannot be read, or was cut short (+ the file; the reason).
+inline constexpr StorageTextKey LanguageFileMissing{
+    {lang::kMsg, "LanguageFileMissing"}, "找不到语言文件，界面上的部分文字将无法显示：\r%1"};
+inline constexpr StorageTextKey LanguageFileUnreadable{
+    {lang::kMsg, "LanguageFileUnreadable"}, "无法读取语言文件，界面上的部分文字将无法显示：\r%1\r%2"};
+inline constexpr StorageTextKey LanguageFileIncomplete{
+    {lang::kMsg, "LanguageFileIncomplete"}, "语言文件不完整 (可能已被截断)，界面上的部分文字将无法显示：\r%1"};
 } // namespace StorageText
 
 // The language file's text of the key (the fallback when the file has none or cannot be read), with

@@ -24,15 +24,27 @@ void CommandFiles::keep(const QString& path)
     m_kept.insert(path);
 }
 
-QString CommandFiles::restore() const
+FilesNotPutBack::FilesNotPutBack(const QString& fault, const QStringList& notPutBack)
+    : storage::FileError(fault + u'\r' + notPutBackText(notPutBack))
+    , m_fault(fault)
+    , m_notPutBack(notPutBack)
 {
-    QString first;
+}
+
+QString notPutBackText(const QStringList& notPutBack)
+{
+    return storage::storageText(storage::StorageText::NotPutBack, {notPutBack.join(u'\r')});
+}
+
+QStringList CommandFiles::restore() const
+{
+    QStringList left;
     for (auto point = m_points.rbegin(); point != m_points.rend(); ++point) {
-        QString error;
-        if (!point->restore(&error) && first.isEmpty())
-            first = error.isEmpty() ? QStringLiteral("?") : error;
+        QStringList errors;
+        if (!point->restore(&errors))
+            left << (errors.isEmpty() ? QStringList{QStringLiteral("?")} : errors);
     }
-    return first;
+    return left;
 }
 
 void CommandFiles::allOrNone(const std::function<void()>& step) const
@@ -40,11 +52,17 @@ void CommandFiles::allOrNone(const std::function<void()>& step) const
     try {
         step();
     } catch (const std::exception& fault) {
-        const QString notRestored = restore();
+        const QStringList notRestored = restore();
         if (notRestored.isEmpty())
             throw;
-        throw storage::FileError(QString::fromUtf8(fault.what()) + u'\r' +
-                                 storage::storageText(storage::StorageText::NotPutBack, {notRestored}));
+        QString reason = QString::fromUtf8(fault.what());
+        QStringList all = notRestored;
+        if (const auto* earlier = dynamic_cast<const FilesNotPutBack*>(&fault)) {
+            reason = earlier->fault();
+            all = earlier->notPutBack() + notRestored;
+            all.removeDuplicates();
+        }
+        throw FilesNotPutBack(reason, all);
     }
 }
 

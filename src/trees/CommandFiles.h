@@ -3,6 +3,7 @@
 // every one of them back before it reports the failure: whatever it reports, the files agree with it.
 #include "platform/core/FileRestorePoint.h"
 #include "platform/tree/NodeStore.h"
+#include "storage/StorageError.h"
 
 #include <QSet>
 #include <QString>
@@ -13,15 +14,31 @@
 
 namespace trees {
 
+// A command failed and some of the files it had replaced could not be put back: the message gives the
+// fault, then every such file with its reason, so that no report claims the files are as they were.
+class FilesNotPutBack : public storage::FileError {
+public:
+    FilesNotPutBack(const QString& fault, const QStringList& notPutBack);
+    const QString& fault() const { return m_fault; }
+    const QStringList& notPutBack() const { return m_notPutBack; }
+
+private:
+    QString m_fault;
+    QStringList m_notPutBack;
+};
+
+// The text that names the files that could not be put back, one reason a line.
+QString notPutBackText(const QStringList& notPutBack);
+
 class CommandFiles {
 public:
     // Keeps path as it is now (a path kept already stays as first kept). Throws storage::FileError when the
     // file exists but cannot be read: a command must not replace what it could not put back.
     void keep(const QString& path);
-    // Puts every kept file back; "" when all are as they were, else the reason of the first that is not.
-    QString restore() const;
-    // Runs step; when it throws, every kept file is put back and the fault goes on (as a FileError that
-    // also names the file that could not be put back, if one could not).
+    // Puts every kept file back; empty when all are as they were, else the reason of each that is not.
+    QStringList restore() const;
+    // Runs step; when it throws, every kept file is put back and the fault goes on (as FilesNotPutBack,
+    // naming every file that could not be put back, if one could not).
     void allOrNone(const std::function<void()>& step) const;
 
 private:

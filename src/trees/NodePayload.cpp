@@ -208,8 +208,8 @@ public:
         const QString t = textOf(v);
         try {
             return platform::strToInt(t);
-        } catch (const platform::ConvertError& e) {
-            throw TreeStreamError(QString::fromUtf8(e.what()));
+        } catch (const platform::ConvertError&) {
+            throw TreeStreamError(treeMessage(TreeText::StreamBadInteger, {QStringLiteral("“%1”").arg(t)}));
         }
     }
 

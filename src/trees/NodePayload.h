@@ -14,8 +14,8 @@ QByteArray encodeNodePayload(const NoteNodeData& record);
 void writeNodePayload(const NoteNodeData& record, QByteArray& stream);
 
 // Reads the ten items into record, field by field. An item that does not fit the payload throws
-// TreeStreamError (StreamBadRecord); an integer item that is not a whole number throws TreeStreamError with
-// "'<text>' is not a valid integer value". The fields read before the fault keep their new values.
+// TreeStreamError (StreamBadRecord); an integer item that is not a whole number throws TreeStreamError
+// (StreamBadInteger, naming the item). The fields read before the fault keep their new values.
 // Bytes after the tenth item are ignored.
 void decodeNodePayload(QByteArrayView payload, NoteNodeData& record);
 // The same, with texts equal to those of previous (the record read before) sharing its storage.

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -29,8 +30,42 @@ namespace {
 
 constexpr char kCheckSuffix[] = ".check";
 
-// The notes a library's tree file names, hidden ones (in the bin) too; nullopt when the file cannot be read.
-std::optional<QSet<QString>> namedNotes(const QString& libraryId)
+// A header-only tree stream is a few bytes; this leaves every note archive (a ZIP with its entries) out.
+constexpr qint64 kEmptyTreeFileMaxBytes = 64;
+
+// Tree files of empty libraries that no catalogue holds; the catalogue is readable (catalogued given).
+void removeLeftoverEmptyLibraries(const QStringList& catalogued)
+{
+    const storage::MainPaths& paths = storage::mainPaths();
+    const QSet<QString> fixed{QFileInfo(paths.catalogueFile).fileName(), QFileInfo(paths.recycleBinFile).fileName(),
+                              QFileInfo(paths.tagTreeFile).fileName(), QFileInfo(paths.favouritesFile).fileName()};
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{18}\\.KUU$"));
+    const QFileInfoList files = QDir(paths.dataDir).entryInfoList({QStringLiteral("*.KUU")}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        const QString name = file.fileName();
+        const QString libraryId = name.left(18);
+        if (!pattern.match(name).hasMatch() || fixed.contains(name) || catalogued.contains(libraryId)
+            || file.isSymLink() || file.size() == 0 || file.size() > kEmptyTreeFileMaxBytes)
+            continue;
+        try {
+            platform::NodeStore store;
+            LoadTreeFile(store, file.filePath(), false);
+            if (!store.isEmpty())
+                continue;
+            // A library made meanwhile is in the catalogue as it is now.
+            const std::optional<QStringList> now = NoteChecks::cataloguedLibraries();
+            if (!now || now->contains(libraryId))
+                continue;
+            storage::DeleteLibraryFiles(libraryId);
+        } catch (const std::exception&) {
+            // Not a tree file, or not removable now: it stays.
+        }
+    }
+}
+
+} // namespace
+
+std::optional<QSet<QString>> NoteChecks::namedNotes(const QString& libraryId)
 {
     try {
         platform::NodeStore store;
@@ -44,9 +79,7 @@ std::optional<QSet<QString>> namedNotes(const QString& libraryId)
     }
 }
 
-// The ids of the libraries the catalogue holds; nullopt when there is none or it cannot be read (nothing
-// can then be judged gone).
-std::optional<QStringList> cataloguedLibraries()
+std::optional<QStringList> NoteChecks::cataloguedLibraries()
 {
     try {
         if (const std::optional<storage::Catalogue> catalogue =
@@ -57,7 +90,15 @@ std::optional<QStringList> cataloguedLibraries()
     return std::nullopt;
 }
 
-} // namespace
+QMap<QString, QStringList> NoteChecks::leftOverChecks()
+{
+    QMap<QString, QStringList> byLibrary;
+    const QString suffix = QLatin1String(kCheckSuffix);
+    for (const QString& name : QDir(storage::mainPaths().backupDir).entryList({u'*' + suffix}, QDir::Files))
+        if (isCheckName(name))
+            byLibrary[name.left(18)].append(name.mid(19, 18));
+    return byLibrary;
+}
 
 QString NoteChecks::path(const QString& libraryId, const QString& noteId)
 {
@@ -113,13 +154,7 @@ bool NoteChecks::settleByTree(const QString& libraryId, const QStringList& noteI
 
 void NoteChecks::settleLeftOver()
 {
-    QMap<QString, QStringList> byLibrary;
-    const QString suffix = QLatin1String(kCheckSuffix);
-    for (const QString& name : QDir(storage::mainPaths().backupDir).entryList({u'*' + suffix}, QDir::Files))
-        if (isCheckName(name))
-            byLibrary[name.left(18)].append(name.mid(19, 18));
-    if (byLibrary.isEmpty())
-        return;
+    const QMap<QString, QStringList> byLibrary = leftOverChecks();
     const std::optional<QStringList> catalogued = cataloguedLibraries();
     for (auto library = byLibrary.cbegin(); library != byLibrary.cend(); ++library) {
         try {
@@ -136,6 +171,8 @@ void NoteChecks::settleLeftOver()
             // What is left stays for the next run.
         }
     }
+    if (catalogued)
+        removeLeftoverEmptyLibraries(*catalogued);
 }
 
 } // namespace trees

@@ -6,8 +6,12 @@
 // deletion marker takes the pending text's place) and its page. A run killed in between leaves the
 // checks; the first merge pass of the next run settles them. The merge pass never reads a check, so
 // no note's text changes in the archive before its command has decided.
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace trees {
 
@@ -33,9 +37,21 @@ public:
     // Settles every check in BackupDir against the tree files as they are on disk; a check whose tree file
     // cannot be read stays. A library that the catalogue no longer holds was being deleted: its tree file
     // and text archive, when still there, are deleted and its notes are settled as gone (with no catalogue,
-    // or one that cannot be read, the tree files decide). For the start of a run, before anything writes
-    // a check.
+    // or one that cannot be read, the tree files decide). The tree file of an empty library whose deletion
+    // was killed before it went (no check tells of it) goes too: a file named "<18 digits>.KUU" in the data
+    // folder that no catalogue holds, neither the catalogue nor a fixed tree's file, small enough for a
+    // tree without nodes and read as one; nothing of it when the catalogue is missing or cannot be read.
+    // For the start of a run, before anything writes a check.
     static void settleLeftOver();
+
+    // The notes with checks in BackupDir, by library id.
+    static QMap<QString, QStringList> leftOverChecks();
+    // The ids of the libraries the catalogue holds; nullopt when there is none or it cannot be read (no
+    // library can then be judged gone).
+    static std::optional<QStringList> cataloguedLibraries();
+    // The note ids a library's tree file names, hidden ones (in the bin) too; nullopt when the file cannot
+    // be read.
+    static std::optional<QSet<QString>> namedNotes(const QString& libraryId);
 };
 
 } // namespace trees

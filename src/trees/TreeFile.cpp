@@ -186,15 +186,24 @@ void LoadTreeStream(NodeStore& store, QByteArrayView bytes, bool takeCaptions)
 
 QString failedTreeFile(const NodeStore& store) { return store.property(kFailedFileProperty).toString(); }
 
-void SaveTreeFile(const NodeStore& store, const QString& path, QString* libraryIndexText)
+QByteArray TreeFileBytes(const NodeStore& store, const QString& path, QString* libraryIndexText)
 {
     const QString failed = failedTreeFile(store);
     if (!failed.isEmpty() && failed == normalPath(path))
         throw storage::FileError(treeMessage(TreeText::NotSavedOverUnread, {QDir::toNativeSeparators(path)}));
-    const QByteArray bytes = TreeStreamOf(store, libraryIndexText);
+    return TreeStreamOf(store, libraryIndexText);
+}
+
+void WriteTreeFileBytes(const QString& path, const QByteArray& bytes)
+{
     QString error;
     if (!platform::writeFileAtomic(path, bytes, &error))
         throw storage::FileError(error);
+}
+
+void SaveTreeFile(const NodeStore& store, const QString& path, QString* libraryIndexText)
+{
+    WriteTreeFileBytes(path, TreeFileBytes(store, path, libraryIndexText));
 }
 
 void LoadTreeFile(NodeStore& store, const QString& path, bool takeCaptions)
@@ -225,6 +234,9 @@ void LoadTreeFile(NodeStore& store, const QString& path, bool takeCaptions)
     }
     try {
         LoadTreeStream(store, bytes, takeCaptions);
+    } catch (const TreeStreamError& fault) {
+        store.setProperty(kFailedFileProperty, normalPath(path));
+        throw TreeStreamError(fault.message() + u'\r' + treeText(TreeText::FaultyTreeFile) + QDir::toNativeSeparators(path));
     } catch (...) {
         store.setProperty(kFailedFileProperty, normalPath(path));
         throw;

@@ -30,6 +30,10 @@ void LoadTreeStream(platform::NodeStore& store, QByteArrayView bytes, bool takeC
 // Writes the tree's stream to path, replacing the file in one step. Throws storage::FileError when the
 // file cannot be written (the old file stays) or when the tree failed to load from that very file.
 void SaveTreeFile(const platform::NodeStore& store, const QString& path, QString* libraryIndexText = nullptr);
+// SaveTreeFile in two steps, for a save whose write runs on another thread: the bytes it would write
+// (taken where the tree lives, with the same refusal), then their write (file work only).
+QByteArray TreeFileBytes(const platform::NodeStore& store, const QString& path, QString* libraryIndexText = nullptr);
+void WriteTreeFileBytes(const QString& path, const QByteArray& bytes);
 
 // Clears the store, then loads path when the file exists with a size above 0 (a missing or empty file
 // leaves the tree empty). Throws storage::FileError for a file that exists but cannot be read, or

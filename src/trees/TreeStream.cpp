@@ -19,7 +19,6 @@ enum ChunkType : std::int32_t { NodeChunk = 1, BaseChunk = 2, CaptionChunk = 3, 
 constexpr qsizetype kHeaderSize = 8;
 constexpr qsizetype kBaseRecordSize = 19;
 
-[[noreturn]] void fail(const char* text) { throw TreeStreamError(QString::fromLatin1(text)); }
 [[noreturn]] void fail(const TreeTextKey& text) { throw TreeStreamError(treeText(text)); }
 
 class Reader {
@@ -52,7 +51,7 @@ private:
     void need(qsizetype n) const
     {
         if (m_bytes.size() - m_pos < n)
-            fail(TreeStreamText::ReadError);
+            fail(TreeText::StreamCutShort);
     }
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
@@ -69,14 +68,14 @@ struct ReadFrame {
 void beginNode(Reader& r, std::vector<ReadFrame>& stack, TreeStreamSink::Node node, qsizetype limit, bool topLevel)
 {
     if (!topLevel && limit - r.pos() < kHeaderSize)
-        fail(TreeStreamText::DataAfterEnd);
+        fail(TreeText::StreamDataAfterNodeEnd);
     const std::int32_t type = r.i32();
     const std::int32_t size = r.i32();
     if (type != NodeChunk)
-        fail(TreeStreamText::AnchorMissing);
+        fail(TreeText::StreamAnchorMissing);
     const qsizetype end = r.pos() + size;
     if (size >= 0 && end > limit)
-        fail(topLevel ? TreeStreamText::ReadError : TreeStreamText::DataAfterEnd);
+        fail(topLevel ? TreeText::StreamCutShort : TreeText::StreamDataAfterNodeEnd);
     stack.push_back({node, end, 0});
 }
 
@@ -106,12 +105,12 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
         }
         if (r.pos() >= f.end) {
             if (r.pos() != f.end)
-                fail(TreeStreamText::DataAfterEnd);
+                fail(TreeText::StreamDataAfterNodeEnd);
             stack.pop_back();
             continue;
         }
         if (f.end - r.pos() < kHeaderSize)
-            fail(TreeStreamText::DataAfterEnd);
+            fail(TreeText::StreamDataAfterNodeEnd);
         const std::int32_t type = r.i32();
         const std::int32_t size = r.i32();
         const qsizetype left = f.end - r.pos();
@@ -119,7 +118,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
         case BaseChunk: {
             // The base chunk's size also covers the children; only the record is checked here.
             if (left < kBaseRecordSize)
-                fail(TreeStreamText::DataAfterEnd);
+                fail(TreeText::StreamDataAfterNodeEnd);
             const std::uint32_t childCount = r.u32();
             NodeBase base;
             base.height = r.u32() & 0xFFFFu;
@@ -140,7 +139,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
             if (size <= 0)
                 break;
             if (size > left)
-                fail(TreeStreamText::DataAfterEnd);
+                fail(TreeText::StreamDataAfterNodeEnd);
             sink.loadPayload(f.node, r.slice(r.pos(), size));
             r.skipTo(r.pos() + size);
             break;
@@ -148,7 +147,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
             if (size < 0)
                 fail(TreeText::StreamBadChunkSize);
             if (size > left)
-                fail(TreeStreamText::DataAfterEnd);
+                fail(TreeText::StreamDataAfterNodeEnd);
             readCaption(r, r.pos(), size, caption);
             r.skipTo(r.pos() + size);
             sink.newText(f.node, caption);
@@ -158,7 +157,7 @@ void readNode(Reader& r, TreeStreamSink& sink, TreeStreamSink::Node top)
             if (size < 0)
                 fail(TreeText::StreamBadChunkSize);
             if (size > left)
-                fail(TreeStreamText::DataAfterEnd);
+                fail(TreeText::StreamDataAfterNodeEnd);
             r.skipTo(r.pos() + size);
             break;
         }
@@ -245,12 +244,12 @@ void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink)
 {
     Reader r(bytes);
     if (r.size() < 12)
-        fail(TreeStreamText::NotEnoughData);
+        fail(TreeText::StreamNotEnoughData);
     if (r.u16At(0) != kMagic[0] || r.u16At(2) != kMagic[1] || r.u16At(4) != kMagic[2] || r.u16At(10) != kMagic[5])
-        fail(TreeStreamText::WrongFormat);
+        fail(TreeText::StreamWrongFormat);
     // Only version 3 is read; the older layouts are never written by this program.
     if (r.u16At(6) != kTreeStreamVersion)
-        fail(TreeStreamText::UnknownVersion);
+        fail(TreeText::StreamUnknownVersion);
     r.skipTo(12);
     std::uint32_t count = r.u32();
     if (count > 0)

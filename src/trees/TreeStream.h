@@ -37,17 +37,7 @@ public:
     using storage::FormatError::FormatError;
 };
 
-// The reader's messages.
-namespace TreeStreamText {
-inline constexpr const char* NotEnoughData = "Unable to load tree structure, not enough data available.";
-inline constexpr const char* WrongFormat = "Unable to load tree structure, the format is wrong.";
-inline constexpr const char* UnknownVersion = "Unable to load tree structure, the version is unknown.";
-inline constexpr const char* ReadError = "Stream read error";
-inline constexpr const char* AnchorMissing = "Stream data corrupt. A node's anchor chunk is missing.";
-inline constexpr const char* DataAfterEnd = "Stream data corrupt. Unexpected data after node's end position.";
-} // namespace TreeStreamText
-// The reader's other faults (sizes out of range, a record that does not fit, top-level nodes missing or
-// bytes after the last one) have messages of their own among the trees' texts (TreeTexts.h).
+// The reader's messages are among the trees' texts (TreeTexts.h, the "Stream..." keys), for the user.
 
 // The tree being written. nullptr as parent stands for the top level.
 class TreeStreamSource {
@@ -90,7 +80,7 @@ QByteArray writeTreeStream(TreeStreamSource& source, qsizetype reserveBytes = 0)
 // the bytes left in its chunk or the stream; nesting depth is bounded only by the stream's length.
 // A stream that ends before the declared number of top-level nodes is damaged (StreamNodesMissing), the
 // nodes before its end attached; so is one with bytes after its last declared node (StreamDataAfterLast),
-// the declared nodes attached. Throws TreeStreamError with one of the TreeStreamText messages, one of the
+// the declared nodes attached. Throws TreeStreamError with one of the trees' "Stream..." texts, one of the
 // stream texts of TreeTexts.h, or the payload reader's message.
 void readTreeStream(QByteArrayView bytes, TreeStreamSink& sink);
 

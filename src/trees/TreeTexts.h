@@ -30,13 +30,42 @@ inline constexpr TreeTextKey ImportNotDurable{{storage::lang::kMsg, "ImportNotDu
 // Notes moved to the bin whose open windows could not be saved stay open (+ the notes).
 inline constexpr TreeTextKey MovedUnsaved{{storage::lang::kMsg, "BinMoveUnsaved"},
                                           "以下笔记已移到回收站，但它们的修改未能保存，窗口仍然打开："};
-// A recycle-bin command whose save failed left the trees as they were (+ the fault).
+// A recycle-bin command whose save failed left the trees and their files as they were (+ the fault).
 inline constexpr TreeTextKey BinMoveFailed{{storage::lang::kMsg, "BinMoveFailed"},
                                            "笔记未能移到回收站，笔记树保持原样："};
 inline constexpr TreeTextKey BinRestoreFailed{{storage::lang::kMsg, "BinRestoreFailed"},
                                               "笔记未能从回收站恢复，回收站保持原样："};
 inline constexpr TreeTextKey BinDeleteFailed{{storage::lang::kMsg, "BinDeleteFailed"},
                                              "回收站的删除未能完成，回收站保持原样："};
+// The same commands when some replaced files could not be put back (+ the fault, then each such file).
+inline constexpr TreeTextKey BinMoveNotUndone{{storage::lang::kMsg, "BinMoveNotUndone"},
+                                              "笔记未能移到回收站，而且以下文件未能恢复原样："};
+inline constexpr TreeTextKey BinRestoreNotUndone{{storage::lang::kMsg, "BinRestoreNotUndone"},
+                                                 "笔记未能从回收站恢复，而且以下文件未能恢复原样："};
+inline constexpr TreeTextKey BinDeleteNotUndone{{storage::lang::kMsg, "BinDeleteNotUndone"},
+                                                "回收站的删除未能完成，而且以下文件未能恢复原样："};
+// A bin entry whose note is no longer in its library cannot be restored (+ the entries' titles).
+inline constexpr TreeTextKey BinNoteGone{{storage::lang::kMsg, "BinNoteGone"},
+                                         "以下回收站条目的笔记已不在它的笔记库中，无法恢复（可从回收站删除这些条目）："};
+// A tree file's stream is not one: too short for its header, another format, another version, cut short
+// inside a node, a node without its anchor chunk, data past a node's end, an integer item that is no number
+// (+ the item).
+inline constexpr TreeTextKey StreamNotEnoughData{{storage::lang::kMsg, "TreeStreamNotEnoughData"},
+                                                 "树文件无法读取：文件太短，不是完整的树文件。"};
+inline constexpr TreeTextKey StreamWrongFormat{{storage::lang::kMsg, "TreeStreamWrongFormat"},
+                                               "树文件无法读取：文件格式不正确。"};
+inline constexpr TreeTextKey StreamUnknownVersion{{storage::lang::kMsg, "TreeStreamUnknownVersion"},
+                                                  "树文件无法读取：文件的版本未知。"};
+inline constexpr TreeTextKey StreamCutShort{{storage::lang::kMsg, "TreeStreamCutShort"},
+                                            "树文件已损坏：文件在数据结束之前中断。"};
+inline constexpr TreeTextKey StreamAnchorMissing{{storage::lang::kMsg, "TreeStreamAnchorMissing"},
+                                                 "树文件已损坏：缺少节点的起始数据块。"};
+inline constexpr TreeTextKey StreamDataAfterNodeEnd{{storage::lang::kMsg, "TreeStreamDataAfterNodeEnd"},
+                                                    "树文件已损坏：节点的结束位置之后还有数据。"};
+inline constexpr TreeTextKey StreamBadInteger{{storage::lang::kMsg, "TreeStreamBadInteger"},
+                                              "树文件已损坏：节点记录中应为整数的一项不是整数："};
+// The tree file a load fault speaks of (+ the file).
+inline constexpr TreeTextKey FaultyTreeFile{{storage::lang::kMsg, "FaultyTreeFile"}, "文件："};
 // A tree file's stream is damaged: a chunk's size out of range, a record that does not fit its chunk,
 // fewer top-level nodes than its header declares, bytes after its last declared top-level node.
 inline constexpr TreeTextKey StreamBadChunkSize{{storage::lang::kMsg, "TreeStreamBadChunkSize"},

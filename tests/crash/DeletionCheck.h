@@ -1,20 +1,25 @@
 #pragma once
-// The crash test's own reader of what killed deletions left, after what the next start does (the checks
-// settled, one merge pass): every note the library's tree names has its page and its text in the text
-// archive, and no text, page, pending text or check of any other note stays.
+// The crash test's own reader of what killed deletions left, after what the next start does (the bin's
+// entries of gone notes dropped, the checks settled, one merge pass): every note the library's tree names
+// has its page and its text in the text archive, and no text, page, pending text or check of any other
+// note stays; every bin entry names a note of a catalogued library's tree, and every note hidden there has
+// its entry.
 #include "crash_support/CrashGenerations.h"
 #include "ImportCheck.h"
 
 #include "search/MergePass.h"
 #include "search/TextArchive.h"
+#include "storage/CatalogueFile.h"
 #include "storage/MainPaths.h"
 #include "storage/StorageError.h"
+#include "trees/BinSettling.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteChecks.h"
 #include "trees/TreeFile.h"
 
 #include <QDir>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 
 namespace crash {
@@ -33,6 +38,10 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir)
         for (const QFileInfo& file : QDir(backupDir).entryInfoList(QDir::Files))
             f.midCommand |= trees::NoteChecks::isCheckName(file.fileName())
                             || (file.fileName().endsWith(QStringLiteral(".BUN")) && file.size() == 0);
+        platform::NodeStore bin;
+        const QString binFile = dataDir.filePath(kBinFile);
+        trees::LoadTreeFile(bin, binFile, false);
+        trees::SettleRecycleBin(bin, binFile);
         trees::NoteChecks::settleLeftOver();
         const search::MergePass::Report report = search::MergePass(backupDir, [] { return false; }).run();
         if (!report.problems.isEmpty()) {
@@ -83,6 +92,23 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir)
         for (const QString& name : dataDir.entryList({QStringLiteral("*.KUU")}, QDir::Files))
             if (isImportNoteFile(name) && name != kBinFile && !named.contains(name.left(18)))
                 return fail(QStringLiteral("the page of deleted note %1 stays").arg(name.left(18)));
+
+        // The bin as the next start leaves it, in its file.
+        trees::LoadTreeFile(bin, binFile, false);
+        const std::optional<storage::Catalogue> catalogue = storage::CatalogueFile::load(dataDir.filePath(kCatalogueFile));
+        const bool catalogued = catalogue && catalogue->find(kLibraryId) >= 0;
+        QSet<QString> entries;
+        for (platform::TreeNode* e : bin.nodes()) {
+            const trees::NoteNodeData& r = trees::nodeRecord(e);
+            entries.insert(r.ID);
+            if (!catalogued)
+                return fail(QStringLiteral("bin entry %1 of a deleted library stays").arg(r.Cap));
+            if (!named.contains(r.ID))
+                return fail(QStringLiteral("bin entry %1 stays without its note").arg(r.Cap));
+        }
+        for (platform::TreeNode* n : store.nodes())
+            if (trees::nodeRecord(n).LX == 100 && !entries.contains(trees::nodeRecord(n).ID))
+                return fail(QStringLiteral("note %1 hidden without its bin entry").arg(trees::nodeRecord(n).Cap));
     } catch (const std::exception& e) {
         f.problem = QString::fromUtf8(e.what());
     }

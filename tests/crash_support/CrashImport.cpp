@@ -11,6 +11,7 @@
 #include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/LibraryCatalogue.h"
+#include "trees/BinSettling.h"
 #include "trees/NoteChecks.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
@@ -72,10 +73,10 @@ void openLibrary()
 void openImportLibrary(const QString& programFolder, bool startAgainFirst)
 {
     runHolder() = std::make_unique<ImportRun>(programFolder); // sets the program folder and its paths
+    trees::LoadTreeFile(run().bin->store(), storage::mainPaths().recycleBinFile, false);
     if (startAgainFirst)
         startAgain();
     openLibrary();
-    trees::LoadTreeFile(run().bin->store(), storage::mainPaths().recycleBinFile, false);
     storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);
     editor::setProgramClosing(true); // no merge pass of the worker: the check reads the pending texts
     storage::setDialogScript([](QDialog* box, const storage::DialogRequest&) {
@@ -105,6 +106,8 @@ void importOnce(const QDir&, qint64 g, int count)
 
 void startAgain()
 {
+    if (runHolder())
+        trees::SettleRecycleBin(run().bin->store(), storage::mainPaths().recycleBinFile);
     trees::NoteChecks::settleLeftOver();
     const search::MergePass::Report report =
         search::MergePass(storage::mainPaths().backupDir, [] { return false; }).run();
@@ -140,24 +143,37 @@ void deleteOnce(const QDir& dataDir, qint64 g)
         trees::NoteDeletion::BJdelExecute(nullptr);
 }
 
+// Each deletion kind deletes first what the generation before it left: a kill, which comes soon after a
+// generation has ended, then meets the deletion most often.
 void binDeleteOnce(const QDir& dataDir, qint64 g)
 {
+    if (selectWhere(run().bin, [g](platform::TreeNode* n) { return generationOf(n) < g; }))
+        if (!trees::NoteDeletion::DeleteSelectedNotes(2, run().bin))
+            throw std::runtime_error("the bin deletion did nothing");
     importOnce(dataDir, g, kDeletionNotes);
     startAgain();
     if (selectWhere(run().window.tree, [g](platform::TreeNode* n) { return generationOf(n) == g && n->isVisible(); }))
         trees::RecycleBin::BJdelReClick(nullptr);
-    if (selectWhere(run().bin, [g](platform::TreeNode* n) { return generationOf(n) < g; }))
-        if (!trees::NoteDeletion::DeleteSelectedNotes(2, run().bin))
-            throw std::runtime_error("the bin deletion did nothing");
 }
 
 void libraryDeleteOnce(const QDir& dataDir, qint64 g)
 {
+    const std::optional<storage::Catalogue> catalogue = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
+    if (catalogue && catalogue->find(kLibraryId) >= 0)
+        if (storage::LibraryCatalogue(12, kLibraryId, QString()) != u"YES")
+            throw std::runtime_error("the library deletion did nothing");
     openLibrary();
+    if (g % 4 == 0) {
+        // An empty library, with its tree file.
+        trees::SaveTreeFile(run().window.tree->store(), storage::libraryTreePath(kLibraryId));
+        return;
+    }
     importOnce(dataDir, g, kDeletionNotes);
     startAgain();
-    if (storage::LibraryCatalogue(12, kLibraryId, QString()) != u"YES")
-        throw std::runtime_error("the library deletion did nothing");
+    // A third of the notes wait in the bin.
+    if (selectWhere(run().window.tree, [](platform::TreeNode* n) { return generationOf(n) >= 0 && n->isVisible()
+                                                                          && trees::nodeRecord(n).Cap.section(u'-', 1, 1).toInt() % 3 == 0; }))
+        trees::RecycleBin::BJdelReClick(nullptr);
 }
 
 } // namespace crash

@@ -22,16 +22,17 @@ void openImportLibrary(const QString& programFolder, bool startAgainFirst);
 // One import of generation g; throws when the command fails.
 void importOnce(const QDir& dataDir, qint64 g, int files = kImportFiles);
 
-// What the program's start does before anything else: settles the checks a killed run left and merges
-// every pending text. Throws when the pass meets a problem.
+// What the program's start does before anything else: drops the bin entries of notes a killed run
+// deleted, settles the checks it left and merges every pending text. Throws when the pass meets a problem.
 void startAgain();
 // Deletion kinds, through the trees' commands with every question answered yes; each imports generation
-// g, merges it, then deletes the notes of older generations for good: "delete" from the notes tree,
-// "bindelete" from the bin after moving generation g there.
+// g, merges it, and deletes the notes of older generations for good: "delete" from the notes tree after
+// the import, "bindelete" from the bin before it, then moving generation g there.
 void deleteOnce(const QDir& dataDir, qint64 g);
 void binDeleteOnce(const QDir& dataDir, qint64 g);
-// "libdelete": the library (made again when gone) imports and merges generation g, then is deleted whole
-// through the catalogue's deletion.
+// "libdelete": deletes the library the generation before left (when the catalogue holds it) whole
+// through the catalogue's deletion, then makes it again, imports and merges generation g and moves a
+// third of its notes to the bin; every fourth generation leaves it empty, with its tree file.
 void libraryDeleteOnce(const QDir& dataDir, qint64 g);
 
 } // namespace crash

@@ -4,7 +4,8 @@
 // failure leaves both as they were. A full disk (ENOSPC, or a short write and
 // then ENOSPC) fails every kind of save with the system's reason and keeps the old files. So does a disk
 // that stays full for a save of two files and for an import, which must put back what they replaced
-// without room for it; a disk that turns read-only leaves every note an import's tree file names with its page.
+// without room for it; a disk that turns read-only leaves every note an import's tree file names with its page,
+// and a deletion that fails on it names every file it could not put back.
 #include "platform/core/AtomicFile.h"
 
 #include <QDir>
@@ -279,7 +280,8 @@ TEST_P(LastingFaultInjection, ADiskThatStaysFullFailsTheSaveAndPutsBackWhatItRep
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoFileSaves, LastingFaultInjection, ::testing::Values("note", "tree", "binmove", "binrestore", "import"));
+INSTANTIATE_TEST_SUITE_P(TwoFileSaves, LastingFaultInjection,
+                         ::testing::Values("note", "tree", "binmove", "binrestore", "import", "bindelete", "libdelete"));
 
 TEST(ImportFaultInjection, ADiskTurnedReadOnlyLeavesEveryNoteTheTreeFileNamesWithItsPage)
 {
@@ -302,6 +304,51 @@ TEST(ImportFaultInjection, ADiskTurnedReadOnlyLeavesEveryNoteTheTreeFileNamesWit
             EXPECT_FALSE(isTemporary(file)) << "left behind: " << file.toStdString();
     }
 }
+
+class DeletionFaultInjection : public FaultInjection {};
+
+TEST_P(DeletionFaultInjection, ADiskTurnedReadOnlyIsReportedWithEveryFileThatCouldNotBePutBack)
+{
+    // The bin's deletion replaces the library's tree file and the catalogue, writes checks, then saves the
+    // bin; the library's deletion writes checks, the catalogue, the bin, then deletes the library's files.
+    // Where the put-back cannot rename either, a file may stay changed: the report then
+    // names each such file and does not say that things stayed as they were.
+    Folder clean;
+    ASSERT_EQ(runSaver(kind(), clean, "old").exitCode, 0);
+    const SaveRun counted = runSaver(kind(), clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    int changedAndReported = 0;
+    for (long nth = 1; nth <= counted.counts.at("write"); ++nth) {
+        SCOPED_TRACE(QStringLiteral("read-only from write #%1").arg(nth).toStdString());
+        Folder folder;
+        ASSERT_EQ(runSaver(kind(), folder, "old").exitCode, 0);
+        const Files before = folder.files();
+        const SaveRun run = runSaver(kind(), folder, "new", "write", nth, Fault::TurnsReadOnly);
+        ASSERT_EQ(run.counts.at("fired"), 1);
+        ++g_faults;
+        if (run.exitCode != 1)
+            continue; // the deletion was stored; what it settles later waits for the next start
+        ++g_reported;
+        const Files after = folder.files();
+        QStringList changed;
+        for (const auto& [file, bytes] : after)
+            if (!isTemporary(file) && (!before.count(file) || before.at(file) != bytes))
+                changed << file;
+        for (const auto& [file, bytes] : before)
+            if (!after.count(file))
+                changed << file;
+        if (changed.isEmpty())
+            continue;
+        ++changedAndReported;
+        EXPECT_FALSE(run.errors.contains(QString::fromUtf8("保持原样"))) << run.errors.toStdString();
+        for (const QString& file : changed)
+            EXPECT_TRUE(run.errors.contains(QFileInfo(file).fileName()))
+                << file.toStdString() << " changed and not named: " << run.errors.toStdString();
+    }
+    EXPECT_GT(changedAndReported, 0) << "no fault left a file changed: the case is not reached";
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletions, DeletionFaultInjection, ::testing::Values("bindelete", "libdelete"));
 
 class Figures : public ::testing::Environment {
 public:

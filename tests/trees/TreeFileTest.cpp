@@ -226,7 +226,9 @@ TEST(TreeFile, FileCutAtANodeBoundaryIsDamagedAndNeverSavedOver)
         LoadTreeFile(back, path, true);
         FAIL() << "a cut tree file loaded without an error";
     } catch (const TreeStreamError& e) {
-        EXPECT_EQ(e.message(), treeText(TreeText::StreamNodesMissing));
+        // The reason, then the file it speaks of.
+        EXPECT_EQ(e.message(), treeText(TreeText::StreamNodesMissing) + u'\r' + treeText(TreeText::FaultyTreeFile)
+                                   + QDir::toNativeSeparators(path));
     }
     EXPECT_EQ(back.topLevelCount(), 2);
     EXPECT_EQ(failedTreeFile(back), QFileInfo(path).absoluteFilePath());
@@ -279,7 +281,9 @@ TEST(TreeFile, FileWithMoreTopLevelNodesThanItsHeaderIsDamagedAndNeverSavedOver)
         LoadTreeFile(back, path, true);
         FAIL() << "a tree file with an uncounted node loaded without an error";
     } catch (const TreeStreamError& e) {
-        EXPECT_EQ(e.message(), treeText(TreeText::StreamDataAfterLast));
+        // The reason, then the file it speaks of.
+        EXPECT_EQ(e.message(), treeText(TreeText::StreamDataAfterLast) + u'\r' + treeText(TreeText::FaultyTreeFile)
+                                   + QDir::toNativeSeparators(path));
     }
     EXPECT_EQ(back.topLevelCount(), 2);
     EXPECT_EQ(failedTreeFile(back), QFileInfo(path).absoluteFilePath());

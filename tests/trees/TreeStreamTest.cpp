@@ -215,7 +215,7 @@ TEST(TreeStream, ReaderRejectsShortAndForeignStreams)
 {
     struct Case {
         QByteArray bytes;
-        const char* message;
+        TreeTextKey message;
     };
     const QByteArray magic = hex("452056005400030020004620");
     QByteArray version4 = magic;
@@ -225,18 +225,18 @@ TEST(TreeStream, ReaderRejectsShortAndForeignStreams)
     QByteArray wrongUnit = magic;
     wrongUnit[10] = 0x47;
     const Case cases[] = {
-        {QByteArray(1, 'E'), TreeStreamText::NotEnoughData},
-        {magic.left(11), TreeStreamText::NotEnoughData},
-        {magic, TreeStreamText::ReadError},
-        {magic + QByteArray(3, 0), TreeStreamText::ReadError},
-        {version4 + i32(0), TreeStreamText::UnknownVersion},
-        {version2 + i32(0), TreeStreamText::UnknownVersion},
-        {wrongUnit + i32(0), TreeStreamText::WrongFormat},
-        {QByteArray(16, 'x'), TreeStreamText::WrongFormat},
+        {QByteArray(1, 'E'), TreeText::StreamNotEnoughData},
+        {magic.left(11), TreeText::StreamNotEnoughData},
+        {magic, TreeText::StreamCutShort},
+        {magic + QByteArray(3, 0), TreeText::StreamCutShort},
+        {version4 + i32(0), TreeText::StreamUnknownVersion},
+        {version2 + i32(0), TreeText::StreamUnknownVersion},
+        {wrongUnit + i32(0), TreeText::StreamWrongFormat},
+        {QByteArray(16, 'x'), TreeText::StreamWrongFormat},
     };
     for (const Case& c : cases) {
         NodeStore store;
-        EXPECT_EQ(loadError(c.bytes, store), QString::fromLatin1(c.message)) << c.bytes.toHex().constData();
+        EXPECT_EQ(loadError(c.bytes, store), treeText(c.message)) << c.bytes.toHex().constData();
         EXPECT_TRUE(store.isEmpty());
     }
 }
@@ -304,7 +304,7 @@ TEST(TreeStream, BadIntegerStopsAtThatNodeKeepingWhatWasRead)
     const QByteArray third = first;
     NodeStore store;
     EXPECT_EQ(loadError(magicAndCount(3) + first + second + third, store),
-              QStringLiteral("'x' is not a valid integer value"));
+              treeMessage(TreeText::StreamBadInteger, {QString::fromUtf8("“x”")}));
     // The faulty node is attached with the items before the fault; the third node never comes.
     ASSERT_EQ(store.topLevelCount(), 2);
     EXPECT_EQ(findRecord(store.topLevel(1))->ID, bad.ID);
@@ -315,7 +315,7 @@ TEST(TreeStream, BadIntegerStopsAtThatNodeKeepingWhatWasRead)
     item("A");
     item("");
     EXPECT_EQ(loadError(magicAndCount(1) + chunk(1, chunk(4, payload)), store),
-              QStringLiteral("'' is not a valid integer value"));
+              treeMessage(TreeText::StreamBadInteger, {QString::fromUtf8("“”")}));
 }
 
 TEST(TreeStream, DamagedSizesAndCountsFailWithCorruptData)
@@ -328,18 +328,18 @@ TEST(TreeStream, DamagedSizesAndCountsFailWithCorruptData)
     };
     QByteArray oddCaption = chunk(1, chunk(2, baseRecord(0)) + chunk(3, QByteArray("A\0x", 3)) + good);
     const Case cases[] = {
-        {"anchor missing", chunk(2, baseRecord(0)), QString::fromLatin1(TreeStreamText::AnchorMissing)},
+        {"anchor missing", chunk(2, baseRecord(0)), treeText(TreeText::StreamAnchorMissing)},
         {"unknown chunk with a negative size", chunk(1, chunk(2, baseRecord(0)) + i32(9) + i32(-16)),
          treeText(TreeText::StreamBadChunkSize)},
         {"caption with a negative size", chunk(1, i32(3) + i32(-2)), treeText(TreeText::StreamBadChunkSize)},
-        {"sub-chunk past the node's end", chunk(1, i32(9) + i32(100) + QByteArray(8, 0)), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
-        {"header cut by the node's end", chunk(1, QByteArray(5, 0)), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
-        {"base record cut by the node's end", chunk(1, i32(2) + i32(19) + QByteArray(4, 0)), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
-        {"negative node size", i32(1) + i32(-8), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
-        {"node past the stream's end", i32(1) + i32(1000) + good, QString::fromLatin1(TreeStreamText::ReadError)},
-        {"huge child count", chunk(1, chunk(2, baseRecord(0x7FFFFFFF))), QString::fromLatin1(TreeStreamText::DataAfterEnd)},
+        {"sub-chunk past the node's end", chunk(1, i32(9) + i32(100) + QByteArray(8, 0)), treeText(TreeText::StreamDataAfterNodeEnd)},
+        {"header cut by the node's end", chunk(1, QByteArray(5, 0)), treeText(TreeText::StreamDataAfterNodeEnd)},
+        {"base record cut by the node's end", chunk(1, i32(2) + i32(19) + QByteArray(4, 0)), treeText(TreeText::StreamDataAfterNodeEnd)},
+        {"negative node size", i32(1) + i32(-8), treeText(TreeText::StreamDataAfterNodeEnd)},
+        {"node past the stream's end", i32(1) + i32(1000) + good, treeText(TreeText::StreamCutShort)},
+        {"huge child count", chunk(1, chunk(2, baseRecord(0x7FFFFFFF))), treeText(TreeText::StreamDataAfterNodeEnd)},
         {"child past its parent's end", chunk(1, chunk(2, baseRecord(1))) + chunk(2, baseRecord(0)),
-         QString::fromLatin1(TreeStreamText::DataAfterEnd)},
+         treeText(TreeText::StreamDataAfterNodeEnd)},
         {"payload count past its chunk", chunk(1, chunk(4, i32(50) + QByteArray(10, 'x'))), treeText(TreeText::StreamBadRecord)},
         {"negative payload count", chunk(1, chunk(4, i32(-1) + QByteArray(10, 'x'))), treeText(TreeText::StreamBadRecord)},
         {"payload short of ten items", chunk(1, chunk(4, i32(1) + QByteArray("1"))), treeText(TreeText::StreamBadRecord)},

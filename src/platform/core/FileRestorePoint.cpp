@@ -81,10 +81,19 @@ bool FileRestorePoint::keeps(const QString& path) const
 
 bool FileRestorePoint::restore(QString* error) const
 {
+    QStringList errors;
+    const bool ok = restore(&errors);
+    if (!ok && error)
+        *error = errors.value(0);
+    return ok;
+}
+
+bool FileRestorePoint::restore(QStringList* errors) const
+{
     bool ok = true;
     auto fail = [&](const QString& reason) {
-        if (ok && error)
-            *error = reason;
+        if (errors && !errors->contains(reason))
+            errors->append(reason);
         ok = false;
     };
     QStringList changed; // renamed back or removed: durable once their folders are synced

@@ -10,6 +10,7 @@
 // are kept and written back.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     // Puts every kept file back as it was (synced; a file that had not existed is removed). Files that
     // still are what was kept are not touched. Tries every file; false names the first that failed.
     bool restore(QString* error = nullptr) const;
+    // The same, with the reason of every file that could not be put back appended to errors.
+    bool restore(QStringList* errors) const;
 
     void clear();
     bool isEmpty() const { return m_files.empty(); }

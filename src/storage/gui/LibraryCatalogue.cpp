@@ -31,14 +31,15 @@ LibraryNotesDeletion& notesDeletion()
     return d;
 }
 
-bool deleteLibraryNotes(const std::function<void()>& removeLibrary)
+bool deleteLibraryNotes(const LibraryRemoval& removal)
 {
     if (const LibraryNotesDeletion& d = notesDeletion())
-        return d(removeLibrary);
+        return d(removal);
     const auto* tree = mainComponent<platform::VirtualTree>("TreeBJ");
     if (tree && !tree->store().isEmpty())
         return false;
-    removeLibrary();
+    removal.uncatalogue();
+    removal.deleteFiles();
     return true;
 }
 
@@ -127,10 +128,8 @@ QString LibraryCatalogue(int mode, const QString& id, const QString& text)
         catalogue.removeLibrary(id);
         // The catalogue first: once it no longer holds the library, the library is gone, and a run killed
         // before its files are deleted has them deleted by the next run (NoteChecks::settleLeftOver).
-        const bool deleted = deleteLibraryNotes([&] {
-            CatalogueFile::save(path, catalogue);
-            DeleteLibraryFiles(id);
-        });
+        const bool deleted = deleteLibraryNotes({[&] { CatalogueFile::save(path, catalogue); },
+                                                 [&] { DeleteLibraryFiles(id); }});
         return deleted ? kDeleted : QString();
     }
     }

@@ -15,8 +15,9 @@ namespace storage {
 // mode 11: replaces the library's caption; writes. "".
 // mode 12: deletes the open library through the installed deletion of the notes of TreeBJ (false: "" and
 //          nothing changed), which runs the library's removal once the notes' checks are durable: the
-//          catalogue without the library's caption, record and slice is written, then the library's tree
-//          file and text archive are deleted. "YES". When that removal fails, the deletion puts the tree,
+//          catalogue without the library's caption, record and slice is written, then (by the deletion)
+//          the bin without the entries of the library's notes, then the library's tree file and text
+//          archive are deleted. "YES". When that removal fails, the deletion puts the tree,
 //          the catalogue and the files back and the call throws.
 // Other modes: "". With no catalogue (missing or zero-length file) every mode but 1 returns "" at once.
 // A catalogue that exists but cannot be read, or is damaged (no ZIP, entries missing, captions and
@@ -24,12 +25,21 @@ namespace storage {
 // is written. A failed write throws FileError and leaves the old file.
 QString LibraryCatalogue(int mode, const QString& id, const QString& text);
 
-// Mode 12's deletion of the notes of TreeBJ (NoteDeletion::DeleteLibraryNotes): asks, runs removeLibrary
-// (file work only, which may run on another thread) once nothing of the notes can be lost, and settles
-// the notes only after it; true when the library is gone, false when the user declined; a failure of
-// removeLibrary puts the tree and the files back and throws. Installed by the note trees. Without it an
-// empty TreeBJ runs removeLibrary and counts as done, and a TreeBJ with notes as declined.
-using LibraryNotesDeletion = std::function<bool(const std::function<void()>& removeLibrary)>;
+// The removal of a library in two steps: uncatalogue writes the catalogue without it (from then on the
+// library is gone, and a run killed later has the rest done by the next start), deleteFiles then deletes
+// its tree file and text archive. File work only: both may run on another thread.
+struct LibraryRemoval {
+    std::function<void()> uncatalogue;
+    std::function<void()> deleteFiles;
+};
+
+// Mode 12's deletion of the notes of TreeBJ (NoteDeletion::DeleteLibraryNotes): asks, runs the removal's
+// steps once nothing of the notes can be lost (with what else the library takes along saved between
+// them), and settles the notes only after it; true when the library is gone, false when the user
+// declined; a failure of the removal puts the trees and the files back and throws. Installed by the note
+// trees. Without it an empty TreeBJ runs both steps and counts as done, and a TreeBJ with notes as
+// declined.
+using LibraryNotesDeletion = std::function<bool(const LibraryRemoval& removal)>;
 void setLibraryNotesDeletion(LibraryNotesDeletion deletion);
 
 } // namespace storage

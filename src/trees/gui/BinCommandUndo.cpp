@@ -35,12 +35,9 @@ void BinCommandUndo::keepOpenLibrary(bool catalogue)
         m_files.keep(storage::mainPaths().catalogueFile);
 }
 
-QString BinCommandUndo::undo()
+QStringList BinCommandUndo::undo()
 {
-    QStringList left;
-    const QString files = m_files.restore();
-    if (!files.isEmpty())
-        left << files;
+    QStringList left = m_files.restore();
     if (m_bin)
         m_bin->restore();
     if (openLibraryId() != m_libraryId) {
@@ -55,7 +52,7 @@ QString BinCommandUndo::undo()
     }
     if (m_notes)
         m_notes->restore();
-    return left.join(u'\r');
+    return left;
 }
 
 } // namespace trees

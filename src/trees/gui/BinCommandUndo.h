@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,8 +24,9 @@ public:
     CommandFiles& files() { return m_files; }
     // Keeps the open library's tree file (and with catalogue the catalogue) before it is saved.
     void keepOpenLibrary(bool catalogue);
-    // Puts the files and the trees back; "" when all of it went back, else what did not.
-    QString undo();
+    // Puts the files and the trees back; empty when all of it went back, else each file that did not (and
+    // a failed switch back to the library that was open).
+    QStringList undo();
 
 private:
     CommandFiles m_files;

@@ -2,6 +2,7 @@
 
 #include "platform/tree/VirtualTree.h"
 #include "storage/MainPaths.h"
+#include "trees/BinSettling.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/MainTrees.h"
 
@@ -32,6 +33,20 @@ void FixedTrees::LoadFixedTrees()
 }
 
 void FixedTrees::SaveRecycleBin() { save(TreeHuiShouZhan(), storage::mainPaths().recycleBinFile); }
+
+QString FixedTrees::SettleRecycleBin()
+{
+    platform::VirtualTree* bin = TreeHuiShouZhan();
+    if (!bin)
+        return QString();
+    try {
+        trees::SettleRecycleBin(bin->store(), storage::mainPaths().recycleBinFile);
+    } catch (const std::exception& fault) {
+        // The entries stay out of the bin in memory; its next save stores that.
+        return QString::fromUtf8(fault.what());
+    }
+    return QString();
+}
 
 void FixedTrees::SaveTagTree() { save(TreeBQ(), storage::mainPaths().tagTreeFile); }
 

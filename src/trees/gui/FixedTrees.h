@@ -1,6 +1,8 @@
 #pragma once
 // The three trees with fixed files: the recycle bin (RecycleBinFile), the tags (TagTreeFile) and the
 // favourites (FavouritesFile). GUI thread only.
+#include <QString>
+
 namespace platform {
 class VirtualTree;
 }
@@ -18,6 +20,9 @@ public:
     static void SaveRecycleBin();
     static void SaveTagTree();
     static void SaveFavourites();
+    // At start, before the checks a killed run left are settled: the bin's entries whose note is gone
+    // leave it and the bin is saved (BinSettling.h). "" when done, else why the bin could not be saved.
+    static QString SettleRecycleBin();
     // The fixed tree's own save, by the tree's name ("TreeBQ", "TreeShouCang", "TreeHuiShouZhan").
     static void SaveFixedTree(platform::VirtualTree* tree);
 };

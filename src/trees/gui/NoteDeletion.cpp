@@ -14,12 +14,14 @@
 #include "storage/StoragePaths.h"
 #include "storage/gui/BusyCursor.h"
 #include "storage/gui/Dialogs.h"
+#include "storage/gui/LibraryCatalogue.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/CommandFiles.h"
 #include "trees/DeletionQuestion.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteChecks.h"
 #include "trees/NoteIds.h"
+#include "trees/TreeFile.h"
 #include "trees/gui/BinCommandUndo.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
@@ -169,11 +171,54 @@ private:
 
 // Runs a save after which the open library's files no longer name notes, keeping its tree file and the
 // catalogue first so that a failure puts both back.
-void keepAndSave(const std::function<void()>& save, CommandFiles& files)
+void keepAndSave(const std::function<void(CommandFiles&)>& save, CommandFiles& files)
 {
     files.keep(storage::libraryTreePath(openLibraryId()));
     files.keep(storage::mainPaths().catalogueFile);
-    save();
+    save(files);
+}
+
+// The open library's removal, with the bin entries of its notes: the catalogue first, then the bin without
+// those entries, then the library's files. A run killed between the catalogue and the bin leaves entries
+// of a library that is gone, which the next start drops; a run killed before the catalogue leaves every
+// binned note its entry. When a step fails the bin in memory is put back (the caller puts the files back).
+void removeOpenLibrary(const storage::LibraryRemoval& removal, CommandFiles& files)
+{
+    VirtualTree* bin = TreeHuiShouZhan();
+    const QString libraryId = openLibraryId();
+    std::vector<TreeNode*> entries;
+    if (bin)
+        for (TreeNode* e : bin->store().nodes())
+            if (libraryIdOf(nodeRecord(e).XID) == libraryId)
+                entries.push_back(e);
+    if (entries.empty()) {
+        Painting().meanwhile([&] {
+            removal.uncatalogue();
+            removal.deleteFiles();
+        });
+        return;
+    }
+    NodeStore& binStore = bin->store();
+    const QString binPath = storage::mainPaths().recycleBinFile;
+    files.keep(binPath);
+    TreeSnapshot before(binStore);
+    try {
+        // Children first; an entry of another library below one of these (none is made so) moves up.
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+            while (TreeNode* child = (*e)->firstChild())
+                binStore.moveNode(child, *e, platform::AttachMode::Before);
+            binStore.deleteNode(*e);
+        }
+        const QByteArray binBytes = TreeFileBytes(binStore, binPath);
+        Painting().meanwhile([&] {
+            removal.uncatalogue();
+            WriteTreeFileBytes(binPath, binBytes);
+            removal.deleteFiles();
+        });
+    } catch (...) {
+        before.restore();
+        throw;
+    }
 }
 
 // The deletion of bin entries: the hidden nodes are gathered as a selection of TreeBJ, one library at a
@@ -218,9 +263,16 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
         removeSelectedNodes(binStore);
         FixedTrees::SaveRecycleBin();
     } catch (const std::exception& fault) {
-        const QString left = undo.undo();
-        throw storage::FileError(left.isEmpty() ? QString::fromUtf8(fault.what())
-                                                : QString::fromUtf8(fault.what()) + u'\r' + left);
+        QStringList left = undo.undo();
+        QString reason = QString::fromUtf8(fault.what());
+        if (const auto* notPutBack = dynamic_cast<const FilesNotPutBack*>(&fault)) {
+            reason = notPutBack->fault();
+            left = notPutBack->notPutBack() + left;
+        }
+        if (left.isEmpty())
+            throw;
+        left.removeDuplicates();
+        throw FilesNotPutBack(reason, left);
     }
     doomed.settle(painting);
 }
@@ -248,13 +300,14 @@ void NoteDeletion::CollectSelection(VirtualTree* tree, QStringList& titles, QStr
 
 bool NoteDeletion::DeleteSelectedNotes(int type, VirtualTree* tree) { return deleteNotes(type, tree, {}); }
 
-bool NoteDeletion::DeleteLibraryNotes(const std::function<void()>& removeLibrary)
+bool NoteDeletion::DeleteLibraryNotes(const storage::LibraryRemoval& removal)
 {
-    // File work only (a large text archive takes long to delete): the window paints meanwhile.
-    return deleteNotes(1, TreeBJ(), [&] { Painting().meanwhile(removeLibrary); });
+    // File work runs on a thread of its own (a large text archive takes long to delete): the window
+    // paints meanwhile.
+    return deleteNotes(1, TreeBJ(), [&](CommandFiles& files) { removeOpenLibrary(removal, files); });
 }
 
-bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<void()>& saveAfter)
+bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<void(CommandFiles&)>& saveAfter)
 {
     // A library without notes still goes, with nothing to put back but its files.
     auto nothingToDelete = [&] {
@@ -337,7 +390,7 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
 
 void NoteDeletion::BJdelExecute(QObject*)
 {
-    deleteNotes(2, TreeBJ(), [] { storage::SaveLibraryTree(0, openLibraryId()); });
+    deleteNotes(2, TreeBJ(), [](CommandFiles&) { storage::SaveLibraryTree(0, openLibraryId()); });
 }
 
 } // namespace trees

@@ -10,8 +10,13 @@ class QObject;
 namespace platform {
 class VirtualTree;
 }
+namespace storage {
+struct LibraryRemoval;
+}
 
 namespace trees {
+
+class CommandFiles;
 
 class NoteDeletion {
 public:
@@ -31,12 +36,12 @@ public:
     // for nothing selected (type 2) or a refusal.
     static bool DeleteSelectedNotes(int type, platform::VirtualTree* tree);
 
-    // The notes of the library being deleted (all of TreeBJ, as type 1): removeLibrary, which takes the
-    // library out of the catalogue and deletes its files, runs once the notes' checks are durable and the
-    // nodes are out of the tree, and the notes settle only after it; without notes it runs alone. It runs
-    // on a thread of its own while the window paints, so it must touch files only. When it throws, the
-    // tree and the files are put back (the checks go) and the fault goes on.
-    static bool DeleteLibraryNotes(const std::function<void()>& removeLibrary);
+    // The notes of the library being deleted (all of TreeBJ, as type 1): the removal's steps run once the
+    // notes' checks are durable and the nodes are out of the tree (the catalogue, then the bin without the
+    // entries of the library's notes, then the library's files), and the notes settle only after them;
+    // without notes the steps run alone. They run on a thread of its own while the window paints. When a
+    // step throws, the trees (the bin too) and the files are put back (the checks go) and the fault goes on.
+    static bool DeleteLibraryNotes(const storage::LibraryRemoval& removal);
 
     // BJdel: deletes the selected notes of TreeBJ and saves the library; when that save fails, the tree
     // and the library's files are as they were and every note keeps its page and its search text.
@@ -45,7 +50,7 @@ public:
 private:
     // saveAfter (TreeBJ only): the save that makes the files stop naming the notes, run after their checks
     // are durable and before their markers are written and their pages go; for type 1 also without notes.
-    static bool deleteNotes(int type, platform::VirtualTree* tree, const std::function<void()>& saveAfter);
+    static bool deleteNotes(int type, platform::VirtualTree* tree, const std::function<void(CommandFiles&)>& saveAfter);
 };
 
 inline bool DeleteSelectedNotes(int type, platform::VirtualTree* tree)

@@ -101,10 +101,20 @@ bool restoreEntry(TreeNode* entry, QSet<QString>& restored)
     return true;
 }
 
-// The fault of a failed save, after the trees were put back.
-[[noreturn]] void reportFailure(const TreeTextKey& text, const std::exception& fault, const QStringList& more = {})
+// The fault of a failed command, after the trees were put back: keptText when every file it replaced went
+// back, else changedText with every file that did not.
+[[noreturn]] void reportFailure(const TreeTextKey& keptText, const TreeTextKey& changedText, const std::exception& fault,
+                                QStringList left = {})
 {
-    throw storage::FileError(treeMessage(text, QStringList{QString::fromUtf8(fault.what())} + more));
+    QString reason = QString::fromUtf8(fault.what());
+    if (const auto* notPutBack = dynamic_cast<const FilesNotPutBack*>(&fault)) {
+        reason = notPutBack->fault();
+        left = notPutBack->notPutBack() + left;
+    }
+    left.removeDuplicates();
+    if (left.isEmpty())
+        throw storage::FileError(treeMessage(keptText, {reason}));
+    throw storage::FileError(treeMessage(changedText, left + QStringList{reason}));
 }
 
 bool hasAncestorIn(const TreeNode* node, const QSet<const TreeNode*>& set)
@@ -163,7 +173,7 @@ void RecycleBin::BJdelReClick(QObject*)
                                {&store, storage::libraryTreePath(openLibraryId())}});
     } catch (const std::exception& fault) {
         undo();
-        reportFailure(TreeText::BinMoveFailed, fault);
+        reportFailure(TreeText::BinMoveFailed, TreeText::BinMoveNotUndone, fault);
     }
     notes->viewport()->update();
     // The windows close once the move is stored; a modified one is saved first.
@@ -184,6 +194,7 @@ void RecycleBin::HuiFu1Click(QObject*)
         return;
     NodeStore& store = bin->store();
     QSet<QString> restored;
+    QStringList gone; // titles of entries whose note is no longer in its library
     std::optional<BinCommandUndo> undo;
     try {
         undo.emplace();
@@ -223,6 +234,20 @@ void RecycleBin::HuiFu1Click(QObject*)
                 storage::SaveLibraryTree(1, openLibraryId());
             }
         }
+        // Each library was saved once; the notes tree ends on the library of the last restored note, in the
+        // bin's order, which may take one more switch.
+        TreeNode* last = nullptr;
+        for (TreeNode* e : entries)
+            if (!kept.contains(e))
+                last = e;
+        if (last) {
+            const NoteNodeData& r = nodeRecord(last);
+            if (libraryIdOf(r.XID) != openLibraryId())
+                LocateNote(0, libraryIdOf(r.XID), notes, 1, noteIdOf(r.ID));
+        }
+        for (TreeNode* e : entries)
+            if (kept.contains(e))
+                gone << nodeRecord(e).Cap;
         // Entries whose note was not found stay in the bin, at its top level.
         for (TreeNode* e : entries) {
             if (!kept.contains(e) || hasAncestorIn(e, kept))
@@ -245,11 +270,13 @@ void RecycleBin::HuiFu1Click(QObject*)
         FixedTrees::SaveRecycleBin();
     } catch (const std::exception& fault) {
         // Every library, the bin and their files as they were.
-        const QString left = undo ? undo->undo() : QString();
-        reportFailure(TreeText::BinRestoreFailed, fault, left.isEmpty() ? QStringList() : QStringList{left});
+        const QStringList left = undo ? undo->undo() : QStringList();
+        reportFailure(TreeText::BinRestoreFailed, TreeText::BinRestoreNotUndone, fault, left);
     }
     for (const QString& id : restored)
         NoteWindowOp(3, id, QStringLiteral("1"));
+    if (!gone.isEmpty())
+        storage::ShowInfo(treeMessage(TreeText::BinNoteGone, gone));
 }
 
 void RecycleBin::HuiDelClick(QObject*)
@@ -260,7 +287,7 @@ void RecycleBin::HuiDelClick(QObject*)
     try {
         DeleteSelectedNotes(2, bin); // puts every library, the bin and the files back when it fails
     } catch (const std::exception& fault) {
-        reportFailure(TreeText::BinDeleteFailed, fault);
+        reportFailure(TreeText::BinDeleteFailed, TreeText::BinDeleteNotUndone, fault);
     }
 }
 

@@ -18,14 +18,17 @@ public:
     // the user is told.
     static void BJdelReClick(QObject* sender);
     // Restores the whole top-level branches of the selected bin entries to their libraries, each library
-    // saved once (before the command leaves it), then the bin. Hidden ancestors of a restored note come
-    // back with it, and every bin entry of a restored note leaves the bin. An entry whose note is no
-    // longer in its library changes no tree and stays in the bin.
+    // saved once (before the command leaves it), then the bin; the notes tree ends on the library of the
+    // last restored note in the bin's order (one more switch where the libraries' order differs). Hidden
+    // ancestors of a restored note come back with it, and every bin entry of a restored note leaves the
+    // bin. An entry whose note is no longer in its library changes no tree and stays in the bin; a box
+    // then names such entries.
     static void HuiFu1Click(QObject* sender);
     // Deletes the notes of the selected entries for good (after the question); the libraries and the bin
     // are saved before any note's window or archive goes. When a switch or a save fails, the restore or
     // the deletion puts every library, the bin and their files back as they were, opens the library that
-    // was open, and tells the user.
+    // was open, and tells the user; a file that could not be put back is named in the message, which
+    // then does not say that things stayed as they were (the same for the move).
     static void HuiDelClick(QObject* sender);
 
     // The bin entry of a note node of TreeBJ whose LX the caller has set: under its parent's entry when

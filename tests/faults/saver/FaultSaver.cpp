@@ -6,9 +6,12 @@
 // firstsettings (the first save of the settings, where there was no file),
 // textarchive, merge (a merge pass of one pending text into its text archive), binmove (the bin, then the
 // library whose note moved there, as one save), binrestore (the library, then the bin), import (text files
-// through the import command: "old" imports one, "new" three more).
+// through the import command: "old" imports one, "new" three more), bindelete (the bin's deletion command:
+// "old" imports the note "old" and moves it to the bin, "new" deletes it from there for good), libdelete
+// (the library's deletion: "old" as for bindelete, "new" deletes the library with its binned note).
 #include "bench/support/NotesWindow.h"
 #include "editor/NoteWindows.h"
+#include "platform/tree/VirtualTree.h"
 #include "search/MergePass.h"
 #include "search/TextArchive.h"
 #include "search/TextIndexLine.h"
@@ -19,16 +22,23 @@
 #include "storage/SettingValue.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
+#include "storage/gui/Dialogs.h"
+#include "storage/gui/LibraryCatalogue.h"
 #include "storage/gui/NoteContent.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
 #include "trees/CommandFiles.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
+#include "trees/gui/NoteDeletion.h"
+#include "trees/gui/RecycleBin.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -326,6 +336,115 @@ QString textArchiveState()
     });
 }
 
+// The bin tree of the stand-in window, loaded from its file; every question is answered yes.
+platform::VirtualTree* openBin(bench::NotesWindow& window)
+{
+    auto* bin = new platform::VirtualTree(&window.main);
+    bin->setObjectName("TreeHuiShouZhan");
+    trees::LoadTreeFile(bin->store(), storage::mainPaths().recycleBinFile, false);
+    storage::setDialogScript([](QDialog* box, const storage::DialogRequest&) {
+        auto* question = qobject_cast<QMessageBox*>(box);
+        if (QAbstractButton* yes = question ? question->button(QMessageBox::Yes) : nullptr)
+            yes->click();
+        else
+            box->reject();
+    });
+    return bin;
+}
+
+platform::VirtualTree* g_bin = nullptr;
+
+// "old": the note "old", moved to the bin; "new": its entry deleted for good through the bin's command.
+bool binDelete(const QString& word)
+{
+    platform::VirtualTree* notes = storage::mainComponent<platform::VirtualTree>("TreeBJ");
+    platform::VirtualTree* tree = word == QStringLiteral("old") ? notes : g_bin;
+    if (word == QStringLiteral("old") && !importNotes(word))
+        return false;
+    tree->store().clearSelection();
+    for (platform::TreeNode* n : tree->store().nodes())
+        tree->store().setSelected(n, true);
+    if (word == QStringLiteral("old"))
+        trees::RecycleBin::BJdelReClick(nullptr);
+    else
+        trees::RecycleBin::HuiDelClick(nullptr);
+    return true;
+}
+
+// "old": as binDelete's; "new": the library deleted whole, with its note's bin entry.
+bool libraryDelete(const QString& word)
+{
+    if (word == QStringLiteral("old"))
+        return binDelete(word);
+    return storage::LibraryCatalogue(12, kLib, QString()) == QStringLiteral("YES");
+}
+
+// "old" while the library's tree, the bin or the catalogue's slice name the note; "new" once they do not.
+// Its page: "old" while it is there, "new" once it is gone.
+QString namesNote(const QString& path, const std::function<bool()>& names)
+{
+    return state(path, [&] { return QByteArray(names() ? "old" : "new"); });
+}
+
+bool storeNamesOld(const QString& path)
+{
+    platform::NodeStore store;
+    trees::LoadTreeFile(store, path, false);
+    for (platform::TreeNode* n : store.nodes())
+        if (trees::nodeRecord(n).Cap == QStringLiteral("old"))
+            return true;
+    return false;
+}
+
+QString binDeleteTreeState()
+{
+    const QString path = storage::libraryTreePath(kLib);
+    return namesNote(path, [&] { return storeNamesOld(path); });
+}
+
+QString binDeleteBinState()
+{
+    const QString path = storage::mainPaths().recycleBinFile;
+    return namesNote(path, [&] { return storeNamesOld(path); });
+}
+
+QString binDeleteCatalogueState()
+{
+    const QString path = storage::mainPaths().catalogueFile;
+    return namesNote(path, [&] {
+        const auto c = storage::CatalogueFile::load(path);
+        if (!c)
+            throw storage::FormatError(QStringLiteral("empty"));
+        c->requireInStep();
+        return c->slice(c->find(kLib)).contains(QStringLiteral("old"));
+    });
+}
+
+QString libraryDeleteCatalogueState()
+{
+    const QString path = storage::mainPaths().catalogueFile;
+    return namesNote(path, [&] {
+        const auto c = storage::CatalogueFile::load(path);
+        if (!c)
+            throw storage::FormatError(QStringLiteral("empty"));
+        c->requireInStep();
+        return c->find(kLib) >= 0;
+    });
+}
+
+QString binDeletePageState()
+{
+    const storage::MainPaths& paths = storage::mainPaths();
+    const QDir data(paths.dataDir);
+    // Besides the library's tree, the catalogue and the bin, the data folder holds only the note's page.
+    for (const QString& name : data.entryList({QStringLiteral("*.KUU")}, QDir::Files)) {
+        const QString path = data.filePath(name);
+        if (path != storage::libraryTreePath(kLib) && path != paths.catalogueFile && path != paths.recycleBinFile)
+            return QStringLiteral("old");
+    }
+    return QStringLiteral("new");
+}
+
 struct Kind {
     std::function<bool(const QString&)> save;
     std::map<QString, std::function<QString()>> files;
@@ -345,6 +464,14 @@ std::map<QString, Kind> kinds()
         {"binmove", {[](const QString& w) { return saveBinAndLibrary(w, true); }, {{"bin", binState}, {"tree", treeState}}}},
         {"binrestore", {[](const QString& w) { return saveBinAndLibrary(w, false); }, {{"bin", binState}, {"tree", treeState}}}},
         {"import", {importNotes, {{"tree", importTreeState}, {"catalogue", catalogueState}, {"pages", importPagesState}}}},
+        {"bindelete",
+         {binDelete,
+          {{"tree", binDeleteTreeState}, {"bin", binDeleteBinState}, {"catalogue", binDeleteCatalogueState},
+           {"page", binDeletePageState}}}},
+        {"libdelete",
+         {libraryDelete,
+          {{"tree", [] { return QFileInfo::exists(storage::libraryTreePath(kLib)) ? binDeleteTreeState() : QStringLiteral("new"); }},
+           {"bin", binDeleteBinState}, {"catalogue", libraryDeleteCatalogueState}, {"page", binDeletePageState}}}},
     };
 }
 
@@ -355,7 +482,8 @@ int main(int argc, char** argv)
     if (argc != 4)
         return 3;
     // The import is a command of the window: it needs widgets (offscreen).
-    const bool window = std::strcmp(argv[1], "import") == 0;
+    const bool window = std::strcmp(argv[1], "import") == 0 || std::strcmp(argv[1], "bindelete") == 0
+                        || std::strcmp(argv[1], "libdelete") == 0;
     if (window)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -368,6 +496,10 @@ int main(int argc, char** argv)
     std::unique_ptr<bench::NotesWindow> importWindow;
     if (window && phase != QStringLiteral("check"))
         importWindow = openImportLibrary(QString::fromUtf8(argv[2]));
+    if (importWindow && (kind->first == QStringLiteral("bindelete") || kind->first == QStringLiteral("libdelete"))) {
+        g_bin = openBin(*importWindow);
+        storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);
+    }
 
     if (phase == QStringLiteral("check")) {
         for (const auto& [name, read] : kind->second.files)

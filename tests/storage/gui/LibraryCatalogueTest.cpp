@@ -131,16 +131,17 @@ TEST_F(LibraryCatalogueTest, DeleteRemovesFilesAndEntryOrNothingWhenDeclined)
     ASSERT_TRUE(writeAll(text, "text"));
     const QByteArray before = readAll(paths().catalogueFile);
 
-    setLibraryNotesDeletion([](const std::function<void()>&) { return false; });
+    setLibraryNotesDeletion([](const LibraryRemoval&) { return false; });
     EXPECT_EQ(LibraryCatalogue(12, kLib2, ""), "");
     EXPECT_TRUE(QFile::exists(tree));
     EXPECT_TRUE(QFile::exists(text));
     EXPECT_EQ(readAll(paths().catalogueFile), before);
 
     int asked = 0;
-    setLibraryNotesDeletion([&](const std::function<void()>& removeLibrary) {
+    setLibraryNotesDeletion([&](const LibraryRemoval& removal) {
         ++asked;
-        removeLibrary();
+        removal.uncatalogue();
+        removal.deleteFiles();
         return true;
     });
     EXPECT_EQ(LibraryCatalogue(12, kLib2, ""), "YES");
@@ -169,7 +170,7 @@ TEST_F(LibraryCatalogueTest, DeleteRefusesAMalformedIdBeforeAsking)
 {
     LibraryCatalogue(1, kLib1, "one");
     bool asked = false;
-    setLibraryNotesDeletion([&](const std::function<void()>&) {
+    setLibraryNotesDeletion([&](const LibraryRemoval&) {
         asked = true;
         return true;
     });

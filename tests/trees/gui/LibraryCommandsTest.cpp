@@ -8,6 +8,7 @@
 #include "storage/gui/CreateNote.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/TreeFile.h"
+#include "trees/TreeTexts.h"
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/NewNoteCommands.h"
 
@@ -164,7 +165,10 @@ TEST_F(LibraryCommandsTest, LibraryWhoseTreeFailedToLoadIsNeverSavedOver)
     libraryItems()[0]->trigger(); // the load fails: the error is shown
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, storage::DialogKind::Info);
-    EXPECT_EQ(asked[0].text, QString::fromLatin1(trees::TreeStreamText::ReadError));
+    // In Chinese, naming the file.
+    EXPECT_EQ(asked[0].text, trees::treeText(trees::TreeText::StreamCutShort) + u'\r'
+                                 + trees::treeText(trees::TreeText::FaultyTreeFile)
+                                 + QDir::toNativeSeparators(storage::libraryTreePath(a)));
     EXPECT_EQ(openLibrary(), a);
     EXPECT_FALSE(trees::failedTreeFile(window->notes->store()).isEmpty());
 
