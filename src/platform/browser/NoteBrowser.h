@@ -170,6 +170,11 @@ public:
     QWebEngineView* view() const;
 
 signals:
+    // The page's content changed other than through a call of this browser: the user typed, composed,
+    // pasted (a middle click included), dragged or dropped something, or the engine acted on its own (a
+    // cut). Reported a moment after the change. Loading a page, writing one and setting design mode are
+    // never reported, nor is anything the browser's own calls change.
+    void contentChanged();
     // The page wants to navigate somewhere other than about:blank; the navigation has been refused.
     void navigationRequested(const QUrl& url, bool isMainFrame);
     // The page asked to close its window (the window stays; the owner decides).
