@@ -597,12 +597,29 @@ std::optional<BrowserFindResult> NoteBrowser::findText(const QString& text, bool
 
 std::optional<bool> NoteBrowser::replaceText(const QString& findText, const QString& replacementHtml, bool all)
 {
+    // Every replacement is an editing step that lays the page out again: the work goes in slices, so that
+    // each call answers within its bound however many matches a long note holds.
+    constexpr int kSlice = 100;
     if (findText.isEmpty())
         return false;
-    auto v = callValue(scripts::replaceText(findText, replacementHtml, all));
-    if (!v)
+    const auto found = callValue(scripts::findTextToReplace(findText, replacementHtml, all));
+    if (!found)
         return std::nullopt;
-    return v->toBool();
+    bool replaced = false;
+    for (int left = found->toInt(); left > 0;) {
+        const auto step = callValue(scripts::replaceFoundText(kSlice));
+        if (!step)
+            return std::nullopt;
+        const QVariantMap map = step->toMap();
+        replaced = replaced || map.value(QStringLiteral("replaced")).toInt() > 0;
+        const int now = map.value(QStringLiteral("left")).toInt();
+        if (now >= left) { // the page lost the work it was given
+            m_lastError = QStringLiteral("the page dropped the replacement");
+            return std::nullopt;
+        }
+        left = now;
+    }
+    return replaced;
 }
 
 bool NoteBrowser::print(QPrinter* printer)
