@@ -2,6 +2,7 @@
 #include "EditorTestWindow.h"
 
 #include "editor/FindInNote.h"
+#include "editor/NoteFindDialog.h"
 #include "editor/TQY_WebFindForm.h"
 #include "editor/TTXT1.h"
 #include "platform/browser/EditCommandTable.h"
@@ -11,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QWebEngineView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -150,6 +154,41 @@ TEST_F(FindReplaceTest, AReplacementCanBeUndone)
     ASSERT_TRUE(w->Browser->execCommand(platform::EditCommand::Undo));
     EXPECT_EQ(bodyText(w), "one two\n\nab ab");
     EXPECT_EQ(bodyHtml(w), "<p>one two</p><p>ab ab</p>");
+}
+
+// Pixels of the page in the colours the engine marks find matches with (yellow, orange).
+int highlightedPixels(TTXT1* w)
+{
+    QTest::qWait(300); // the engine paints the marks a moment later
+    const QImage shot = w->Browser->view()->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 120 && c.blue() < 90)
+                ++marked;
+        }
+    return marked;
+}
+
+// However the find box goes, it takes its marks in the page with it.
+TEST_F(FindReplaceTest, ClosingTheFindBoxClearsItsHighlight)
+{
+    TTXT1* w = open("<p style=\"font-size:40px\">ab cd ab cd ab</p>");
+    const std::function<void(editor::NoteFindDialog*)> closings[] = {
+        [](editor::NoteFindDialog* box) { box->close(); },
+        [](editor::NoteFindDialog* box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](editor::NoteFindDialog* box) { box->hide(); },
+    };
+    ASSERT_EQ(highlightedPixels(w), 0);
+    for (const auto& closeBox : closings) {
+        editor::NoteFindDialog* box = editor::NoteFindDialog::openWithText(w->Browser, "ab");
+        box->findNext();
+        ASSERT_GT(highlightedPixels(w), 100);
+        closeBox(box);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(highlightedPixels(w), 0);
+    }
 }
 
 TEST_F(FindReplaceTest, DialogStartsWithTheSelectionAndHistories)
