@@ -12,9 +12,11 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -156,11 +158,21 @@ TEST_F(PageChangeTest, AReadOnlyPageTakesNoDropAndReportsNothing)
     EXPECT_EQ(body(), QStringLiteral("hello world"));
 }
 
-// Runs only on an X display (the test below starts one): the middle click pastes the primary selection.
-TEST_F(PageChangeTest, OnXAMiddleClickPasteIsReported)
+// The cases that need an X display (the primary selection, the window system's drag and drop); the test
+// below starts one and runs them there. Elsewhere they are skipped.
+class PageChangeOnX : public PageChangeTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display";
+        PageChangeTest::SetUp();
+    }
+};
+
+TEST_F(PageChangeOnX, AMiddleClickPasteIsReported)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !QGuiApplication::clipboard()->supportsSelection())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
     QGuiApplication::clipboard()->setText(QStringLiteral("PRIMARY"), QClipboard::Selection);
     QTest::qWait(300);
     QSignalSpy spy(&browser, &NoteBrowser::contentChanged);
@@ -169,7 +181,38 @@ TEST_F(PageChangeTest, OnXAMiddleClickPasteIsReported)
     EXPECT_EQ(body(), QStringLiteral("hello worldPRIMARY"));
 }
 
-TEST(PageChangeXDisplay, AMiddleClickPasteIsReported)
+TEST_F(PageChangeOnX, DraggingSelectedTextElsewhereIsReported)
+{
+    ASSERT_TRUE(browser.writePage("<html><body style=\"margin:0\"><p id=a style=\"margin:0;font-size:30px\">"
+                                  "hello world again</p></body></html>"));
+    ASSERT_TRUE(browser.runScript(QStringLiteral(
+        "var t = document.getElementById('a').firstChild, r = document.createRange();"
+        "r.setStart(t, 0); r.setEnd(t, 5); var s = getSelection(); s.removeAllRanges(); s.addRange(r);"
+        "return true;")));
+    QTest::qWait(200);
+    QSignalSpy spy(&browser, &NoteBrowser::contentChanged);
+    QWindow* window = browser.windowHandle();
+    const QPoint origin = input()->mapTo(input()->window(), QPoint(0, 0));
+    // The drag runs a loop of its own once started: the pointer goes on moving and lets go from a timer.
+    QTimer::singleShot(1500, [&] {
+        QTest::mouseMove(window, origin + QPoint(250, 15));
+        QTest::qWait(100);
+        QTest::mouseMove(window, origin + QPoint(260, 15));
+        QTest::qWait(100);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, origin + QPoint(260, 15));
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, origin + QPoint(20, 15)); // inside "hello"
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(window, origin + QPoint(20 + 5 * step, 15));
+        QTest::qWait(30);
+    }
+    EXPECT_TRUE(!spy.isEmpty() || spy.wait(5000)); // the drop may have come inside the drag's loop
+    const QString moved = body();
+    EXPECT_FALSE(moved.startsWith(QLatin1String("hello"))) << moved.toStdString();
+    EXPECT_TRUE(moved.endsWith(QLatin1String("hello"))) << moved.toStdString();
+}
+
+TEST(PageChangeXDisplay, MiddleClickPasteAndDragInThePageAreReported)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
@@ -184,13 +227,13 @@ TEST(PageChangeXDisplay, AMiddleClickPasteIsReported)
     env.insert(QStringLiteral("DISPLAY"), display);
     {
         qytest::ProgramRun run(QCoreApplication::applicationFilePath(),
-                               {QStringLiteral("--gtest_filter=PageChangeTest.OnXAMiddleClickPasteIsReported")}, {},
+                               {QStringLiteral("--gtest_filter=PageChangeOnX.*")}, {},
                                env);
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.waitForExit(120000));
         const QString output = run.output();
         EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 2 tests"))) << output.toStdString();
         EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << output.toStdString();
     }
     server.terminate();
