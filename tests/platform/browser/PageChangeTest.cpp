@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -83,6 +85,7 @@ TEST_F(PageChangeTest, LoadingAPageAndTheBrowsersOwnCallsReportNothing)
     ASSERT_TRUE(browser.replaceText(QStringLiteral("past"), QStringLiteral("post"), true).value_or(false));
     ASSERT_TRUE(browser.findText(QStringLiteral("post")));
     ASSERT_TRUE(browser.findText(QString()));
+    ASSERT_TRUE(browser.printToPdf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())));
     QTest::qWait(kQuietMs);
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(body(), QStringLiteral("posted"));
