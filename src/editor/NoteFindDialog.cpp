@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,10 +97,14 @@ void NoteFindDialog::find(bool backward)
         m_status->setText(QStringLiteral("%1/%2").arg(result->activeMatch).arg(result->matches));
 }
 
-void NoteFindDialog::closeEvent(QCloseEvent* event)
+void NoteFindDialog::hideEvent(QHideEvent* event)
 {
-    m_browser->findText(QString()); // clears the highlight
-    QDialog::closeEvent(event);
+    // However the box goes (closed, Esc, hidden by the program), its marks leave the page with it. The
+    // browser it belongs to is asked only while it is whole (not while it is being destroyed).
+    if (!event->spontaneous())
+        if (auto* browser = qobject_cast<platform::NoteBrowser*>(parentWidget()))
+            browser->findText(QString());
+    QDialog::hideEvent(event);
 }
 
 } // namespace editor

@@ -1,6 +1,7 @@
 #pragma once
 // The find box of a note browser (editing command 42): a small tool window that highlights the matches
-// of its text in the note. One per browser; it goes with the browser.
+// of its text in the note. One per browser; it goes with the browser. Its marks in the note go when it
+// is hidden.
 #include <QDialog>
 
 class QCheckBox;
@@ -32,7 +33,7 @@ public:
 private:
     explicit NoteFindDialog(platform::NoteBrowser* browser);
     void find(bool backward);
-    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     platform::NoteBrowser* m_browser;
     QLineEdit* m_text = nullptr;

@@ -149,6 +149,8 @@ void TTXT1::bindBrowser(platform::NoteBrowser* browser)
     browser->setCallTimeout(kNoteCallTimeout);
     connect(browser, &platform::NoteBrowser::navigationRequested, this, &TTXT1::WBBeforeNavigate2);
     connect(browser, &platform::NoteBrowser::closeRequested, this, &TTXT1::WBWindowClosing, Qt::QueuedConnection);
+    // Whatever the user changes in the page without a key (a middle-click paste, a drop) counts like a key.
+    connect(browser, &platform::NoteBrowser::contentChanged, this, [this] { IsModified = true; });
     editor::bindBrowserDialogs(browser, this);
 }
 

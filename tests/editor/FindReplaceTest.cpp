@@ -2,20 +2,28 @@
 #include "EditorTestWindow.h"
 
 #include "editor/FindInNote.h"
+#include "editor/NoteFindDialog.h"
 #include "editor/TQY_WebFindForm.h"
 #include "editor/TTXT1.h"
+#include "platform/browser/EditCommandTable.h"
 #include "platform/browser/NoteBrowser.h"
 #include "storage/SettingValue.h"
 #include "support/WindowShot.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QWebEngineView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -73,6 +81,114 @@ TEST_F(FindReplaceTest, TheReplacementIsHtml)
     TTXT1* w = open("<p>one word</p>");
     EXPECT_EQ(editor::FindInNote(w->Browser, 2, "word", "<b>w</b>&amp;"), "T");
     EXPECT_TRUE(edtest::pageOf(w).contains("<b>w</b>&amp;")) << edtest::pageOf(w).toStdString();
+}
+
+QString bodyHtml(TTXT1* w) { return edtest::script(w, "return document.body.innerHTML;").toString(); }
+
+// A line break, a block edge or a picture lies between lines: no match spans one, so neither the find
+// box nor a replacement ever takes one away. Within a line, inline borders do not count.
+TEST_F(FindReplaceTest, MatchesNeverSpanALineBreakOrABlockEdge)
+{
+    struct Case {
+        const char* body;
+        const char* find;
+        const char* textAfter; // nullptr: nothing matches and the page stays exactly as it was
+    };
+    const Case cases[] = {
+        {"<p>line1<br>line2</p>", "1l", nullptr},
+        {"<p>ab</p><p>cd</p>", "bc", nullptr},
+        {"<div>ab</div><div>cd</div>", "bc", nullptr},
+        {"<ul><li>ab</li><li>cd</li></ul>", "bc", nullptr},
+        {"<table><tbody><tr><td>ab</td><td>cd</td></tr></tbody></table>", "bc", nullptr},
+        {"<div>ab<div>cd</div></div>", "bc", nullptr},
+        {"<p>ab<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\">cd</p>", "bc", nullptr},
+        {"<pre>ab\ncd</pre>", "b\nc", nullptr},
+        {"<p>line1<br>line2</p>", "line1\r\nline2", nullptr}, // a selection over two lines
+        {"<p>line1<br>line2</p>", "ne1", "liX\nline2"},
+        {"<p>a<b>b</b>cd</p>", "bc", "aXd"},
+        {"<p>ab</p><p>cb</p>", "B", "aX\n\ncX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " / " + c.find);
+        TTXT1* w = open(c.body);
+        const QString before = bodyHtml(w);
+        if (!std::strchr(c.find, '\n')) { // the find box takes no line breaks
+            const auto found = w->Browser->findText(QString::fromUtf8(c.find));
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->matches, c.textAfter ? std::count(c.textAfter, c.textAfter + std::strlen(c.textAfter), 'X') : 0);
+            w->Browser->findText(QString());
+        }
+        TQY_WebFindForm* f = dialog();
+        ASSERT_NE(f, nullptr);
+        press(f, QString::fromUtf8(c.find), "X", true);
+        if (c.textAfter) {
+            EXPECT_EQ(bodyText(w), QString::fromUtf8(c.textAfter));
+            EXPECT_TRUE(w->IsModified);
+        } else {
+            EXPECT_EQ(bodyHtml(w), before);
+            EXPECT_FALSE(w->IsModified);
+        }
+        press(f, QString::fromUtf8(c.find), "X", false);
+        if (!c.textAfter)
+            EXPECT_EQ(bodyHtml(w), before);
+        f->close();
+        delete w;
+    }
+}
+
+// The editor keeps a space beside inserted text visible as a no-break space.
+QString withPlainSpaces(QString text) { return text.replace(QChar(0xA0), QLatin1Char(' ')); }
+
+TEST_F(FindReplaceTest, AReplacementCanBeUndone)
+{
+    TTXT1* w = open("<p>one two</p><p>ab ab</p>");
+    EXPECT_EQ(editor::FindInNote(w->Browser, 1, "two", "<b>three</b>"), "T");
+    EXPECT_EQ(withPlainSpaces(bodyText(w)), "one three\n\nab ab");
+    ASSERT_TRUE(w->Browser->execCommand(platform::EditCommand::Undo));
+    EXPECT_EQ(bodyText(w), "one two\n\nab ab");
+
+    // Replace all: one step for each replacement.
+    EXPECT_EQ(editor::FindInNote(w->Browser, 2, "ab", ""), "T");
+    EXPECT_EQ(withPlainSpaces(bodyText(w)), "one two\n\n ");
+    ASSERT_TRUE(w->Browser->execCommand(platform::EditCommand::Undo));
+    ASSERT_TRUE(w->Browser->execCommand(platform::EditCommand::Undo));
+    EXPECT_EQ(bodyText(w), "one two\n\nab ab");
+    EXPECT_EQ(bodyHtml(w), "<p>one two</p><p>ab ab</p>");
+}
+
+// Pixels of the page in the colours the engine marks find matches with (yellow, orange).
+int highlightedPixels(TTXT1* w)
+{
+    QTest::qWait(300); // the engine paints the marks a moment later
+    const QImage shot = w->Browser->view()->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 120 && c.blue() < 90)
+                ++marked;
+        }
+    return marked;
+}
+
+// However the find box goes, it takes its marks in the page with it.
+TEST_F(FindReplaceTest, ClosingTheFindBoxClearsItsHighlight)
+{
+    TTXT1* w = open("<p style=\"font-size:40px\">ab cd ab cd ab</p>");
+    const std::function<void(editor::NoteFindDialog*)> closings[] = {
+        [](editor::NoteFindDialog* box) { box->close(); },
+        [](editor::NoteFindDialog* box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](editor::NoteFindDialog* box) { box->hide(); },
+    };
+    ASSERT_EQ(highlightedPixels(w), 0);
+    for (const auto& closeBox : closings) {
+        editor::NoteFindDialog* box = editor::NoteFindDialog::openWithText(w->Browser, "ab");
+        box->findNext();
+        ASSERT_GT(highlightedPixels(w), 100);
+        closeBox(box);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(highlightedPixels(w), 0);
+    }
 }
 
 TEST_F(FindReplaceTest, DialogStartsWithTheSelectionAndHistories)

@@ -12,12 +12,18 @@
 #include "storage/gui/ShellOpenPath.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,6 +217,63 @@ TEST_F(NoteWindowTest, APageClosingItsWindowClosesTheNoteNormally)
     main.yesNoAnswers = {false};
     emit w->Browser->closeRequested();
     QTest::qWait(50);
+    settle();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(main.boxes.size(), 1);
+}
+
+// Dragged from another program and dropped into the page at the point.
+void dropText(TTXT1* w, const QString& text, const QPoint& at)
+{
+    QWidget* input = w->Browser->view()->focusProxy();
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(input, &enter);
+    QTest::qWait(100);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(input, &move);
+    QTest::qWait(200);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(input, &drop);
+}
+
+// Changes made without a key mark the note like a typed key, so that closing asks and the exit saves;
+// loading the page (and a fresh browser holding it) marks nothing.
+TEST_F(NoteWindowTest, ChangesMadeWithoutAKeyMarkTheNoteModified)
+{
+    QPointer<TTXT1> w = main.openNote("A", kNote, kPage);
+    QTest::qWait(600);
+    EXPECT_FALSE(w->IsModified);
+    dropText(w, QStringLiteral("DROPPED"), QPoint(300, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->IsModified; }, 5000));
+    EXPECT_TRUE(edtest::pageOf(w).contains("DROPPED")) << edtest::pageOf(w).toStdString();
+
+    // The engine's paste: the path a middle click takes with the selected text.
+    w->IsModified = false;
+    QGuiApplication::clipboard()->setText(QStringLiteral("PASTED"));
+    w->Browser->view()->page()->triggerAction(QWebEnginePage::Paste);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->IsModified; }, 5000));
+    EXPECT_TRUE(edtest::pageOf(w).contains("PASTED")) << edtest::pageOf(w).toStdString();
+
+    ASSERT_TRUE(w->ReplaceBrowserWithPage("<html><body><p>hello again</p></body></html>"));
+    w->IsModified = false;
+    QTest::qWait(1500);
+    EXPECT_FALSE(w->IsModified);
+    dropText(w, QStringLiteral("AGAIN"), QPoint(300, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->IsModified; }, 5000));
+    EXPECT_TRUE(edtest::pageOf(w).contains("AGAIN")) << edtest::pageOf(w).toStdString();
+
+    ASSERT_TRUE(w->ReplaceBrowserWithPage("<html><body><p>hello again</p></body></html>"));
+    w->IsModified = false;
+    QTest::qWait(1500);
+    EXPECT_FALSE(w->IsModified);
+    dropText(w, QStringLiteral("AGAIN"), QPoint(300, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->IsModified; }, 5000));
+    EXPECT_TRUE(edtest::pageOf(w).contains("AGAIN")) << edtest::pageOf(w).toStdString();
+
+    main.yesNoAnswers = {false};
+    w->close();
     settle();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(main.boxes.size(), 1);

@@ -84,8 +84,8 @@ TEST_F(Hook, TheBrowserCountsAsTheNoteDocument)
 
 TEST_F(Hook, ALetterMarksAnEditableNoteAndGoesOnToTheBrowser)
 {
-    for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_Tab,
-                        Qt::Key_Escape, Qt::Key_Shift, Qt::Key_CapsLock})
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_Escape,
+                        Qt::Key_Shift, Qt::Key_CapsLock})
         type(key);
     EXPECT_FALSE(note->IsModified);
     KeyRecorder reached(focus);
@@ -94,6 +94,11 @@ TEST_F(Hook, ALetterMarksAnEditableNoteAndGoesOnToTheBrowser)
     EXPECT_EQ(reached.keys, QList<int>{Qt::Key_Q}); // not swallowed
     type(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(reached.keys, QList<int>{Qt::Key_Q}); // swallowed
+
+    // The hook lets Tab pass unmarked, but the engine puts a tab into the page: the change marks the note.
+    note->IsModified = false;
+    type(Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note->IsModified; }, 5000));
 }
 
 TEST_F(Hook, ReadOnlyNotesAreNotMarked)

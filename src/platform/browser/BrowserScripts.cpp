@@ -315,64 +315,137 @@ return true;
 )JS").arg(list);
 }
 
-QString replaceText(const QString& findText, const QString& replacementHtml, bool all)
-{
-    // Matches are found in the body's text as it stands (case ignored, across element borders), then
-    // replaced from the last to the first so that earlier positions stay valid; text that a replacement
-    // brings in is never searched.
-    return QStringLiteral(R"JS(
-var needle = %1, repl = %2, all = %3;
-if (needle === '' || !document.body) return false;
+namespace {
+// Lower case that keeps every position (a character whose lower case is longer stays as it is).
+const char* kLowerCase = R"JS(
 function low(str) {
   var out = '';
   for (var i = 0; i < str.length; i++) { var c = str[i], l = c.toLowerCase(); out += (l.length === 1 ? l : c); }
   return out;
 }
-var nodes = [], starts = [], flat = '';
-var w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {
-  acceptNode: function (n) {
-    for (var p = n.parentNode; p && p !== document.body; p = p.parentNode) {
-      var t = p.nodeName.toUpperCase();
-      if (t === 'SCRIPT' || t === 'STYLE' || t === 'TITLE') return NodeFilter.FILTER_REJECT;
-    }
-    return NodeFilter.FILTER_ACCEPT;
+)JS";
+} // namespace
+
+QString findTextToReplace(const QString& findText, const QString& replacementHtml, bool all)
+{
+    // The body's text is cut into lines as a text range sees them: a line break, the edge of a block
+    // (by its layout: paragraphs, divisions, list items, table cells, ...) and an embedded object (a
+    // picture, a control) end a line, and a line break inside preformatted text does too. A match lies
+    // within one line (case ignored, across inline element borders), so no replacement takes a line
+    // break, a block edge or an object away. The matches are kept in the page for replaceFoundText, which
+    // replaces them through the editor, so that each replacement can be undone; text that a replacement
+    // brings in is never searched. The value is the number of matches.
+    return QString::fromLatin1(kLowerCase) + QStringLiteral(R"JS(
+var needle = %1, repl = %2, all = %3;
+var root = document.body;
+window.qyReplacing = null;
+if (needle === '' || !root) return 0;
+var skipped = /^(SCRIPT|STYLE|TITLE|NOSCRIPT|TEMPLATE)$/;
+var objects = /^(BR|IMG|INPUT|SELECT|TEXTAREA|BUTTON|OBJECT|EMBED|IFRAME|VIDEO|AUDIO|CANVAS|SVG|MATH|HR)$/;
+var blockCache = new Map();
+function isBlock(el) {
+  var b = blockCache.get(el);
+  if (b === undefined) {
+    var d = window.getComputedStyle(el).display;
+    b = d !== 'inline' && d !== 'contents';
+    blockCache.set(el, b);
   }
-});
-for (var n = w.nextNode(); n; n = w.nextNode()) { nodes.push(n); starts.push(flat.length); flat += n.data; }
-var hay = low(flat), pat = low(needle), hits = [];
-for (var at = hay.indexOf(pat); at >= 0; at = hay.indexOf(pat, at + pat.length)) {
-  hits.push(at);
-  if (!all) break;
+  return b;
 }
-if (!hits.length) { window.getSelection().removeAllRanges(); return false; }
-function point(pos, isEnd) {
-  var lo = 0, hi = nodes.length - 1;
+function keepsBreaks(el) {
+  var w = el && el.nodeType === 1 ? window.getComputedStyle(el).whiteSpace : '';
+  return w === 'pre' || w === 'pre-wrap' || w === 'pre-line' || w === 'break-spaces';
+}
+var lines = [], line = null;
+function cut() { line = null; }
+function add(n) {
+  var data = n.data, breaks = data.indexOf('\n') >= 0 && keepsBreaks(n.parentNode), from = 0;
+  for (;;) {
+    var to = breaks ? data.indexOf('\n', from) : -1;
+    if (!line) { line = {parts: [], text: ''}; lines.push(line); }
+    line.parts.push({node: n, from: from, start: line.text.length});
+    line.text += to < 0 ? data.substring(from) : data.substring(from, to);
+    if (to < 0) return;
+    cut();
+    from = to + 1;
+  }
+}
+// After a node and everything in it: the edge of each block that ends here ends the line.
+function after(n) {
+  for (; n && n !== root; n = n.parentNode) {
+    if (n.nodeType === 1 && isBlock(n)) cut();
+    if (n.nextSibling) return n.nextSibling;
+  }
+  return null;
+}
+for (var n = root.firstChild; n;) {
+  if (n.nodeType === 3) { add(n); n = after(n); continue; }
+  if (n.nodeType !== 1) { n = after(n); continue; }
+  var tag = n.nodeName.toUpperCase();
+  if (objects.test(tag)) { cut(); n = after(n); continue; }
+  if (skipped.test(tag)) { n = after(n); continue; }
+  if (isBlock(n)) cut();
+  n = n.firstChild || after(n);
+}
+function point(l, pos, isEnd) {
+  var parts = l.parts, lo = 0, hi = parts.length - 1;
   while (lo < hi) {
     var mid = (lo + hi + 1) >> 1;
-    if (starts[mid] < pos || (!isEnd && starts[mid] === pos)) lo = mid; else hi = mid - 1;
+    if (parts[mid].start < pos || (!isEnd && parts[mid].start === pos)) lo = mid; else hi = mid - 1;
   }
-  return [nodes[lo], pos - starts[lo]];
+  return [parts[lo].node, parts[lo].from + pos - parts[lo].start];
 }
-var sel = window.getSelection(), caret = null;
-for (var k = hits.length - 1; k >= 0; k--) {
-  var a = point(hits[k], false), b = point(hits[k] + pat.length, true);
-  var r = document.createRange();
-  r.setStart(a[0], a[1]);
-  r.setEnd(b[0], b[1]);
-  r.deleteContents();
-  if (repl !== '') {
-    var f = r.createContextualFragment(repl);
-    var last = f.lastChild;
-    r.insertNode(f);
-    if (last) r.setStartAfter(last);
+var pat = low(needle), hits = [];
+for (var i = 0; i < lines.length && (all || !hits.length); i++) {
+  var hay = low(lines[i].text);
+  for (var at = hay.indexOf(pat); at >= 0; at = hay.indexOf(pat, at + pat.length)) {
+    hits.push([point(lines[i], at, false), point(lines[i], at + pat.length, true)]);
+    if (!all) break;
   }
-  r.collapse(true);
-  if (k === 0) caret = r;
 }
-sel.removeAllRanges();
-if (caret) sel.addRange(caret);
-return true;
+if (!hits.length) { window.getSelection().removeAllRanges(); window.qyReplacing = null; return 0; }
+window.qyReplacing = {hits: hits, pat: pat, repl: repl, next: hits.length - 1};
+return hits.length;
 )JS").arg(literal(findText), literal(replacementHtml), boolLiteral(all));
+}
+
+QString replaceFoundText(int maxCount)
+{
+    // From the last match to the first: the editor changes the document only at and behind the place it
+    // works on, so the places of the earlier matches stay where they were (each is checked before it is
+    // replaced). Nothing else runs in the page between two steps.
+    return QString::fromLatin1(kLowerCase) + QStringLiteral(R"JS(
+var job = window.qyReplacing;
+if (!job) return {replaced: 0, left: 0};
+var sel = window.getSelection(), editing = document.designMode === 'on', replaced = 0;
+for (var budget = %1; budget > 0 && job.next >= 0; budget--) {
+  var hit = job.hits[job.next--], h = document.createRange();
+  try {
+    h.setStart(hit[0][0], hit[0][1]);
+    h.setEnd(hit[1][0], hit[1][1]);
+  } catch (e) { continue; }
+  if (low(h.toString()) !== job.pat) continue;
+  sel.removeAllRanges();
+  sel.addRange(h);
+  var done = editing && (job.repl === '' ? document.execCommand('delete', false, '')
+                                         : document.execCommand('insertHTML', false, job.repl));
+  if (!done) {
+    h.deleteContents();
+    if (job.repl !== '') {
+      var f = h.createContextualFragment(job.repl), last = f.lastChild;
+      h.insertNode(f);
+      if (last) h.setStartAfter(last);
+    }
+    h.collapse(true);
+    sel.removeAllRanges();
+    sel.addRange(h);
+  }
+  replaced++;
+}
+var left = job.next + 1;
+if (!left) window.qyReplacing = null;
+return {replaced: replaced, left: left};
+)JS").arg(maxCount);
 }
 
 } // namespace platform::scripts

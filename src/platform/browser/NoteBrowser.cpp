@@ -5,6 +5,7 @@
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScripts.h"
 #include "platform/browser/EditCommandTable.h"
+#include "platform/browser/PageChangeReports.h"
 #include "platform/browser/TColor.h"
 
 #include <QBuffer>
@@ -19,8 +20,10 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebChannel>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <memory>
@@ -31,10 +34,13 @@ namespace {
 
 const QUrl kBlank(QStringLiteral("about:blank"));
 
+// The page's change watch (PageChangeReports) holds back what the call itself changes.
 QString wrap(const QString& functionBody)
 {
-    return QStringLiteral("(function(){try{var qyV=(function(){\n%1\n})();return {ok:true,v:qyV};}"
-                          "catch(qyE){return {ok:false,e:String((qyE&&qyE.message)||qyE)};}})()")
+    return QStringLiteral("(function(){var qyW=window.qyWatch&&window.qyWatch.doc===document?window.qyWatch:null;"
+                          "if(qyW)qyW.enter();try{var qyV=(function(){\n%1\n})();return {ok:true,v:qyV};}"
+                          "catch(qyE){return {ok:false,e:String((qyE&&qyE.message)||qyE)};}"
+                          "finally{if(qyW)qyW.leave();}})()")
         .arg(functionBody);
 }
 
@@ -93,6 +99,21 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
     m_view->setContextMenuPolicy(Qt::CustomContextMenu); // the engine's own menu never shows
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+
+    // Every document of the page reports the changes that no call of ours made (keys, input methods,
+    // middle-click paste, drag and drop) through a channel that only the program's own script world sees.
+    auto* reports = new PageChangeReports(this);
+    auto* channel = new QWebChannel(this);
+    channel->registerObject(QLatin1String(PageChangeReports::channelName()), reports);
+    m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    QWebEngineScript watch;
+    watch.setName(QStringLiteral("qyChangeWatch"));
+    watch.setWorldId(QWebEngineScript::ApplicationWorld);
+    watch.setInjectionPoint(QWebEngineScript::DocumentReady);
+    watch.setRunsOnSubFrames(false);
+    watch.setSourceCode(PageChangeReports::watchScript());
+    m_page->scripts().insert(watch);
+    connect(reports, &PageChangeReports::contentChanged, this, &NoteBrowser::contentChanged);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, &NoteBrowser::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &NoteBrowser::onLoadFinished);
@@ -576,12 +597,29 @@ std::optional<BrowserFindResult> NoteBrowser::findText(const QString& text, bool
 
 std::optional<bool> NoteBrowser::replaceText(const QString& findText, const QString& replacementHtml, bool all)
 {
+    // Every replacement is an editing step that lays the page out again: the work goes in slices, so that
+    // each call answers within its bound however many matches a long note holds.
+    constexpr int kSlice = 100;
     if (findText.isEmpty())
         return false;
-    auto v = callValue(scripts::replaceText(findText, replacementHtml, all));
-    if (!v)
+    const auto found = callValue(scripts::findTextToReplace(findText, replacementHtml, all));
+    if (!found)
         return std::nullopt;
-    return v->toBool();
+    bool replaced = false;
+    for (int left = found->toInt(); left > 0;) {
+        const auto step = callValue(scripts::replaceFoundText(kSlice));
+        if (!step)
+            return std::nullopt;
+        const QVariantMap map = step->toMap();
+        replaced = replaced || map.value(QStringLiteral("replaced")).toInt() > 0;
+        const int now = map.value(QStringLiteral("left")).toInt();
+        if (now >= left) { // the page lost the work it was given
+            m_lastError = QStringLiteral("the page dropped the replacement");
+            return std::nullopt;
+        }
+        left = now;
+    }
+    return replaced;
 }
 
 bool NoteBrowser::print(QPrinter* printer)

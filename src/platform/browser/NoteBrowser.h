@@ -146,8 +146,10 @@ public:
                                               bool backward = false);
     // Replaces text in the document: the first match from the top, or every match from the top down
     // (text that a replacement inserted is not searched again). Case is ignored and matches inside words
-    // count; the replacement is parsed as HTML (empty deletes). The value tells whether anything was
-    // replaced. An empty find text replaces nothing.
+    // count; the replacement is parsed as HTML (empty deletes). A match lies within one line: a line break,
+    // the edge of a block or an embedded object (a picture) is never part of one, so a replacement never
+    // removes it. In design mode each replacement is a step of the page's undo. The value tells whether
+    // anything was replaced. An empty find text replaces nothing.
     std::optional<bool> replaceText(const QString& findText, const QString& replacementHtml, bool all);
     // Prints the page to the printer and waits until it is done (bounded by printTimeout()).
     bool print(QPrinter* printer);
@@ -170,6 +172,11 @@ public:
     QWebEngineView* view() const;
 
 signals:
+    // The page's content changed other than through a call of this browser: the user typed, composed,
+    // pasted (a middle click included), dragged or dropped something, or the engine acted on its own (a
+    // cut). Reported a moment after the change. Loading a page, writing one and setting design mode are
+    // never reported, nor is anything the browser's own calls change.
+    void contentChanged();
     // The page wants to navigate somewhere other than about:blank; the navigation has been refused.
     void navigationRequested(const QUrl& url, bool isMainFrame);
     // The page asked to close its window (the window stays; the owner decides).

@@ -1,0 +1,49 @@
+#include "platform/browser/PageChangeReports.h"
+
+#include <QFile>
+#include <QtDebug>
+
+namespace platform {
+
+namespace {
+// One watch per document. Changes made while one of the browser's own calls runs (writing a page,
+// commands the program runs itself) are dropped when the call ends: only what the user or the engine
+// does on its own is reported. The document as it stands when the watch starts (a fresh blank page) is
+// never reported.
+const char* kWatch = R"JS(
+(function () {
+  if (window.qyWatch && window.qyWatch.doc === document) return;
+  var depth = 0, pending = false, sink = null;
+  function report() {
+    if (sink) sink.changed(); else pending = true;
+  }
+  var observer = new MutationObserver(function () { if (!depth) report(); });
+  observer.observe(document, {childList: true, subtree: true, characterData: true, attributes: true});
+  window.qyWatch = {
+    doc: document,
+    enter: function () { depth++; },
+    leave: function () { if (--depth === 0) observer.takeRecords(); }
+  };
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    sink = channel.objects[%1];
+    if (pending) { pending = false; sink.changed(); }
+  });
+})();
+)JS";
+} // namespace
+
+const char* PageChangeReports::channelName() { return "qyPageChanges"; }
+
+QString PageChangeReports::watchScript()
+{
+    QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QString source;
+    if (channelJs.open(QIODevice::ReadOnly))
+        source = QString::fromUtf8(channelJs.readAll());
+    else
+        qWarning("qwebchannel.js is missing: changes made in note pages are not reported");
+    return source + QLatin1Char('\n')
+           + QString::fromLatin1(kWatch).arg(QLatin1Char('\'') + QLatin1String(channelName()) + QLatin1Char('\''));
+}
+
+} // namespace platform
