@@ -129,8 +129,9 @@ TEST_F(FindReplaceTest, MatchesNeverSpanALineBreakOrABlockEdge)
             EXPECT_FALSE(w->IsModified);
         }
         press(f, QString::fromUtf8(c.find), "X", false);
-        if (!c.textAfter)
+        if (!c.textAfter) {
             EXPECT_EQ(bodyHtml(w), before);
+        }
         f->close();
         delete w;
     }
