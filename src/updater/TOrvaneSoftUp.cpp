@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "JpegImage.h"
 #include "UpdaterController.h"
+#include "platform/desktop/WindowDrag.h"
 #include "platform/ipc/WindowRegistry.h"
 
 #include <QApplication>
@@ -130,8 +131,7 @@ bool TOrvaneSoftUp::eventFilter(QObject* watched, QEvent* event)
 void TOrvaneSoftUp::Image1MouseDown(QMouseEvent* event)
 {
     // A double click arrives as its own event type, so a press here is never the second click.
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
+    platform::WindowDrag::of(this)->press(event);
 }
 
 void TOrvaneSoftUp::closeEvent(QCloseEvent* event)
