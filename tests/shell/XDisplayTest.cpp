@@ -6,6 +6,7 @@
 #include "platform/core/LaunchTimeCode.h"
 #include "platform/ipc/WindowRegistry.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -90,7 +91,8 @@ protected:
         QProcessEnvironment env = qytest::testEnvironment(m_runtime.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", m_display);
-        m_run.emplace(m_folder.file("quillory"), QStringList{platform::LaunchTimeCode()}, m_folder.path(), env);
+        if (startsTheNoteBook())
+            m_run.emplace(m_folder.file("quillory"), QStringList{platform::LaunchTimeCode()}, m_folder.path(), env);
     }
 
     void TearDown() override
@@ -124,6 +126,7 @@ protected:
     }
 
     virtual bool withWindowManager() const { return false; }
+    virtual bool startsTheNoteBook() const { return true; }
 
     // Openbox on the display; it is up once it has set its check window on the root.
     bool startWindowManager()
@@ -311,6 +314,34 @@ TEST_F(XDisplayWithWindowManager, DraggingTheTitleMovesTheWindow)
     EXPECT_NEAR(after.x() - before.x(), -60, 12);
     EXPECT_NEAR(after.y() - before.y(), 40, 12);
     EXPECT_FALSE(maximised(window));
+}
+
+// Forms of the program shown by this test program itself on the display (their tests skip elsewhere).
+class XDisplayForms : public XDisplayWithWindowManager {
+protected:
+    bool startsTheNoteBook() const override { return false; }
+
+    // Runs this test program's tests `filter` on the display; their output on failure.
+    void runOnDisplay(const QString& filter)
+    {
+        QProcess tests;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", m_display);
+        env.insert("QY_ON_DISPLAY", "1");
+        tests.setProcessEnvironment(env);
+        tests.setProcessChannelMode(QProcess::MergedChannels);
+        tests.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+        ASSERT_TRUE(tests.waitForFinished(120000));
+        const QString output = QString::fromUtf8(tests.readAll());
+        EXPECT_EQ(tests.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+};
+
+TEST_F(XDisplayForms, TheAboutBoxClosesOnADoubleClickAndMovesOnADrag)
+{
+    runOnDisplay("AboutBoxOnDisplay.*");
 }
 
 } // namespace
