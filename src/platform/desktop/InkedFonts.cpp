@@ -12,6 +12,8 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 namespace platform {

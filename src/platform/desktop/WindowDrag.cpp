@@ -31,8 +31,6 @@ void WindowDrag::press(const QMouseEvent* event)
     m_state = State::Armed;
 }
 
-void WindowDrag::cancel() { stop(); }
-
 void WindowDrag::stop()
 {
     if (m_state != State::Idle)

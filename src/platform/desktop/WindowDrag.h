@@ -26,10 +26,10 @@ public:
     // widget under the pointer keeps the press; the moves and the release that follow it are the drag's
     // as long as it is armed or running.
     void press(const QMouseEvent* event);
-    // Nothing pressed, or the pointer has not gone far enough yet: no move.
-    bool moving() const { return m_state == State::Following; }
+    // A press waits for the pointer to go far enough (armed), or the window follows the pointer itself
+    // (moving); a move the desktop runs is neither.
     bool armed() const { return m_state != State::Idle; }
-    void cancel();
+    bool moving() const { return m_state == State::Following; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
