@@ -106,6 +106,8 @@ QString AskText(QChar mode, const QString& prompt, const QString& proposed)
     box.setWindowTitle(boxCaption());
     box.setInputMode(QInputDialog::TextInput);
     box.setLabelText(prompt + QStringLiteral(":  "));
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText); // the prompt as written, like the message boxes' texts
     box.setTextValue(proposed);
     applyEntryRules(&box, wParam == 1, lParam == 1);
     fitTitle(&box);

@@ -225,4 +225,15 @@ TEST_F(DialogsTest, InfoAndQuestionBoxesShowTheirTextAsPlainText)
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(shown, QString::fromUtf8(c.shown));
     }
+
+    // The input box's prompt (a language text) the same way.
+    Qt::TextFormat format = Qt::AutoText;
+    setDialogScript([&](QDialog* box, const DialogRequest&) {
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text().startsWith("<b>"))
+                format = label->textFormat();
+        box->reject();
+    });
+    AskText('s', QStringLiteral("<b>新名称</b>"), QString());
+    EXPECT_EQ(format, Qt::PlainText);
 }
