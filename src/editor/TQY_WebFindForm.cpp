@@ -8,6 +8,8 @@
 #include "editor/TTXT1.h"
 #include "editor/document/BrowserDocument.h"
 #include "platform/core/Component.h"
+#include "platform/desktop/ComboBox.h"
+#include "platform/desktop/WindowDrag.h"
 #include "search/gui/RememberInCombo.h"
 #include "storage/MainForm.h"
 #include "storage/gui/ApplyLanguage.h"
@@ -48,7 +50,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
 
 QComboBox* historyBox(QWidget* parent, const char* name, const QRect& place)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new platform::ComboBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setEditable(true);
     box->setCompleter(nullptr);
@@ -224,10 +226,7 @@ bool TQY_WebFindForm::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
-        if (!windowHandle() || !windowHandle()->startSystemMove()) {
-            m_dragging = true;
-            m_dragStart = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+        platform::WindowDrag::of(this)->press(mouse);
         return true;
     }
     if (event->type() == QEvent::MouseMove && m_dragging) {

@@ -105,6 +105,15 @@ void StartMThread(const QString& backupDir)
     w.thread->start(QThread::NormalPriority);
 }
 
+QThread* mThread()
+{
+    Worker& w = worker();
+    QMutexLocker lock(&w.mutex);
+    if (!w.thread)
+        w.thread = std::make_unique<MThread>();
+    return w.thread.get();
+}
+
 void JoinMThread()
 {
     Worker& w = worker();

@@ -22,6 +22,9 @@ void StartMThread();
 // The same for a given folder (ending with "/").
 void StartMThread(const QString& backupDir);
 
+// The thread that runs the passes (made on first use): its started() signal marks the start of a pass.
+QThread* mThread();
+
 // Waits for a running pass, and the reruns folded into it, to end. The main window calls this before it
 // frees what the pass reads; with the closing flag set the wait lasts at most one archive write.
 void JoinMThread();

@@ -1,9 +1,9 @@
 #include "shell/ExceptionBox.h"
 
+#include "platform/desktop/MessageBox.h"
 #include "storage/gui/ApplyLanguage.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <stdexcept>
 
@@ -29,9 +29,8 @@ void showExceptionBox(const QString& message)
         return;
     }
     const QString title = storage::applicationTitle();
-    QMessageBox box(QMessageBox::Critical, title.isEmpty() ? QApplication::applicationName() : title, message,
-                    QMessageBox::Ok,
-                    QApplication::activeWindow());
+    platform::MessageBox box(QMessageBox::Critical, title.isEmpty() ? QApplication::applicationName() : title,
+                             message, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 

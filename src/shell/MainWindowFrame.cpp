@@ -11,6 +11,7 @@
 #include "editor/EditGuards.h"
 #include "editor/document/WindowHelpers.h"
 #include "platform/core/Component.h"
+#include "platform/desktop/WindowDrag.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
 
@@ -70,6 +71,7 @@ constexpr int kTrayWatchMs = 3000;
 
 MainWindowFrame::MainWindowFrame(TZI2020Main& window)
     : w(window)
+    , m_move(new platform::WindowDrag(&window))
 {
     m_systemSizing.setSingleShot(true);
     m_systemSizing.setInterval(400);
@@ -116,7 +118,6 @@ void MainWindowFrame::bind()
     }
     ui.PanelTopT->installEventFilter(this);
     ui.LabelTI->installEventFilter(this);
-    ui.TabSet1->installEventFilter(this); // a move started on the empty strip follows the pointer too
     ui.PanelTxtTool->installEventFilter(this);
     SetEdgeCursors(true);
 
@@ -184,32 +185,26 @@ bool MainWindowFrame::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 
-    // A drag the program carries out itself follows the pointer until the button is released.
-    if (m_drag == Drag::Resize || m_drag == Drag::Move) {
+    // A resize the program carries out itself follows the pointer until the button is released.
+    if (m_drag == Drag::Resize) {
         if (type == QEvent::MouseMove) {
             const QPoint d = me->globalPosition().toPoint() - m_pressGlobal;
             QRect g = m_pressGeometry;
-            if (m_drag == Drag::Move) {
-                g.translate(d);
-            } else {
-                if (m_edges & Qt::LeftEdge)
-                    g.setLeft(std::min(g.left() + d.x(), g.right() - kMinWindow));
-                if (m_edges & Qt::RightEdge)
-                    g.setRight(std::max(g.right() + d.x(), g.left() + kMinWindow));
-                if (m_edges & Qt::TopEdge)
-                    g.setTop(std::min(g.top() + d.y(), g.bottom() - kMinWindow));
-                if (m_edges & Qt::BottomEdge)
-                    g.setBottom(std::max(g.bottom() + d.y(), g.top() + kMinWindow));
-                g.setSize(FormCanResize(g.size()));
-            }
+            if (m_edges & Qt::LeftEdge)
+                g.setLeft(std::min(g.left() + d.x(), g.right() - kMinWindow));
+            if (m_edges & Qt::RightEdge)
+                g.setRight(std::max(g.right() + d.x(), g.left() + kMinWindow));
+            if (m_edges & Qt::TopEdge)
+                g.setTop(std::min(g.top() + d.y(), g.bottom() - kMinWindow));
+            if (m_edges & Qt::BottomEdge)
+                g.setBottom(std::max(g.bottom() + d.y(), g.top() + kMinWindow));
+            g.setSize(FormCanResize(g.size()));
             w.setGeometry(g);
             return true;
         }
         if (type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
-            const Drag was = m_drag;
             m_drag = Drag::None;
-            if (was == Drag::Resize)
-                guarded([this] { MainWindowLayout(2); });
+            guarded([this] { MainWindowLayout(2); });
             return true;
         }
         return true;
@@ -253,14 +248,7 @@ void MainWindowFrame::edgeMouseDown(QLabel* label, QMouseEvent* event)
 
 void MainWindowFrame::PanelTopTMouseDown(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    QWindow* handle = w.windowHandle();
-    if (handle && handle->startSystemMove())
-        return;
-    m_drag = Drag::Move;
-    m_pressGlobal = event->globalPosition().toPoint();
-    m_pressGeometry = w.geometry();
+    m_move->press(event);
 }
 
 void MainWindowFrame::finishSizing()

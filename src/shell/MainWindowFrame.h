@@ -16,6 +16,10 @@ class QMouseEvent;
 class QPainter;
 class TZI2020Main;
 
+namespace platform {
+class WindowDrag;
+}
+
 namespace shell {
 
 class TabSet;
@@ -81,12 +85,13 @@ private:
     void finishSizing();
 
     TZI2020Main& w;
-    // A resize or move the program carries out itself where the desktop cannot (no window manager).
-    enum class Drag { None, Resize, Move, System };
+    // A resize the program carries out itself where the desktop cannot (no window manager).
+    enum class Drag { None, Resize, System };
     Drag m_drag = Drag::None;
     Qt::Edges m_edges;
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
+    platform::WindowDrag* m_move; // by the title row and the empty tab strip
     QTimer m_systemSizing; // a resize the desktop runs ends when the window stops changing
     QTimer m_trayWatch;    // a tray may appear after the start (a panel restarted or started late)
 };

@@ -1,5 +1,7 @@
 #include "shell/TZI2020Main.h"
 
+#include "search/MThread.h"
+
 #include "shell/AboutBox.h"
 #include "shell/ApplicationEvents.h"
 #include "shell/ColorSchemeCommands.h"
@@ -75,6 +77,8 @@ TZI2020Main::TZI2020Main(QWidget* parent)
     m_shutdown = std::make_unique<shell::Shutdown>(*this);
     bindForm();
     installHandlersOfOtherSubsystems();
+    // Whoever starts a worker pass, the field names the worker that runs it.
+    connect(search::mThread(), &QThread::started, this, [this] { WorkerThread = search::mThread(); });
 
     // 3. The two command-less buttons at the foot of the tool panel lie outside its visible part.
     m_ui->PanelTxtToolT1->setFixedHeight(383);

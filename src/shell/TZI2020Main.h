@@ -57,7 +57,7 @@ public:
     Ui::TZI2020Main& ui() const { return *m_ui; }
 
     // --- fields ---
-    QObject* WorkerThread = nullptr; // only recorded; a pass ends by itself
+    QObject* WorkerThread = nullptr; // the worker of the pass started last; only recorded, a pass ends by itself
     QString CatalogueFile;
     QString LanguageFile;
     QString BackupDir;

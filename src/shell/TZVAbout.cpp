@@ -1,5 +1,6 @@
 #include "shell/TZVAbout.h"
 
+#include "platform/desktop/WindowDrag.h"
 #include "storage/gui/ShellOpenPath.h"
 
 #include <QFrame>
@@ -7,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -222,10 +222,7 @@ void TZVAbout::Panel1MouseDown(QMouseEvent* event, bool doubleClick)
         close();
         return;
     }
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragFrom = event->globalPosition().toPoint() - pos();
+    platform::WindowDrag::of(this)->press(event);
 }
 
 bool TZVAbout::eventFilter(QObject* watched, QEvent* event)
@@ -239,13 +236,6 @@ bool TZVAbout::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         Panel1MouseDown(static_cast<QMouseEvent*>(event), true);
         return true;
-    case QEvent::MouseMove:
-        if (m_dragging)
-            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragFrom);
-        return m_dragging;
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        return false;
     default:
         return false;
     }

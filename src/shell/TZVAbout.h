@@ -55,8 +55,4 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QPoint m_dragFrom;
-    bool m_dragging = false;
 };

@@ -1,8 +1,9 @@
 #include "ErrorBox.h"
 
+#include "platform/desktop/MessageBox.h"
+
 #include <QFile>
 #include <QGuiApplication>
-#include <QMessageBox>
 
 namespace updater {
 
@@ -35,7 +36,7 @@ void showErrorBox(QWidget* owner, const QString& title, const QString& message)
         qWarning("%s: %s", qPrintable(title), qPrintable(message));
         return;
     }
-    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, owner);
+    platform::MessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, owner);
     box.exec();
 }
 

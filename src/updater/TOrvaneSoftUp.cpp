@@ -4,6 +4,7 @@
 #include "JpegImage.h"
 #include "UpdaterController.h"
 #include "platform/desktop/WindowCaption.h"
+#include "platform/desktop/WindowDrag.h"
 #include "platform/ipc/WindowRegistry.h"
 
 #include <QApplication>
@@ -132,8 +133,7 @@ bool TOrvaneSoftUp::eventFilter(QObject* watched, QEvent* event)
 void TOrvaneSoftUp::Image1MouseDown(QMouseEvent* event)
 {
     // A double click arrives as its own event type, so a press here is never the second click.
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
+    platform::WindowDrag::of(this)->press(event);
 }
 
 void TOrvaneSoftUp::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 
 #include "editor/NoteWindows.h"
 #include "editor/TTXT1.h"
+#include "search/MThread.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -62,6 +63,26 @@ TEST_F(StartUp, TheLastNoteOpensAfterTheWindowWasFirstPainted)
         window.reset();
         idle(10);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Whoever starts a worker pass (the tab strip, the start, an import), the main window's field names the
+// worker that runs it.
+class WorkerField : public ShellFixture {};
+
+TEST_F(WorkerField, AStartedPassIsRecordedInWorkerThread)
+{
+    TZI2020Main& w = open();
+    search::JoinMThread();
+    w.WorkerThread = nullptr;
+    search::StartMThread();
+    search::JoinMThread();
+    idle();
+    ASSERT_NE(w.WorkerThread, nullptr);
+    EXPECT_EQ(w.WorkerThread, search::mThread());
 }
 
 } // namespace

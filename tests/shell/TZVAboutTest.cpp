@@ -73,7 +73,7 @@ TEST_F(AboutTexts, TheFormsFamiliesResolveToFontsOfTheirKind)
         {"program title", box.LabelCaptain->font(), platform::FontKind::Kai},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(platform::familiesOfKind(c.kind).contains(QFontInfo(c.font).family()))
+        EXPECT_TRUE(platform::preferredFamilies(c.kind).contains(QFontInfo(c.font).family()))
             << c.what << ": " << QFontInfo(c.font).family().toStdString();
 }
 

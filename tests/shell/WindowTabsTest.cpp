@@ -14,6 +14,7 @@
 #include "storage/gui/Dialogs.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -176,6 +177,40 @@ TEST_F(NoteWindows, CloseAllAsksForEveryModifiedNoteAndClosesEveryWindow)
     for (const shtest::Box& box : boxes)
         questions += box.kind == int(storage::DialogKind::YesNo);
     EXPECT_EQ(questions, 2);
+}
+
+// The tab menu acts on the active window and the selected tab: a right click on another tab opens the
+// menu and leaves both as they were, so the menu's "不关" mark and its commands are those of the tab shown
+// as selected.
+TEST_F(NoteWindows, ARightClickOnAnotherTabOpensTheTabMenuForTheActiveWindow)
+{
+    openNote("first", "100000000000000001");
+    TTXT1* active = openNote("second", "100000000000000002");
+    window->RebuildWindowTabs();
+    idle();
+    Ui::TZI2020Main& ui = window->ui();
+    shell::TabSet* tabs = ui.TabSet1;
+    ASSERT_EQ(window->ActiveMDIChild(), active);
+    const int selected = tabs->tabIndex();
+    const int other = selected == 0 ? 1 : 0;
+    active->setPinned(true);
+
+    // A right click as the window system gives it: the press, the context menu request, the release.
+    const QPoint at = tabs->tabRect(other).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(tabs->mapToGlobal(at)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(tabs, &press);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
+    QApplication::sendEvent(tabs, &request);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(tabs->mapToGlobal(at)), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tabs, &release);
+    idle();
+    EXPECT_TRUE(ui.PopupMenuBJTIT->isVisible());
+    EXPECT_EQ(tabs->tabIndex(), selected);
+    EXPECT_EQ(window->ActiveMDIChild(), active);
+    EXPECT_TRUE(ui.MDIChildNoclose->isChecked()); // the active window's mark
+    ui.PopupMenuBJTIT->close();
 }
 
 TEST_F(NoteWindows, PinningTogglesTheActiveWindow)

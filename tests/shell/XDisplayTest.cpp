@@ -6,10 +6,13 @@
 #include "platform/core/LaunchTimeCode.h"
 #include "platform/ipc/WindowRegistry.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,16 +77,22 @@ protected:
             GTEST_SKIP() << "needs Xvfb and xwininfo";
         ASSERT_TRUE(m_folder.installPrograms());
         ASSERT_TRUE(QFileInfo::exists(m_folder.file("quillory")));
+        if (withWindowManager() && (QStandardPaths::findExecutable("openbox").isEmpty()
+                                    || QStandardPaths::findExecutable("xdotool").isEmpty()))
+            GTEST_SKIP() << "needs openbox and xdotool";
         m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         ASSERT_TRUE(m_server.waitForStarted());
         ASSERT_TRUE(m_server.waitForReadyRead(20000));
         m_display = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
+        if (withWindowManager())
+            ASSERT_TRUE(startWindowManager());
 
         qputenv("QUILLORY_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         QProcessEnvironment env = qytest::testEnvironment(m_runtime.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", m_display);
-        m_run.emplace(m_folder.file("quillory"), QStringList{platform::LaunchTimeCode()}, m_folder.path(), env);
+        if (startsTheNoteBook())
+            m_run.emplace(m_folder.file("quillory"), QStringList{platform::LaunchTimeCode()}, m_folder.path(), env);
     }
 
     void TearDown() override
@@ -94,6 +103,10 @@ protected:
             m_run.reset();
         }
         qunsetenv("QUILLORY_RUNTIME_DIR");
+        if (m_manager.state() != QProcess::NotRunning) {
+            m_manager.terminate();
+            m_manager.waitForFinished(5000);
+        }
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
             m_server.waitForFinished(5000);
@@ -112,8 +125,32 @@ protected:
         return titled;
     }
 
+    virtual bool withWindowManager() const { return false; }
+    virtual bool startsTheNoteBook() const { return true; }
+
+    // Openbox on the display; it is up once it has set its check window on the root.
+    bool startWindowManager()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        m_manager.setProcessEnvironment(env);
+        m_manager.start("openbox", {"--sm-disable"});
+        if (!m_manager.waitForStarted())
+            return false;
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            QProcess prop;
+            prop.start("xprop", {"-display", m_display, "-root", "_NET_SUPPORTING_WM_CHECK"});
+            if (prop.waitForFinished(5000) && prop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
     qytest::ProgramFolder m_folder;
     QProcess m_server;
+    QProcess m_manager;
     QString m_display;
     QTemporaryDir m_runtime;
     std::optional<qytest::ProgramRun> m_run;
@@ -143,6 +180,168 @@ TEST_F(XDisplay, TheMainWindowStaysTheSameWindowWhenTheFirstNoteOpens)
     const QList<DisplayWindow> later = titledWindows(m_display);
     ASSERT_EQ(later.size(), 1);
     EXPECT_EQ(later[0].id.toStdString(), first[0].id.toStdString());
+}
+
+// The same under a window manager, driven by the pointer as a user drives it (xdotool).
+class XDisplayWithWindowManager : public XDisplay {
+protected:
+    bool withWindowManager() const override { return true; }
+
+    QByteArray xdotool(const QStringList& args)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", args);
+        EXPECT_TRUE(tool.waitForFinished(10000));
+        return tool.readAllStandardOutput();
+    }
+
+    // The window's place and size on the screen.
+    QRect geometry(const QString& window)
+    {
+        QRect r;
+        for (const QByteArray& line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
+            const QList<QByteArray> kv = line.split('=');
+            if (kv.size() != 2)
+                continue;
+            const int v = kv[1].toInt();
+            if (kv[0] == "X")
+                r.moveLeft(v);
+            else if (kv[0] == "Y")
+                r.moveTop(v);
+            else if (kv[0] == "WIDTH")
+                r.setWidth(v);
+            else if (kv[0] == "HEIGHT")
+                r.setHeight(v);
+        }
+        return r;
+    }
+
+    bool maximised(const QString& window)
+    {
+        QProcess prop;
+        prop.start("xprop", {"-display", m_display, "-id", window, "_NET_WM_STATE"});
+        prop.waitForFinished(5000);
+        return prop.readAllStandardOutput().contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+
+    // Waits until the window is (or is no longer) maximised.
+    bool waitMaximised(const QString& window, bool wanted)
+    {
+        QDeadlineTimer deadline(3000);
+        while (!deadline.hasExpired()) {
+            if (maximised(window) == wanted)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // The main window, mapped, with its first page in it.
+    QString mainWindow()
+    {
+        const QList<DisplayWindow> titled = waitForTitledWindow();
+        if (titled.size() != 1)
+            return {};
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && !engineProcessUnder(m_run->process().processId()))
+            QThread::msleep(100);
+        QThread::msleep(1500);
+        return titled[0].id;
+    }
+
+    // Double clicks at a user's pace (100 ms between the clicks) at a point of the window: each one
+    // toggles maximise. Returns how many of `times` did.
+    int doubleClicksThatToggle(const QString& window, const QPoint& at, int times)
+    {
+        int toggled = 0;
+        for (int i = 0; i < times; ++i) {
+            const bool was = maximised(window);
+            const QRect g = geometry(window);
+            xdotool({"mousemove", QString::number(g.x() + at.x()), QString::number(g.y() + at.y())});
+            QThread::msleep(600); // no double click with the previous round's clicks
+            xdotool({"click", "--repeat", "2", "--delay", "100", "1"});
+            if (waitMaximised(window, !was))
+                ++toggled;
+            QThread::msleep(600);
+        }
+        return toggled;
+    }
+};
+
+TEST_F(XDisplayWithWindowManager, DoubleClicksOnTheTitleAndTheEmptyTabStripToggleMaximise)
+{
+    const QString window = mainWindow();
+    ASSERT_FALSE(window.isEmpty()) << m_run->output().toStdString();
+    ASSERT_FALSE(maximised(window));
+    const QRect g = geometry(window);
+    ASSERT_GT(g.width(), 600);
+    // The title label sits right of the two buttons of the left part (237 px) of the top row; the tab
+    // strip fills the row between that part and the right one (150 px), its tabs from the left.
+    const struct {
+        const char* where;
+        QPoint at;
+    } places[] = {
+        {"title", QPoint(150, 20)},
+        {"empty tab strip", QPoint(g.width() - 150 - 30, 20)},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.where);
+        EXPECT_EQ(doubleClicksThatToggle(window, p.at, 4), 4) << m_run->output().toStdString();
+    }
+}
+
+TEST_F(XDisplayWithWindowManager, DraggingTheTitleMovesTheWindow)
+{
+    const QString window = mainWindow();
+    ASSERT_FALSE(window.isEmpty()) << m_run->output().toStdString();
+    const QRect before = geometry(window);
+    const QPoint grip = before.topLeft() + QPoint(150, 20);
+    xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())});
+    xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 10; ++step) {
+        QThread::msleep(30);
+        xdotool({"mousemove", QString::number(grip.x() - 6 * step), QString::number(grip.y() + 4 * step)});
+    }
+    QThread::msleep(200);
+    xdotool({"mouseup", "1"});
+    QThread::msleep(500);
+    const QRect after = geometry(window);
+    EXPECT_EQ(after.size(), before.size());
+    // The window follows the pointer from where it passed the drag distance on (a few pixels short).
+    EXPECT_NEAR(after.x() - before.x(), -60, 12);
+    EXPECT_NEAR(after.y() - before.y(), 40, 12);
+    EXPECT_FALSE(maximised(window));
+}
+
+// Forms of the program shown by this test program itself on the display (their tests skip elsewhere).
+class XDisplayForms : public XDisplayWithWindowManager {
+protected:
+    bool startsTheNoteBook() const override { return false; }
+
+    // Runs this test program's tests `filter` on the display; their output on failure.
+    void runOnDisplay(const QString& filter)
+    {
+        QProcess tests;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", m_display);
+        env.insert("QY_ON_DISPLAY", "1");
+        tests.setProcessEnvironment(env);
+        tests.setProcessChannelMode(QProcess::MergedChannels);
+        tests.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+        ASSERT_TRUE(tests.waitForFinished(120000));
+        const QString output = QString::fromUtf8(tests.readAll());
+        EXPECT_EQ(tests.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+};
+
+TEST_F(XDisplayForms, TheAboutBoxClosesOnADoubleClickAndMovesOnADrag)
+{
+    runOnDisplay("AboutBoxOnDisplay.*");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "platform/desktop/FontFamilies.h"
 
+#include "platform/desktop/InkedFonts.h"
+
 #include <QFont>
+#include <QHash>
 
 #include <fontconfig/fontconfig.h>
 
@@ -38,13 +41,43 @@ QStringList familiesOfKind(FontKind kind)
     return {};
 }
 
+namespace {
+
+// Installed family -> its inked copy, for the families that have one.
+QHash<QString, QString>& inkedCopies()
+{
+    static QHash<QString, QString> copies;
+    return copies;
+}
+
+// What draws the characters that the families of a kind lack, closest in style first.
+QStringList coverageFamilies(FontKind kind)
+{
+    const QString serif = QStringLiteral("Noto Serif CJK SC");
+    const QString sans = QStringLiteral("Noto Sans CJK SC");
+    return kind == FontKind::Sans ? QStringList{sans, serif} : QStringList{serif, sans};
+}
+
+} // namespace
+
+QStringList preferredFamilies(FontKind kind)
+{
+    QStringList families;
+    for (const QString& family : familiesOfKind(kind))
+        families.append(inkedCopies().value(family, family));
+    for (const QString& family : coverageFamilies(kind))
+        if (!families.contains(family))
+            families.append(family);
+    return families;
+}
+
 QByteArray fontconfigRules()
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                                  "<fontconfig>\n");
     for (const FamilyAlias& alias : familyAliases()) {
         xml += QStringLiteral("  <alias binding=\"same\">\n    <family>%1</family>\n    <prefer>").arg(alias.family.toHtmlEscaped());
-        for (const QString& family : familiesOfKind(alias.kind))
+        for (const QString& family : preferredFamilies(alias.kind))
             xml += QStringLiteral("<family>%1</family>").arg(family.toHtmlEscaped());
         xml += QStringLiteral("</prefer>\n  </alias>\n");
     }
@@ -54,17 +87,33 @@ QByteArray fontconfigRules()
 
 bool mapFontFamilies(QString* error)
 {
-    for (const FamilyAlias& alias : familyAliases())
-        QFont::insertSubstitutions(alias.family, familiesOfKind(alias.kind));
+    QStringList problems;
+    for (const FontKind kind : {FontKind::Song, FontKind::Kai, FontKind::Sans}) {
+        for (const QString& family : familiesOfKind(kind)) {
+            if (inkedCopies().contains(family))
+                continue;
+            QString problem;
+            const QString copy = inkedFamily(family, inkedFontsCacheDir(), &problem);
+            if (!copy.isEmpty())
+                inkedCopies().insert(family, copy);
+            else if (!problem.isEmpty())
+                problems.append(family + QStringLiteral(": ") + problem);
+        }
+    }
+    for (const FamilyAlias& alias : familyAliases()) {
+        QFont::removeSubstitutions(alias.family);
+        QFont::insertSubstitutions(alias.family, preferredFamilies(alias.kind));
+    }
 
     FcConfig* config = FcConfigGetCurrent();
     const QByteArray rules = fontconfigRules();
-    if (config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.constData()), FcTrue))
-        return true;
+    if (!config)
+        problems.append(QStringLiteral("fontconfig has no configuration"));
+    else if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.constData()), FcTrue))
+        problems.append(QStringLiteral("fontconfig refused the font family rules"));
     if (error)
-        *error = config ? QStringLiteral("fontconfig refused the font family rules")
-                        : QStringLiteral("fontconfig has no configuration");
-    return false;
+        *error = problems.join(QStringLiteral("; "));
+    return problems.isEmpty();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include "editor/document/WindowHelpers.h"
 #include "platform/core/Component.h"
+#include "platform/desktop/MessageBox.h"
 #include "platform/tree/VirtualTree.h"
 #include "search/HitKind.h"
 #include "search/LibrarySearch.h"
@@ -28,7 +29,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QMetaMethod>
 #include <QToolButton>
 #include <QTabBar>
@@ -67,7 +67,9 @@ void reportError(const QString& message)
         errorReporter()(message);
         return;
     }
-    QMessageBox::critical(qobject_cast<QWidget*>(storage::ZI2020Main()), storage::applicationTitle(), message);
+    platform::MessageBox box(QMessageBox::Critical, storage::applicationTitle(), message, QMessageBox::Ok,
+                             qobject_cast<QWidget*>(storage::ZI2020Main()));
+    box.exec();
 }
 
 QString messageOf(std::exception_ptr error)

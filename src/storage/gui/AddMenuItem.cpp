@@ -54,6 +54,11 @@ QAction* AddMenuItem(QChar kind, QMenu* menu, const QString& caption, const QStr
     else
         platform::setHint(item, hint);
 
+    // A click sets no mark: scheme and template items are never marked, a library item is marked by the
+    // library switch itself. (Qt checks a checkable item when it is triggered.)
+    if (kind == u'J' || kind == u'X')
+        QObject::connect(item, &QAction::triggered, item, [item] { item->setChecked(false); });
+
     if (const char* method = handlerFor(kind)) {
         QPointer<QAction> sender(item);
         QObject::connect(item, &QAction::triggered, item, [sender, method] {

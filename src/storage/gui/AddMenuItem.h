@@ -14,7 +14,7 @@ namespace storage {
 //   'J' -> JMFN1Click(QObject*) (hint unchanged: the scheme file)
 //   'X' -> XCFN1Click(QObject*) (hint unchanged: the template file)
 //   'k' -> KuCK(QObject*), hint = LibraryDescriptor: "<index of the item>" + recordSeparator() + hint
-// Any other kind binds nothing. The main window declares these as slots or Q_INVOKABLE methods.
+// Any other kind binds nothing. A click on a 'J' or 'X' item leaves it unmarked (no code marks those). The main window declares these as slots or Q_INVOKABLE methods.
 QAction* AddMenuItem(QChar kind, QMenu* menu, const QString& caption, const QString& hint);
 
 } // namespace storage

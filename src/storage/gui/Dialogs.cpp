@@ -1,6 +1,7 @@
 #include "storage/gui/Dialogs.h"
 
 #include "platform/core/Text.h"
+#include "platform/desktop/MessageBox.h"
 
 #include "storage/MainForm.h"
 #include "storage/SettingValue.h"
@@ -10,7 +11,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -32,14 +32,6 @@ QString boxCaption()
 {
     const QLabel* title = mainComponent<QLabel>("LabelTI");
     return title ? title->text() : QString();
-}
-
-// The boxes show line breaks the way the callers write them: CR, LF or CR LF.
-QString displayText(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
 }
 
 int runModal(QDialog& box, const DialogRequest& request)
@@ -86,14 +78,14 @@ void setDialogScript(DialogScript s) { script() = std::move(s); }
 
 void ShowInfo(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, boxCaption(), displayText(text), QMessageBox::Ok, ownerWidget());
+    platform::MessageBox box(QMessageBox::Information, boxCaption(), text, QMessageBox::Ok, ownerWidget());
     runModal(box, DialogRequest{DialogKind::Info, box.windowTitle(), text, QString(), QChar(), ownerWidget()});
 }
 
 bool AskYesNo(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, boxCaption(), displayText(text), QMessageBox::Yes | QMessageBox::No,
-                    ownerWidget());
+    platform::MessageBox box(QMessageBox::Question, boxCaption(), text, QMessageBox::Yes | QMessageBox::No,
+                             ownerWidget());
     runModal(box, DialogRequest{DialogKind::YesNo, box.windowTitle(), text, QString(), QChar(), ownerWidget()});
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }
@@ -114,6 +106,8 @@ QString AskText(QChar mode, const QString& prompt, const QString& proposed)
     box.setWindowTitle(boxCaption());
     box.setInputMode(QInputDialog::TextInput);
     box.setLabelText(prompt + QStringLiteral(":  "));
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText); // the prompt as written, like the message boxes' texts
     box.setTextValue(proposed);
     applyEntryRules(&box, wParam == 1, lParam == 1);
     fitTitle(&box);

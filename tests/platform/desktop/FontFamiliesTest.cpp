@@ -33,8 +33,8 @@ struct Expected {
     {"新宋体", "^(Noto Serif CJK SC|AR PL UMing CN)$"},
     {"SimSun", "^(Noto Serif CJK SC|AR PL UMing CN)$"},
     {"NSimSun", "^(Noto Serif CJK SC|AR PL UMing CN)$"},
-    {"楷体", "^AR PL UKai CN$"},
-    {"KaiTi", "^AR PL UKai CN$"},
+    {"楷体", "^AR PL UKai CN( QY)?$"}, // the copy without the blank glyphs (InkedFonts.h)
+    {"KaiTi", "^AR PL UKai CN( QY)?$"},
     {"Tahoma", "^(Noto Sans CJK SC|WenQuanYi Micro Hei)$"},
     {"黑体", "^(Noto Sans CJK SC|WenQuanYi Micro Hei)$"},
     {"微软雅黑", "^(Noto Sans CJK SC|WenQuanYi Micro Hei)$"},
@@ -177,7 +177,9 @@ TEST_F(FontFamilies, EveryFamilyNamedInShippedFilesIsMapped)
 TEST(FontconfigRules, PreferTheFamiliesOfEachKind)
 {
     const QString rules = QString::fromUtf8(platform::fontconfigRules());
-    EXPECT_TRUE(rules.contains(QStringLiteral("<family>楷体</family>\n    <prefer><family>AR PL UKai CN</family></prefer>")))
+    EXPECT_TRUE(rules.contains(QStringLiteral("<family>楷体</family>\n    <prefer><family>%1</family>"
+                                              "<family>Noto Serif CJK SC</family><family>Noto Sans CJK SC</family></prefer>")
+                                   .arg(platform::preferredFamilies(platform::FontKind::Kai).value(0))))
         << rules.toStdString();
     for (const platform::FamilyAlias& a : platform::familyAliases())
         EXPECT_TRUE(rules.contains(QStringLiteral("<family>%1</family>").arg(a.family))) << a.family.toStdString();

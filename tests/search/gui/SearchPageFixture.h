@@ -8,6 +8,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/ScrambledFile.h"
 #include "platform/core/ZipArchive.h"
+#include "platform/desktop/ComboBox.h"
 #include "platform/tree/VirtualTree.h"
 #include "search/TextArchive.h"
 #include "search/TextIndexLine.h"
@@ -64,7 +65,7 @@ public:
         setObjectName("ZI2020Main");
         auto* central = new QWidget(this);
         auto* layout = new QVBoxLayout(central);
-        query = add<QComboBox>(layout, "ComboBoxSStr");
+        query = add<platform::ComboBox>(layout, "ComboBoxSStr"); // as the main window's form makes it
         query->setEditable(true);
         scope = add<QComboBox>(layout, "ComboBoxSSFW");
         scope->addItems({"当前笔记库", "当前笔记", "全部笔记库"});

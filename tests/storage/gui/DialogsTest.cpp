@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -188,4 +189,51 @@ TEST_F(DialogsTest, DressingGivesTheButtonsTheLanguageTextsAndKeepsTheBoxOnTop)
     EXPECT_TRUE(onTop);
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({QStringLiteral("不"), QStringLiteral("好")}));
+}
+
+// What a caller writes is what the box shows: markup stays text, and CR, LF and CR LF each break a line.
+TEST_F(DialogsTest, InfoAndQuestionBoxesShowTheirTextAsPlainText)
+{
+    const struct {
+        bool question;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {false, "Cap:HTML <table> 用法\rID:123456789012345678\r\nXID:1\nSize:42",
+         "Cap:HTML <table> 用法\nID:123456789012345678\nXID:1\nSize:42"},
+        {true, "<u>草稿</u>\r已修改,保存吗?", "<u>草稿</u>\n已修改,保存吗?"},
+        {false, "a &amp; b<br>c", "a &amp; b<br>c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        setDialogScript([&](QDialog* box, const DialogRequest&) {
+            // The label that shows the message (the icon is a label too, without text).
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty() && label->isVisible()) {
+                    format = label->textFormat();
+                    shown = label->text();
+                }
+            }
+            box->reject();
+        });
+        if (c.question)
+            AskYesNo(QString::fromUtf8(c.text));
+        else
+            ShowInfo(QString::fromUtf8(c.text));
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+    }
+
+    // The input box's prompt (a language text) the same way.
+    Qt::TextFormat format = Qt::AutoText;
+    setDialogScript([&](QDialog* box, const DialogRequest&) {
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text().startsWith("<b>"))
+                format = label->textFormat();
+        box->reject();
+    });
+    AskText('s', QStringLiteral("<b>新名称</b>"), QString());
+    EXPECT_EQ(format, Qt::PlainText);
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 
 using namespace storage;
 using qytest::kLib1;
@@ -47,6 +48,28 @@ TEST_F(AddMenuItemTest, KindsBindTheirHandlers)
     none->trigger();
     EXPECT_EQ(window->clicks, QStringList({"JMFN1Click", "XCFN1Click"}));
     EXPECT_TRUE(none->isCheckable());
+}
+
+// Scheme and template items are radio items whose mark no click sets, picked from the shown menu.
+TEST_F(AddMenuItemTest, AClickMarksNoSchemeOrTemplateItem)
+{
+    for (const char kind : {'J', 'X'}) {
+        SCOPED_TRACE(kind);
+        QMenu menu(window.get());
+        QAction* first = AddMenuItem(kind, &menu, "first", "a");
+        QAction* second = AddMenuItem(kind, &menu, "second", "b");
+        ASSERT_TRUE(second->isCheckable());
+        for (QAction* item : {second, first, first}) {
+            menu.popup(window->mapToGlobal(QPoint(10, 10)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+            menu.setActiveAction(item);
+            QTest::keyClick(&menu, Qt::Key_Return);
+            EXPECT_FALSE(menu.isVisible());
+            EXPECT_FALSE(first->isChecked());
+            EXPECT_FALSE(second->isChecked());
+        }
+    }
+    EXPECT_EQ(window->clicks.size(), 6);
 }
 
 class ShellOpenPathTest : public MainWindowFixture {
