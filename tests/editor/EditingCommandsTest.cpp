@@ -2,6 +2,7 @@
 // plain-text clipboard, filtering, find and print preview.
 #include "EditorTestWindow.h"
 
+#include "editor/EditGuards.h"
 #include "editor/FormatCommands.h"
 #include "editor/NoteFindDialog.h"
 #include "editor/PrintPreview.h"
@@ -143,12 +144,25 @@ TEST_F(EditingCommandsTest, EnterMakesALineBreakAndCtrlEnterAParagraph)
     }
 }
 
-TEST_F(EditingCommandsTest, LineBreakDoesNotMarkAReadOnlyNote)
+TEST_F(EditingCommandsTest, EnterMarksAReadOnlyNoteButLeavesItsPageAlone)
 {
-    TTXT1* w = open("<p>hello</p>");
-    run("WBOlRed");
-    run("WB_LinDuan");
-    EXPECT_FALSE(w->IsModified);
+    // The global switch and the note's own switch alike; Enter typed in the page and the button alike.
+    for (const char* readOnly : {"WBOlRed", "WB_OlRedO1"}) {
+        for (int tag : {1, 0}) {
+            TTXT1* w = open("<p>hello</p>");
+            run(readOnly);
+            ASSERT_FALSE(editor::NoteIsEditable()) << readOnly;
+            const QString before = edtest::pageOf(w);
+            platform::setTag(main.part<QAction>("WB_LinDuan"), tag);
+            run("WB_LinDuan");
+            EXPECT_TRUE(w->IsModified) << readOnly << tag;
+            EXPECT_EQ(edtest::pageOf(w), before) << readOnly << tag;
+            EXPECT_EQ(platform::tag(main.part<QAction>("WB_LinDuan")), 0);
+            run(readOnly);
+            w->IsModified = false;
+            delete w;
+        }
+    }
 }
 
 TEST_F(EditingCommandsTest, ACancelledPictureDialogInsertsNothingAndResetsTheMode)
