@@ -284,7 +284,7 @@ TEST_F(EditingCommandsTest, FontDialogAppliesFamilySizeAndColourToTheSelection)
     edtest::selectText(w, "world");
     editor::FontChoice choice;
     choice.family = "Arial";
-    choice.pointSize = 18;
+    choice.size = 18;
     choice.colour = 255;
     main.fonts = {choice};
     run("WB_FONT");
@@ -292,7 +292,7 @@ TEST_F(EditingCommandsTest, FontDialogAppliesFamilySizeAndColourToTheSelection)
     EXPECT_TRUE(w->IsModified);
     const QString page = edtest::pageOf(w);
     EXPECT_TRUE(page.contains("Arial")) << page.toStdString();
-    EXPECT_TRUE(page.contains("font-size: 18pt")) << page.toStdString(); // the size as chosen
+    EXPECT_TRUE(page.contains("font-size: 18px")) << page.toStdString(); // the size as chosen
     EXPECT_TRUE(page.contains("#ff0000") || page.contains("rgb(255, 0, 0)")) << page.toStdString();
 }
 
