@@ -15,6 +15,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -163,6 +170,40 @@ TEST_F(EditingCommandsTest, EnterMarksAReadOnlyNoteButLeavesItsPageAlone)
             delete w;
         }
     }
+}
+
+TEST_F(EditingCommandsTest, ThePictureDialogOpensWithAnEmptyNameBoxWhenTheDesktopIsMissing)
+{
+    editor::resetEditorDialogs(); // the real dialog
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir user; // a home without a desktop folder
+    qputenv("HOME", user.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (user.path() + "/.config").toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+        editor::resetEditorDialogs();
+    });
+    ASSERT_FALSE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
+    open("<p>hello</p>");
+
+    QString nameBox = "<not shown>";
+    QString folder;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            nameBox = name ? name->text() : "<no name box>";
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    run("WBInsImg");
+    EXPECT_EQ(nameBox, "");
+    EXPECT_EQ(QDir(folder), QDir(user.path())); // the nearest folder that is there
 }
 
 TEST_F(EditingCommandsTest, ACancelledPictureDialogInsertsNothingAndResetsTheMode)
