@@ -32,11 +32,12 @@ void defaultContextMenu(TTXT1* window, const QPoint& globalPos)
 
 } // namespace
 
-int legacyFontSize(int pointSize)
+int legacyFontSize(int pixels)
 {
-    static const int upperPoints[] = {8, 10, 12, 14, 18, 24};
+    // Halfway between the steps' sizes of 10, 13, 16, 18, 24, 32 and 48 pixels.
+    static const double upperPixels[] = {11.5, 14.5, 17, 21, 28, 40};
     for (int i = 0; i < 6; ++i)
-        if (pointSize <= upperPoints[i])
+        if (pixels <= upperPixels[i])
             return i + 1;
     return 7;
 }
@@ -52,8 +53,8 @@ void showSelectionFontDialog(platform::NoteBrowser* browser)
         return; // the page does not answer: nothing to change
     FontChoice initial;
     initial.family = current->family;
-    // A selection of several sizes has none; one size is named in points (12 px are 9 points).
-    initial.pointSize = *legacy > 0 ? qBound(1, qRound(current->pixelSize * 0.75), 36) : 0;
+    // A selection of several sizes has none; one size is named in pixels, as the page set-up names it.
+    initial.size = *legacy > 0 ? qBound(1, qRound(current->pixelSize), 36) : 0;
     initial.colour = current->color.isValid() ? platform::tcolorFromColor(current->color) : 0;
     const std::optional<FontChoice> chosen = editorDialogs().pickFont(initial);
     if (!chosen || !guard)
@@ -61,10 +62,10 @@ void showSelectionFontDialog(platform::NoteBrowser* browser)
     // Only what the dialog changed is applied: confirming it unchanged leaves the page as it was.
     if (!chosen->family.isEmpty() && chosen->family != initial.family)
         browser->runEditCommand(QStringLiteral("fontName"), chosen->family);
-    if (chosen->pointSize > 0 && chosen->pointSize != initial.pointSize) {
+    if (chosen->size > 0 && chosen->size != initial.size) {
         // Selected text keeps the size as chosen; a bare caret can only take a legacy size for what is typed.
-        if (!browser->setFontPointSize(chosen->pointSize) && guard)
-            browser->setFontSize(legacyFontSize(chosen->pointSize));
+        if (!browser->setFontPixelSize(chosen->size) && guard)
+            browser->setFontSize(legacyFontSize(chosen->size));
     }
     if (chosen->colour != initial.colour)
         browser->setForeColor(platform::colorFromTColor(chosen->colour));

@@ -24,7 +24,7 @@ void showSelectionFontDialog(platform::NoteBrowser* browser);
 using NoteContextMenuHandler = std::function<void(TTXT1* window, const QPoint& globalPos)>;
 void setNoteContextMenuHandler(NoteContextMenuHandler handler);
 
-// The legacy font size (1 to 7) closest to a point size.
-int legacyFontSize(int pointSize);
+// The legacy font size (1 to 7) closest to a size in CSS pixels.
+int legacyFontSize(int pixels);
 
 } // namespace editor

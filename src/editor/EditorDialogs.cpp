@@ -6,6 +6,8 @@
 #include "storage/MainForm.h"
 
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QWidget>
 
@@ -28,9 +30,25 @@ std::optional<int> qtPickColour(std::optional<int> initial)
     return g_lastColour;
 }
 
+// The folder itself, or the nearest one above it that exists: Qt's dialog takes the last part of a
+// missing folder for a file name and puts it in the name box.
+QString existingFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString up = QFileInfo(path).absolutePath();
+        if (up == path)
+            return QString();
+        path = up;
+    }
+    return path;
+}
+
 QStringList qtOpenFiles(const OpenFileRequest& r)
 {
-    QFileDialog dialog(dialogParent(), r.title, r.folder, r.filter);
+    QFileDialog dialog(dialogParent(), r.title, existingFolder(r.folder), r.filter);
     dialog.setFileMode(r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);

@@ -23,10 +23,11 @@ struct OpenFileRequest {
 };
 
 // A font as the program names it: the family as pages and schemes spell it ("宋体", not the installed
-// font that stands for it) and the size in points.
+// font that stands for it) and the size as pages and schemes give it, in CSS pixels, so that one number
+// is one size in every dialog.
 struct FontChoice {
-    QString family;    // empty when not known (a selection of several families)
-    int pointSize = 0; // 1 to 36; 0 when not known
+    QString family; // empty when not known (a selection of several families)
+    int size = 0;   // 1 to 36; 0 when not known
     int colour = 0;    // colour number
 
     bool operator==(const FontChoice&) const = default;

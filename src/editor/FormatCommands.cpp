@@ -115,9 +115,8 @@ void FormatCommands::WB_LinDuanExecute()
     const bool ctrl = ctrlKeyHeld() && ctrlKeyHeld()();
     const int number = fromEnterKey == ctrl ? ec::NewParagraph : ec::LineBreak;
     ExecEditCommand(window->Browser, number);
-    // A read-only page takes no line break: it is not marked modified.
-    if (NoteIsEditable())
-        window->IsModified = true;
+    // Marked whatever the read-only switches say, though a read-only page takes no line break.
+    window->IsModified = true;
 }
 
 void FormatCommands::HtmBaiClick(QObject* item)

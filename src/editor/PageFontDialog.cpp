@@ -146,8 +146,8 @@ PageFontDialog::PageFontDialog(const FontChoice& initial, QWidget* parent)
     });
 
     m_familyEdit->setText(initial.family.trimmed());
-    if (initial.pointSize >= kSmallest && initial.pointSize <= kLargest)
-        m_sizeEdit->setText(QString::number(initial.pointSize));
+    if (initial.size >= kSmallest && initial.size <= kLargest)
+        m_sizeEdit->setText(QString::number(initial.size));
     followFamily();
     followSize();
     showColour();
@@ -196,14 +196,14 @@ void PageFontDialog::refresh()
     const std::optional<int> size = typedSize();
     // An empty box keeps what was not known; it cannot take away what was.
     const bool familyOk = family && (!family->isEmpty() || m_initial.family.trimmed().isEmpty());
-    const bool sizeOk = size && (*size > 0 || m_initial.pointSize <= 0);
+    const bool sizeOk = size && (*size > 0 || m_initial.size <= 0);
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(familyOk && sizeOk);
 
     QFont sample = font();
     if (family && !family->isEmpty())
         sample.setFamily(*family);
     if (size && *size > 0)
-        sample.setPointSize(*size);
+        sample.setPixelSize(*size); // the size the page gives the text
     m_sample->setFont(sample);
 }
 
@@ -213,7 +213,7 @@ FontChoice PageFontDialog::choice() const
     if (const std::optional<QString> family = typedFamily(); family && !family->isEmpty())
         c.family = *family;
     if (const std::optional<int> size = typedSize(); size && *size > 0)
-        c.pointSize = *size;
+        c.size = *size;
     c.colour = m_colour;
     return c;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The font dialog of the page set-up panel and of the note's font command: a family, a size (1 to 36
-// points) and the font colour. Families are offered by the names the program uses (the mapped Windows
+// The font dialog of the page set-up panel and of the note's font command: a family, a size (1 to 36,
+// in the pixels of the note page, as the page set-up keeps it) and the font colour. Families are offered by the names the program uses (the mapped Windows
 // families first, then the installed ones); the dialog opens on the current font as the program names it.
 // Escape cancels the whole dialog and Enter confirms it; OK needs a family and a size the dialog offers.
 #include "editor/EditorDialogs.h"

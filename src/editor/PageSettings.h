@@ -18,7 +18,7 @@ struct PageSettings {
     bool byColour = true;            // background by colour (else by picture)
     bool byPicture = false;
     QString fontName = QStringLiteral("宋体");
-    int fontSize = 12;  // points, written into pages with the unit px
+    int fontSize = 12;  // written into pages with the unit px
     int fontColour = 0; // colour number, black
 
     bool operator==(const PageSettings&) const = default;

@@ -11,6 +11,7 @@
 #include "storage/gui/Dialogs.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -105,7 +106,7 @@ void readInto(const QString& path)
         QFont font = fontButton->font();
         font.setFamily(s.fontName);
         if (s.fontSize > 0)
-            font.setPointSize(s.fontSize);
+            font.setPixelSize(s.fontSize);
         fontButton->setFont(font);
         setFontColour(fontButton, s.fontColour);
     }
@@ -147,6 +148,14 @@ void setFontColour(QWidget* fontButton, int colour)
     fontButton->setPalette(palette);
 }
 
+int pageFontSize(const QWidget* fontButton)
+{
+    if (!fontButton)
+        return PageSettings().fontSize;
+    const int pixels = fontButton->font().pixelSize();
+    return pixels > 0 ? pixels : QFontInfo(fontButton->font()).pixelSize(); // a font given in points
+}
+
 bool showPreviewPicture(QLabel* preview, const QString& path)
 {
     QImageReader reader(path);
@@ -178,7 +187,7 @@ PageSettings currentPageSettings()
         s.byPicture = r->isChecked();
     if (const QWidget* fontButton = control<QWidget>("SpeedButtonPageFont")) {
         s.fontName = fontButton->font().family();
-        s.fontSize = fontButton->font().pointSize();
+        s.fontSize = pageFontSize(fontButton);
         s.fontColour = fontColour(fontButton);
     }
     return s;

@@ -5,8 +5,8 @@
 // Controls (found by objectName on the main window): ComboBox1..ComboBox5 (editable QComboBox: left,
 // right, top, bottom margin, line height), LabelBJse1 (QLabel swatch; colour number in its property
 // "Color"), ImageBJtu1 (QLabel preview; picture path in its Hint), RadioButtonBJSe / RadioButtonBJTu
-// (QRadioButton), SpeedButtonPageFont (font family and point size in its font, colour number in its
-// property "FontColor"), TabSetSetTXTFA (the scheme tabs). The Tag of ComboBox1 is the loading guard:
+// (QRadioButton), SpeedButtonPageFont (font family and the page's font size, as pixels, in its font;
+// colour number in its property "FontColor"), TabSetSetTXTFA (the scheme tabs). The Tag of ComboBox1 is the loading guard:
 // 1 only after a scheme was read completely.
 #include "editor/PageSettings.h"
 
@@ -37,6 +37,8 @@ int swatchColour(const QWidget* swatch);
 void setSwatchColour(QWidget* swatch, int colour);
 int fontColour(const QWidget* fontButton);
 void setFontColour(QWidget* fontButton, int colour);
+// The page font size the font button holds, in the pixels the page is written with.
+int pageFontSize(const QWidget* fontButton);
 // Loads a picture into the preview; false when the file is not a picture the program reads.
 bool showPreviewPicture(QLabel* preview, const QString& path);
 

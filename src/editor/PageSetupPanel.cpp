@@ -257,14 +257,14 @@ void PageSetupPanel::SpeedButtonPageFontClick()
         return;
     FontChoice initial;
     initial.family = button->font().family();
-    initial.pointSize = button->font().pointSize();
+    initial.size = pageFontSize(button);
     initial.colour = fontColour(button);
     const std::optional<FontChoice> chosen = editorDialogs().pickFont(initial);
     if (!chosen || *chosen == initial)
         return; // confirmed unchanged: the scheme stays as it is, byte for byte
     QFont font = button->font();
     font.setFamily(chosen->family);
-    font.setPointSize(chosen->pointSize);
+    font.setPixelSize(chosen->size);
     font.setBold(false);
     font.setItalic(false);
     font.setUnderline(false);

@@ -73,6 +73,7 @@ public:
     {
     }
     int type() const override { return Type; }
+    int index() const { return m_page; }
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), QSizeF(m_pdf->sheetSize())); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
     {
@@ -128,11 +129,15 @@ NotePreview::NotePreview(platform::NoteBrowser* browser, QPrintPreviewWidget* pr
 {
     connect(preview, &QPrintPreviewWidget::paintRequested, this, &NotePreview::paint);
     connect(preview, &QPrintPreviewWidget::previewChanged, this, &NotePreview::showPages);
+    // The widget's view fits the pages to its size when it is shown or resized, and tells so.
+    if (auto* view = preview->findChild<QGraphicsView*>())
+        connect(view, SIGNAL(resized()), this, SLOT(prepareShownPages()));
 }
 
 NotePreview::~NotePreview() = default;
 
 int NotePreview::pagesRendered() const { return m_pdf ? m_pdf->pagesRendered() : 0; }
+int NotePreview::pagesRenderedAhead() const { return m_pdf ? m_pdf->pagesRenderedAhead() : 0; }
 
 void NotePreview::paint(QPrinter* target)
 {
@@ -166,6 +171,29 @@ void NotePreview::showPages()
     }
     for (int page = 0; page < pages.size(); ++page)
         new PdfPageItem(m_pdf, page, pages[page]);
+    if (const auto* view = m_preview->findChild<QGraphicsView*>(); view && view->isVisible())
+        prepareShownPages(); // placed already; a widget yet to be shown places them when it shows
+}
+
+void NotePreview::prepareShownPages()
+{
+    const auto* view = m_preview ? m_preview->findChild<QGraphicsView*>() : nullptr;
+    if (!m_pdf || !view || !view->scene())
+        return;
+    // The sizes the pages will be painted at, as PdfPageItem::paint works them out.
+    const QTransform toViewport = view->viewportTransform();
+    const QRectF inView = toViewport.inverted().mapRect(QRectF(view->viewport()->rect()));
+    const qreal ratio = view->viewport()->devicePixelRatioF();
+    std::vector<std::pair<int, QSize>> shown;
+    for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
+        if (item->type() != PdfPageItem::Type || !item->sceneBoundingRect().intersects(inView))
+            continue;
+        const QTransform world = item->sceneTransform() * toViewport;
+        if (world.type() <= QTransform::TxScale)
+            shown.emplace_back(static_cast<PdfPageItem*>(item)->index(),
+                               (world.mapRect(item->boundingRect()).size() * ratio).toSize());
+    }
+    m_pdf->prepare(std::move(shown));
 }
 
 bool paintNotePages(platform::NoteBrowser* browser, QPrinter* target, int printResolution)

@@ -28,9 +28,11 @@ int previewResolution();
 
 // The note's pages in a preview widget, whose paint requests it answers. While the widget builds its
 // preview, the engine's PDF of the note is made (again only when the page layout changed) and each of
-// the widget's pages shows its page of the PDF, rendered when the page is first painted. When the
-// widget prints, the browser prints the note on the printer at printResolution.
+// the widget's pages shows its page of the PDF, rendered when the page is first painted; the pages in
+// view are rendered on a worker thread as soon as the widget has placed them, while it paints the rest.
+// When the widget prints, the browser prints the note on the printer at printResolution.
 class NotePreview : public QObject {
+    Q_OBJECT
 public:
     NotePreview(platform::NoteBrowser* browser, QPrintPreviewWidget* preview, int printResolution);
     ~NotePreview() override;
@@ -40,6 +42,10 @@ public:
     // PDFs the engine made so far, and pages of the current one rendered so far.
     int pdfsMade() const { return m_pdfsMade; }
     int pagesRendered() const;
+    int pagesRenderedAhead() const;
+
+private slots:
+    void prepareShownPages();
 
 private:
     void paint(QPrinter* target);

@@ -30,11 +30,11 @@ std::function<void()>& noteClosedIdleHandler()
     return handler;
 }
 
-// Schemes a link in a note may be handed to the desktop with; every other target stays refused.
-bool offeredToDesktop(const QUrl& url)
+// A script address runs code rather than naming something to open: it is never handed to the desktop.
+bool isScriptAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+    return scheme == QLatin1String("javascript") || scheme == QLatin1String("vbscript");
 }
 
 QObject* tabBar() { return storage::mainComponent<QObject>("TabSet1"); }
@@ -184,7 +184,7 @@ void TTXT1::WBBeforeNavigate2(const QUrl& url, bool isMainFrame)
     if (!UrlDiffers(url, QStringLiteral("about:blank")))
         return;
     // The browser has refused the navigation already; the page stays whatever the answer.
-    if (!isMainFrame || !offeredToDesktop(url))
+    if (!isMainFrame || isScriptAddress(url))
         return;
     const QString question =
         storage::languageText(storage::lang::IsOpenYesNo) + QStringLiteral("\r\r") + url.toString();

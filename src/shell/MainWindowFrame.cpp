@@ -410,7 +410,9 @@ void MainWindowFrame::TabSetTLDrawTab(TabSet* tabs, QPainter& painter, const QRe
     const QRect ink = fm.tightBoundingRect(text);
     const QRect room = rect.adjusted(0, 3, 0, 0);
     const int baseline = room.top() + std::max(2, (room.height() - ink.height()) / 2) - ink.top();
-    painter.drawText(QPoint(rect.left() + 1, baseline), text);
+    // Across, the text stands in the middle too, clear of the shape's side edges.
+    const int left = rect.left() + std::max(2, (rect.width() - fm.horizontalAdvance(text)) / 2);
+    painter.drawText(QPoint(left, baseline), text);
 }
 
 void MainWindowFrame::popupUnder(QWidget* button, QMenu* menu)

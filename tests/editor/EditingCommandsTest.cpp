@@ -2,6 +2,7 @@
 // plain-text clipboard, filtering, find and print preview.
 #include "EditorTestWindow.h"
 
+#include "editor/EditGuards.h"
 #include "editor/FormatCommands.h"
 #include "editor/NoteFindDialog.h"
 #include "editor/PrintPreview.h"
@@ -14,6 +15,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -143,12 +151,59 @@ TEST_F(EditingCommandsTest, EnterMakesALineBreakAndCtrlEnterAParagraph)
     }
 }
 
-TEST_F(EditingCommandsTest, LineBreakDoesNotMarkAReadOnlyNote)
+TEST_F(EditingCommandsTest, EnterMarksAReadOnlyNoteButLeavesItsPageAlone)
 {
-    TTXT1* w = open("<p>hello</p>");
-    run("WBOlRed");
-    run("WB_LinDuan");
-    EXPECT_FALSE(w->IsModified);
+    // The global switch and the note's own switch alike; Enter typed in the page and the button alike.
+    for (const char* readOnly : {"WBOlRed", "WB_OlRedO1"}) {
+        for (int tag : {1, 0}) {
+            TTXT1* w = open("<p>hello</p>");
+            run(readOnly);
+            ASSERT_FALSE(editor::NoteIsEditable()) << readOnly;
+            const QString before = edtest::pageOf(w);
+            platform::setTag(main.part<QAction>("WB_LinDuan"), tag);
+            run("WB_LinDuan");
+            EXPECT_TRUE(w->IsModified) << readOnly << tag;
+            EXPECT_EQ(edtest::pageOf(w), before) << readOnly << tag;
+            EXPECT_EQ(platform::tag(main.part<QAction>("WB_LinDuan")), 0);
+            run(readOnly);
+            w->IsModified = false;
+            delete w;
+        }
+    }
+}
+
+TEST_F(EditingCommandsTest, ThePictureDialogOpensWithAnEmptyNameBoxWhenTheDesktopIsMissing)
+{
+    editor::resetEditorDialogs(); // the real dialog
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir user; // a home without a desktop folder
+    qputenv("HOME", user.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (user.path() + "/.config").toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+        editor::resetEditorDialogs();
+    });
+    ASSERT_FALSE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
+    open("<p>hello</p>");
+
+    QString nameBox = "<not shown>";
+    QString folder;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            nameBox = name ? name->text() : "<no name box>";
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    run("WBInsImg");
+    EXPECT_EQ(nameBox, "");
+    EXPECT_EQ(QDir(folder), QDir(user.path())); // the nearest folder that is there
 }
 
 TEST_F(EditingCommandsTest, ACancelledPictureDialogInsertsNothingAndResetsTheMode)
@@ -270,7 +325,7 @@ TEST_F(EditingCommandsTest, FontDialogAppliesFamilySizeAndColourToTheSelection)
     edtest::selectText(w, "world");
     editor::FontChoice choice;
     choice.family = "Arial";
-    choice.pointSize = 18;
+    choice.size = 18;
     choice.colour = 255;
     main.fonts = {choice};
     run("WB_FONT");
@@ -278,7 +333,7 @@ TEST_F(EditingCommandsTest, FontDialogAppliesFamilySizeAndColourToTheSelection)
     EXPECT_TRUE(w->IsModified);
     const QString page = edtest::pageOf(w);
     EXPECT_TRUE(page.contains("Arial")) << page.toStdString();
-    EXPECT_TRUE(page.contains("font-size: 18pt")) << page.toStdString(); // the size as chosen
+    EXPECT_TRUE(page.contains("font-size: 18px")) << page.toStdString(); // the size as chosen
     EXPECT_TRUE(page.contains("#ff0000") || page.contains("rgb(255, 0, 0)")) << page.toStdString();
 }
 

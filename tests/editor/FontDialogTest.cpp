@@ -4,7 +4,9 @@
 
 #include "editor/EditorDialogs.h"
 #include "editor/PageFontDialog.h"
+#include "editor/PageSetupControls.h"
 #include "editor/TTXT1.h"
+#include "platform/browser/NoteBrowser.h"
 #include "platform/core/IniFile.h"
 #include "platform/desktop/FontFamilies.h"
 #include "support/WindowShot.h"
@@ -14,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,11 +32,11 @@ namespace {
 using editor::FontChoice;
 using editor::PageFontDialog;
 
-FontChoice font(const QString& family, int pointSize, int colour = 0)
+FontChoice font(const QString& family, int size, int colour = 0)
 {
     FontChoice c;
     c.family = family;
-    c.pointSize = pointSize;
+    c.size = size;
     c.colour = colour;
     return c;
 }
@@ -257,7 +260,7 @@ TEST_F(FontCommandTest, TheNoteFontCommandOpensOnTheSelectionsFontAndChangesOnly
         edtest::selectText(w, "world");
         EXPECT_TRUE(onModalDialog(run, [&](PageFontDialog* dialog) {
             EXPECT_EQ(part<QLineEdit>(dialog, "FontFamilyEdit")->text(), "宋体");
-            EXPECT_EQ(part<QLineEdit>(dialog, "FontSizeEdit")->text(), "9"); // 12 px
+            EXPECT_EQ(part<QLineEdit>(dialog, "FontSizeEdit")->text(), "12"); // 12 px, as the page set-up names it
             QTest::keyClick(part<QLineEdit>(dialog, "FontFamilyEdit"), key);
         }));
         EXPECT_EQ(edtest::pageOf(w), before);
@@ -279,7 +282,7 @@ TEST_F(FontCommandTest, EverySizeTheDialogListsIsStoredAndShownAgainAsChosen)
 {
     editor::resetEditorDialogs(); // the real dialog
     auto run = [&] { main.part<QAction>("WB_FONT")->trigger(); };
-    const QString body = "<html><body style=\"FONT-SIZE: 40px; FONT-FAMILY: 宋体; COLOR: #000000\">"; // 30 points
+    const QString body = "<html><body style=\"FONT-SIZE: 7px; FONT-FAMILY: 宋体; COLOR: #000000\">"; // no size listed
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36}) {
         SCOPED_TRACE(size);
         TTXT1* w = main.openNote(QString::number(size), QStringLiteral("1000000000000000%1").arg(size),
@@ -291,7 +294,7 @@ TEST_F(FontCommandTest, EverySizeTheDialogListsIsStoredAndShownAgainAsChosen)
             QTest::keyClick(box, Qt::Key_Return);
         }));
         const QString page = edtest::pageOf(w);
-        EXPECT_TRUE(page.contains(QStringLiteral("<span style=\"font-size: %1pt;\">world</span>").arg(size)))
+        EXPECT_TRUE(page.contains(QStringLiteral("<span style=\"font-size: %1px;\">world</span>").arg(size)))
             << page.toStdString();
         EXPECT_FALSE(page.contains("<font")) << page.toStdString();
         edtest::selectText(w, "world");
@@ -300,6 +303,62 @@ TEST_F(FontCommandTest, EverySizeTheDialogListsIsStoredAndShownAgainAsChosen)
         }));
         w->close();
     }
+}
+
+TEST_F(FontCommandTest, OneSizeNumberIsOneSizeInThePageSetUpAndInTheNoteFontDialog)
+{
+    editor::resetEditorDialogs(); // the real dialog
+    const QString scheme = main.programFile("QYSystem/Skinlist/SetText.Seb");
+    auto* pageFont = main.part<QToolButton>("SpeedButtonPageFont");
+    ASSERT_TRUE(pageFont);
+    TTXT1* w = main.openNote("A", "100000000000000001", editor::BuildNoteHtml("<p>hello world</p>"));
+    const auto noteDialogShows = [&](const QString& size) {
+        edtest::selectText(w, "world");
+        EXPECT_TRUE(onModalDialog([&] { main.part<QAction>("WB_FONT")->trigger(); }, [&](PageFontDialog* dialog) {
+            EXPECT_EQ(part<QLineEdit>(dialog, "FontSizeEdit")->text(), size);
+        }));
+    };
+    const auto choose = [&](const std::function<void()>& command, int size) {
+        EXPECT_TRUE(onModalDialog(command, [&](PageFontDialog* dialog) {
+            auto* box = part<QLineEdit>(dialog, "FontSizeEdit");
+            retype(box, QString::number(size));
+            EXPECT_EQ(part<QLabel>(dialog, "FontSample")->font().pixelSize(), size); // the sample as the page shows it
+            QTest::keyClick(box, Qt::Key_Return);
+        }));
+    };
+    const auto bodyPixels = [&] {
+        return edtest::script(w, "return parseFloat(getComputedStyle(document.body).fontSize);").toDouble();
+    };
+    const auto selectionPixels = [&] {
+        edtest::selectText(w, "world");
+        return w->Browser->selectionFont().value_or(platform::SelectionFont()).pixelSize;
+    };
+
+    // The default page: "12" in the page set-up is 12 in the note's dialog.
+    ASSERT_EQ(bodyPixels(), 12);
+    EXPECT_TRUE(onModalDialog([&] { pageFont->click(); }, [&](PageFontDialog* dialog) {
+        EXPECT_EQ(part<QLineEdit>(dialog, "FontSizeEdit")->text(), "12");
+    }));
+    noteDialogShows("12");
+
+    // 14 chosen in the page set-up is stored as it was (14), gives pages 14 px and shows as 14 in the note.
+    choose([&] { pageFont->click(); }, 14);
+    platform::IniFile stored;
+    ASSERT_TRUE(platform::IniFile::load(scheme, stored));
+    EXPECT_EQ(stored.readString("SetText", "FONTSIZE"), "14");
+    EXPECT_EQ(editor::pageFontSize(pageFont), 14);
+    main.part<QToolButton>("SpeedButtonSETok")->click();
+    EXPECT_EQ(bodyPixels(), 14);
+    noteDialogShows("14");
+
+    // 20 chosen in the note's dialog is the size 20 chosen in the page set-up gives.
+    edtest::selectText(w, "world");
+    choose([&] { main.part<QAction>("WB_FONT")->trigger(); }, 20);
+    EXPECT_EQ(selectionPixels(), 20);
+    noteDialogShows("20");
+    choose([&] { pageFont->click(); }, 20);
+    main.part<QToolButton>("SpeedButtonSETok")->click();
+    EXPECT_EQ(bodyPixels(), 20);
 }
 
 TEST_F(FontCommandTest, TheSelectionTakesTheFontAndThePageKeepsItsOwn)
@@ -324,7 +383,7 @@ TEST_F(FontCommandTest, TheSelectionTakesTheFontAndThePageKeepsItsOwn)
     EXPECT_TRUE(page.contains("hello</")) << page.toStdString();
     EXPECT_TRUE(page.contains("</span><br>line three</body>") || page.contains("</font><br>line three</body>"))
         << page.toStdString();
-    EXPECT_TRUE(page.contains("楷体") && page.contains("font-size: 20pt")) << page.toStdString();
+    EXPECT_TRUE(page.contains("楷体") && page.contains("font-size: 20px")) << page.toStdString();
 }
 
 } // namespace

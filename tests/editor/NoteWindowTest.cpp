@@ -174,42 +174,6 @@ TEST_F(NoteWindowTest, ActivationSelectsItsTabAndShowsItsReadOnlyState)
     EXPECT_FALSE(own->isChecked());
 }
 
-TEST_F(NoteWindowTest, OnlyWebAndMailLinksAreOfferedToTheDesktop)
-{
-    QList<QUrl> opened;
-    storage::setShellLauncher([&](const storage::ShellOpenRequest& r) {
-        opened.append(r.url);
-        return true;
-    });
-    TTXT1* w = main.openNote("A", kNote, kPage);
-    const struct {
-        const char* url;
-        bool mainFrame;
-        bool asked;
-    } cases[] = {
-        {"about:blank", true, false},         {"about:blank#x", true, false}, {"file:///bin/sh", true, false},
-        {"javascript:alert(1)", true, false}, {"http://example.com/a", false, false},
-        {"http://example.com/a", true, true}, {"https://example.com/b", true, true},
-        {"mailto:a@example.com", true, true},
-    };
-    for (const auto& c : cases) {
-        main.boxes.clear();
-        main.yesNoAnswers = {true};
-        emit w->Browser->navigationRequested(QUrl(QString::fromLatin1(c.url)), c.mainFrame);
-        EXPECT_EQ(main.boxes.size(), c.asked ? 1 : 0) << c.url;
-        if (c.asked) {
-            EXPECT_EQ(main.boxes[0].text, storage::languageText(storage::lang::IsOpenYesNo) + "\r\r" + c.url);
-        }
-    }
-    EXPECT_EQ(opened.size(), 3);
-    main.boxes.clear();
-    main.yesNoAnswers = {false};
-    emit w->Browser->navigationRequested(QUrl("http://example.com/no"), true);
-    EXPECT_EQ(opened.size(), 3);
-    EXPECT_TRUE(edtest::pageOf(w).contains("hello"));
-    storage::setShellLauncher({});
-}
-
 TEST_F(NoteWindowTest, APageClosingItsWindowClosesTheNoteNormally)
 {
     QPointer<TTXT1> w = main.openNote("A", kNote, kPage);

@@ -129,7 +129,7 @@ TEST_F(PageSetupPanelTest, APictureThatCannotBeLoadedStopsTheRead)
     EXPECT_EQ(main.boxes.size(), 1);
     EXPECT_FALSE(editor::schemeLoaded());
     EXPECT_EQ(box(1)->currentText(), "1");                                 // read before the picture
-    EXPECT_EQ(main.part<QWidget>("SpeedButtonPageFont")->font().pointSize(), 12); // not reached
+    EXPECT_EQ(editor::pageFontSize(main.part<QWidget>("SpeedButtonPageFont")), 12); // not reached
     box(1)->setEditText("3"); // nothing is stored until a scheme was read completely
     EXPECT_EQ(stored(user("Broken"), "TxtL"), "1");
     tabs()->setCurrentIndex(0);

@@ -150,6 +150,21 @@ TEST_F(PrintPreview, ThePreviewShowsTheNotesPagesEachRenderedWhenFirstShown)
     EXPECT_EQ(shown.note->pagesRendered(), rendered);
 }
 
+TEST_F(PrintPreview, ThePagesInViewAreRenderedAheadAtTheSizeTheyArePaintedAt)
+{
+    // Shown and resized: each time the pages in view are rendered while the widget paints, at the size
+    // they are painted at, so that painting takes them as they are.
+    ShownPreview ahead(s_browser);
+    EXPECT_GT(pixelsNear(ahead.widget.grab().toImage(), Qt::red), 500);
+    EXPECT_GE(ahead.note->pagesRenderedAhead(), 1);
+    EXPECT_EQ(ahead.note->pagesRenderedAhead(), ahead.note->pagesRendered());
+
+    const int before = ahead.note->pagesRenderedAhead();
+    ahead.widget.resize(700, 900);
+    EXPECT_GT(pixelsNear(ahead.widget.grab().toImage(), Qt::red), 500);
+    EXPECT_GT(ahead.note->pagesRenderedAhead(), before);
+}
+
 // Where a block of this colour sits on the page shown: its left, top and width as parts of the paper's
 // width (the paper found from the block outwards: the white around it). The tallest band of rows with
 // the colour is taken, as the end of the page before may show too.
@@ -255,6 +270,7 @@ TEST_F(PrintPreview, TheProgramsPreviewDialogShowsTheNotesPages)
 {
     bool shown = false;
     int redOnFirstPage = 0;
+    int renderedAhead = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
@@ -262,6 +278,9 @@ TEST_F(PrintPreview, TheProgramsPreviewDialogShowsTheNotesPages)
         if (!preview || preview->pageCount() < 1)
             return;
         shown = true;
+        // The dialog's first paint took the page in view from its rendering ahead.
+        auto* note = preview->findChild<editor::NotePreview*>();
+        renderedAhead = note ? note->pagesRenderedAhead() : -1;
         redOnFirstPage = pixelsNear(shownPage(*preview, 1), Qt::red);
         qytest::saveWindowShot(dialog, QStringLiteral("editor-print-preview-dialog"));
         dialog->reject();
@@ -271,6 +290,7 @@ TEST_F(PrintPreview, TheProgramsPreviewDialogShowsTheNotesPages)
     editor::showPrintPreview(s_browser, &parent);
     EXPECT_TRUE(shown);
     EXPECT_GT(redOnFirstPage, 500);
+    EXPECT_GE(renderedAhead, 1);
 }
 
 } // namespace

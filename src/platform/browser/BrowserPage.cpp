@@ -3,13 +3,55 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace platform {
 
 namespace {
 const QUrl kBlank(QStringLiteral("about:blank"));
+
+// The engine never asks about some links a user follows: a file address from the blank page is blocked
+// inside the page, and a link to the blank page with an anchor or a query stays in the document. So every
+// link the engine would follow (not in editable content, plain left click or key, no other target) is
+// held back in the page and sent as a navigation to kLinkScheme, which carries the link's address.
+const QString kLinkScheme = QStringLiteral("qy-link");
+const char* kLinkWatch = R"JS(
+(function () {
+  document.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || e.ctrlKey || e.shiftKey || e.altKey || e.metaKey) return;
+    var link = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;
+    if (!link || link.isContentEditable || (link.parentNode && link.parentNode.isContentEditable)) return;
+    var target = (link.getAttribute('target') || '').toLowerCase();
+    if (target && target !== '_self' && target !== '_top' && target !== '_parent') return;
+    var href = link.href;
+    if (!href || href === 'about:blank') return;
+    e.preventDefault();
+    location.assign('qy-link:' + encodeURIComponent(href));
+  }, true);
+})();
+)JS";
+
+QWebEngineScript linkWatch()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("qyLinkWatch"));
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromLatin1(kLinkWatch));
+    return script;
 }
+
+// The address a held-back link carries, or an empty address for any other.
+QUrl heldBackLink(const QUrl& url)
+{
+    if (url.scheme() != kLinkScheme)
+        return QUrl();
+    return QUrl(QUrl::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8()));
+}
+} // namespace
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
 {
@@ -22,6 +64,7 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEngi
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    scripts().insert(linkWatch());
 }
 
 QWebEngineProfile* BrowserPage::noteProfile()
@@ -40,7 +83,8 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool 
 {
     if (url == kBlank)
         return true;
-    emit navigationRefused(url, isMainFrame);
+    const QUrl link = heldBackLink(url);
+    emit navigationRefused(link.isEmpty() ? url : link, isMainFrame);
     return false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The engine page behind a NoteBrowser: it stays on about:blank (every other navigation is refused and
-// reported), opens no windows and keeps its console to itself.
+// reported, links the user follows included), opens no windows and keeps its console to itself.
 #include <QWebEnginePage>
 
 namespace platform {

@@ -168,7 +168,7 @@ QString execCommand(const QString& name, const QString& value)
     return QStringLiteral("return !!document.execCommand(%1, false, %2);").arg(literal(name), literal(value));
 }
 
-QString setFontPointSize(int points)
+QString setFontPixelSize(int pixels)
 {
     // The engine sizes only in its seven legacy steps: the selection is sized by the largest step as CSS
     // (on spans, or on an element that already holds just the selection), then those take the size asked for.
@@ -179,9 +179,9 @@ if (!qyStyleCommand('fontSize', '7', true)) return false;
 var r = s.getRangeAt(0);
 var styled = document.body.querySelectorAll('[style]');
 for (var i = 0; i < styled.length; i++)
-  if (styled[i].style.fontSize === 'xxx-large' && r.intersectsNode(styled[i])) styled[i].style.fontSize = '%1pt';
+  if (styled[i].style.fontSize === 'xxx-large' && r.intersectsNode(styled[i])) styled[i].style.fontSize = '%1px';
 return true;
-)JS").arg(points);
+)JS").arg(pixels);
 }
 
 QString queryFontSize()

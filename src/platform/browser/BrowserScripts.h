@@ -21,7 +21,7 @@ QString selectAll();
 QString clearSelection();
 QString selectElementContents(const QString& id);
 QString execCommand(const QString& name, const QString& value);
-QString setFontPointSize(int points);
+QString setFontPixelSize(int pixels);
 QString queryFontSize();
 QString selectionFont();
 QString insertParagraphWithId(const QString& id);

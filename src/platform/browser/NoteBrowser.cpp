@@ -385,9 +385,9 @@ bool NoteBrowser::setFontSize(int legacySize)
     return runEditCommand(QStringLiteral("fontSize"), QString::number(legacySize)).has_value();
 }
 
-bool NoteBrowser::setFontPointSize(int points)
+bool NoteBrowser::setFontPixelSize(int pixels)
 {
-    const auto v = callValue(scripts::setFontPointSize(points));
+    const auto v = callValue(scripts::setFontPixelSize(pixels));
     return v && v->toBool();
 }
 

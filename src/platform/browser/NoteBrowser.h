@@ -114,8 +114,8 @@ public:
     bool setForeColor(const QColor& color);
     bool setBackColor(const QColor& color); // an invalid colour clears the text background
     bool setFontSize(int legacySize);       // 1 to 7
-    // Sizes the selected text in points (a CSS font-size on spans); false on a bare caret.
-    bool setFontPointSize(int points);
+    // Sizes the selected text in CSS pixels (a font-size on spans); false on a bare caret.
+    bool setFontPixelSize(int pixels);
     // Legacy font size (1 to 7) of the selection; 0 when the selection mixes sizes or has none.
     std::optional<int> queryFontSize();
     std::optional<SelectionFont> selectionFont();
