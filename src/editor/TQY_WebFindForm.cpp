@@ -229,12 +229,6 @@ bool TQY_WebFindForm::eventFilter(QObject* watched, QEvent* event)
         platform::WindowDrag::of(this)->press(mouse);
         return true;
     }
-    if (event->type() == QEvent::MouseMove && m_dragging) {
-        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragStart);
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease)
-        m_dragging = false;
     return QWidget::eventFilter(watched, event);
 }
 

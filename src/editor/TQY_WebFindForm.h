@@ -47,8 +47,4 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    QPoint m_dragStart;
-    bool m_dragging = false;
 };

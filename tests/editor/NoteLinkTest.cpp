@@ -103,8 +103,9 @@ TEST_F(NoteLinkTest, EveryFollowedLinkButTheBlankPageIsAskedAboutAndOpenedOnYes)
         const QList<edtest::Box> shown = boxesOfClick(w);
         const QString url = QUrl(c.href).toString();
         ASSERT_EQ(shown.size(), c.asked ? 1 : 0);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(shown[0].text, question(url));
+        }
         EXPECT_EQ(opened, c.yes ? QStringList{url} : QStringList{});
         // The note stays on its page whatever the answer.
         EXPECT_TRUE(edtest::pageOf(w).contains(QStringLiteral("id=\"s\"")));

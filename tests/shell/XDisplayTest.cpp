@@ -84,8 +84,9 @@ protected:
         ASSERT_TRUE(m_server.waitForStarted());
         ASSERT_TRUE(m_server.waitForReadyRead(20000));
         m_display = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
-        if (withWindowManager())
+        if (withWindowManager()) {
             ASSERT_TRUE(startWindowManager());
+        }
 
         qputenv("QUILLORY_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         QProcessEnvironment env = qytest::testEnvironment(m_runtime.path());
