@@ -84,22 +84,6 @@ bool wholeUtf16(qsizetype byteCount, const QString& text)
     return true;
 }
 
-// Text in the ANSI rule (fromAnsi): nullopt when the bytes are neither UTF-8 nor GB18030.
-std::optional<QString> ansiText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gb18030("GB18030", QStringConverter::Flag::Stateless);
-    if (!gb18030.isValid())
-        throw std::runtime_error("the GB18030 text codec is not available");
-    text = gb18030.decode(bytes);
-    if (gb18030.hasError())
-        return std::nullopt;
-    return text;
-}
-
 // The file's text; nullopt when its bytes are no text in the encoding they show.
 std::optional<QString> decodeText(const QByteArray& bytes)
 {
@@ -113,14 +97,14 @@ std::optional<QString> decodeText(const QByteArray& bytes)
         return wholeUtf16(bytes.size(), text) && !decoder.hasError() ? std::optional(text) : std::nullopt;
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return ansiText(bytes.mid(3));
+        return fromAnsiIfText(bytes.mid(3));
     if (looksLikeUtf16Le(bytes)) {
         // A line break read as U+0A00 or U+0D00 is one of big-endian text without its mark.
         QString text = fromUtf16Le(bytes);
         const bool swappedBreak = text.contains(QChar(0x0A00)) || text.contains(QChar(0x0D00));
         return wholeUtf16(bytes.size(), text) && !swappedBreak ? std::optional(text) : std::nullopt;
     }
-    return ansiText(bytes);
+    return fromAnsiIfText(bytes);
 }
 
 } // namespace

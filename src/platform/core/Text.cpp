@@ -12,16 +12,39 @@ QByteArray toAnsi(const QString& text)
     return text.toUtf8();
 }
 
-QString fromAnsi(const QByteArray& bytes)
+namespace {
+
+// UTF-8 when valid, else GB18030; `clean` says whether the bytes were text in one of the two.
+QString decodeAnsi(const QByteArray& bytes, bool& clean)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
+    clean = !utf8.hasError();
+    if (clean)
         return text;
     QStringDecoder gb18030("GB18030", QStringConverter::Flag::Stateless);
     if (!gb18030.isValid())
         throw std::runtime_error("the GB18030 text codec is not available");
-    return gb18030.decode(bytes);
+    text = gb18030.decode(bytes);
+    clean = !gb18030.hasError();
+    return text;
+}
+
+} // namespace
+
+QString fromAnsi(const QByteArray& bytes)
+{
+    bool clean = false;
+    return decodeAnsi(bytes, clean);
+}
+
+std::optional<QString> fromAnsiIfText(const QByteArray& bytes)
+{
+    bool clean = false;
+    QString text = decodeAnsi(bytes, clean);
+    if (!clean)
+        return std::nullopt;
+    return text;
 }
 
 QString fromUtf16Le(const QByteArray& bytes)

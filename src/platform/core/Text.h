@@ -2,6 +2,8 @@
 // Text encodings and small parsing rules shared by both programs.
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -12,6 +14,8 @@ namespace platform {
 // codec (a Qt built without ICU) and the bytes are not UTF-8.
 QByteArray toAnsi(const QString& text);
 QString fromAnsi(const QByteArray& bytes);
+// The same, but nullopt where the bytes are neither UTF-8 nor GB18030 (fromAnsi puts U+FFFD there).
+std::optional<QString> fromAnsiIfText(const QByteArray& bytes);
 
 // UTF-16 little-endian with or without a byte-order mark (FF FE) on reading; with it on writing.
 QString fromUtf16Le(const QByteArray& bytes);
