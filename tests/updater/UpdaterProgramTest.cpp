@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -163,7 +164,10 @@ TEST_F(UpdaterProgramTest, BrowserHelpersEndWithTheUpdater)
 
 TEST_F(UpdaterProgramTest, UpdateCheckClosesTheRunningNoteBookAndInstalls)
 {
-    const QString served = folder.file("../served.pkq");
+    // Served from a folder of its own: the program folder's parent is the shared temporary folder.
+    QTemporaryDir servedDir;
+    ASSERT_TRUE(servedDir.isValid());
+    const QString served = servedDir.filePath("served.pkq");
     ASSERT_TRUE(qytest::makePackage(served, {packageFile("QYSystem/v2.txt", "two"), qytest::versionMember("2.0.1")}, kPassword));
     server.setRoute("/pkg", HttpRoute::ok(qytest::readAll(served)));
     server.setRoute("/pkg.sig", HttpRoute::ok(qytest::readAll(served + ".sig")));
