@@ -22,23 +22,14 @@
 #include <functional>
 #include <unistd.h>
 
+using qytest::waitFor;
+
 namespace {
 
 constexpr char kWindowClass[] = "TZI2020Main";
 // How long a program may take to end after a close request: the close's own waits end within a minute
 // (a note window being opened, then the engine calls of the saves); the rest is the machine's.
 constexpr int kCloseMs = 90000;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
 
 // Every file under a folder, relative to it.
 QStringList filesUnder(const QString& folder)

@@ -24,6 +24,8 @@
 #include <functional>
 #include <map>
 
+using qytest::waitFor;
+
 namespace {
 
 constexpr char kWindowClass[] = "TZI2020Main";
@@ -31,17 +33,6 @@ constexpr int kStartMs = 60000;
 // The close's own waits (a note window being opened, the saves) end within this; the stall lasts longer.
 constexpr int kCloseMs = 90000;
 constexpr int kStallSeconds = 600;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
 
 QByteArray readAll(const QString& path)
 {

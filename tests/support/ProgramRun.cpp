@@ -1,5 +1,8 @@
 #include "ProgramRun.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 namespace qytest {
 
 ProgramRun::ProgramRun(const QString& program, const QStringList& args, const QString& workDir,
@@ -46,6 +49,17 @@ QProcessEnvironment testEnvironment(const QString& runtimeDir)
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     env.insert("QUILLORY_RUNTIME_DIR", runtimeDir);
     return env;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
 }
 
 } // namespace qytest

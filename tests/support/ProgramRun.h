@@ -4,6 +4,8 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <functional>
+
 namespace qytest {
 
 class ProgramRun {
@@ -24,6 +26,9 @@ private:
     QProcess m_proc;
     QString m_output;
 };
+
+// Polls the condition every 50 ms until it holds or the time is up; its last answer.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 
 // The offscreen environment of the tests, with a private runtime folder for locks and window sockets.
 QProcessEnvironment testEnvironment(const QString& runtimeDir);
