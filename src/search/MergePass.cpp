@@ -1,6 +1,7 @@
 #include "search/MergePass.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/DamagedName.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/ScrambledFile.h"
 #include "search/ArchiveGeneration.h"
@@ -132,7 +133,7 @@ void MergePass::runPass(Report& report)
                 return;
             }
             if (!group->damagedZip.isEmpty() && !asideKept) {
-                const QString aside = damagedArchiveName(group->archivePath);
+                const QString aside = platform::damagedFileName(group->archivePath);
                 if (aside.isEmpty())
                     error = QStringLiteral("No name is free beside \"%1\" to keep it.").arg(group->archivePath);
                 if (aside.isEmpty() || !platform::writeFileAtomic(aside, platform::scramble(group->damagedZip), &error)) {

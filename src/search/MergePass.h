@@ -13,7 +13,7 @@
 // pass goes on with the next library. An archive that is no ZIP, whose entries do not inflate, one of
 // whose pieces does not inflate to what its table says, whose index has a line that runs past the bundle's
 // end, or where a text merged does not come out where its line points, is kept beside the new one under a
-// name of its own (damagedArchiveName) and the texts that can still be verified in it (salvageTextArchive)
+// name of its own (platform::damagedFileName) and the texts that can still be verified in it (salvageTextArchive)
 // take the pending texts of this pass. A pending file is removed only once its text stands where the index
 // says. Files whose names are not <18 digits>-<18 digits>.BUN are left alone.
 //

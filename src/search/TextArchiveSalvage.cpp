@@ -1,6 +1,5 @@
 #include "search/TextArchiveSalvage.h"
 
-#include "platform/core/DamagedName.h"
 #include "platform/core/ZipArchive.h"
 #include "search/DeflatePiece.h"
 #include "search/PiecedBundle.h"
@@ -174,7 +173,5 @@ TextArchive salvageTextArchive(const QByteArray& zipBytes)
     }
     return out;
 }
-
-QString damagedArchiveName(const QString& archivePath) { return platform::damagedFileName(archivePath); }
 
 } // namespace search

@@ -14,8 +14,4 @@ namespace search {
 
 TextArchive salvageTextArchive(const QByteArray& zipBytes);
 
-// A name beside the archive, taken by no file yet, for keeping a damaged archive: "<archive>.damaged",
-// then "<archive>.damaged-2" and on. Empty when none of the first hundred is free.
-QString damagedArchiveName(const QString& archivePath);
-
 } // namespace search
