@@ -33,17 +33,6 @@ const char* kLinkWatch = R"JS(
 })();
 )JS";
 
-QWebEngineScript linkWatch()
-{
-    QWebEngineScript script;
-    script.setName(QStringLiteral("qyLinkWatch"));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(QString::fromLatin1(kLinkWatch));
-    return script;
-}
-
 // The address a held-back link carries, or an empty address for any other.
 QUrl heldBackLink(const QUrl& url)
 {
@@ -64,7 +53,18 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEngi
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    scripts().insert(linkWatch());
+    addProgramScript(QStringLiteral("qyLinkWatch"), QString::fromLatin1(kLinkWatch), QWebEngineScript::DocumentCreation);
+}
+
+void BrowserPage::addProgramScript(const QString& name, const QString& source, QWebEngineScript::InjectionPoint when)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(when);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(source);
+    scripts().insert(script);
 }
 
 QWebEngineProfile* BrowserPage::noteProfile()

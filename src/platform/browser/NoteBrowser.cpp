@@ -23,7 +23,6 @@
 #include <QWebChannel>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <memory>
@@ -106,13 +105,8 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
     auto* channel = new QWebChannel(this);
     channel->registerObject(QLatin1String(PageChangeReports::channelName()), reports);
     m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
-    QWebEngineScript watch;
-    watch.setName(QStringLiteral("qyChangeWatch"));
-    watch.setWorldId(QWebEngineScript::ApplicationWorld);
-    watch.setInjectionPoint(QWebEngineScript::DocumentReady);
-    watch.setRunsOnSubFrames(false);
-    watch.setSourceCode(PageChangeReports::watchScript());
-    m_page->scripts().insert(watch);
+    m_page->addProgramScript(QStringLiteral("qyChangeWatch"), PageChangeReports::watchScript(),
+                             QWebEngineScript::DocumentReady);
     connect(reports, &PageChangeReports::contentChanged, this, &NoteBrowser::contentChanged);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, &NoteBrowser::onLoadStarted);
