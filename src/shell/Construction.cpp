@@ -17,6 +17,7 @@
 #include "storage/ProgramVersion.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
+#include "storage/StorageError.h"
 #include "storage/gui/AddMenuItem.h"
 #include "storage/gui/TabIndex.h"
 #include "trees/TreeFile.h"
@@ -177,8 +178,14 @@ void Construction::windowSettings()
 
 void Construction::versionMark()
 {
-    if (storage::readSetting(storage::settings::VeskVer) != QLatin1String(storage::kVersionText))
+    if (storage::readSetting(storage::settings::VeskVer) == QLatin1String(storage::kVersionText))
+        return;
+    try {
         storage::writeSetting(storage::settings::VeskVer, QLatin1String(storage::kVersionText));
+    } catch (const storage::FileError& e) {
+        // A settings file that cannot be written (read-only) does not stop the start: said once.
+        w.startProblems.append(e.message());
+    }
 }
 
 void Construction::fixedTrees()

@@ -1,7 +1,6 @@
 #include "storage/LanguageFileCheck.h"
 
 #include "platform/core/IniFile.h"
-#include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
 #include "storage/StorageTexts.h"
 
@@ -9,19 +8,6 @@
 #include <QFileInfo>
 
 namespace storage {
-
-namespace {
-
-// The sections the window's texts come from, in the order the build assembles them, each with at least
-// one key; the file's last key ends the updater's section, which the build writes last: a file cut short
-// lacks it.
-constexpr const char* kSections[] = {lang::kTabTool, lang::kSSFW, lang::kSSLX, lang::kCap, lang::kMsg,
-                                     lang::kXCFA, lang::kActions, lang::kMenu, lang::kButtons, lang::kLabels,
-                                     "UP"};
-constexpr const char* kLastSection = "UP";
-constexpr const char* kLastKey = "UpDon";
-
-} // namespace
 
 QString languageFileProblem()
 {
@@ -35,9 +21,9 @@ QString languageFileProblem()
     } catch (const std::exception& fault) {
         return storageText(StorageText::LanguageFileUnreadable, {shown, QString::fromUtf8(fault.what())});
     }
-    bool whole = language.understood() && !language.readString(QLatin1String(kLastSection), QLatin1String(kLastKey)).isEmpty();
-    for (const char* section : kSections)
-        whole = whole && !language.keyNames(QLatin1String(section)).isEmpty();
+    // Every line of the built file ends with a line break: one that ends inside a line was cut short. A
+    // section it lacks is only missing, and the forms keep their own texts for it.
+    const bool whole = language.understood() && !language.endsInsideALine() && !language.sectionNames().isEmpty();
     return whole ? QString() : storageText(StorageText::LanguageFileIncomplete, {shown});
 }
 

@@ -18,6 +18,15 @@ const QString kLanguageMode = QStringLiteral("L");
 
 platform::IniFile loadIni(const QString& path) { return cachedIni(path); }
 
+// The settings file that could not be set aside at start, once the user was told its changes are not
+// saved: while it stays unreadable, writes leave it alone without a word.
+QString g_heldSettingsFile;
+
+bool writesHeld(const QString& path)
+{
+    return path == g_heldSettingsFile && !loadIni(path).understood();
+}
+
 QString keyList(const platform::IniFile& ini, const QString& section)
 {
     QString out;
@@ -44,13 +53,24 @@ platform::IniFile loadLanguageFile() { return loadIni(languageFilePath()); }
 
 platform::IniFile loadSettingsFile() { return loadIni(settingsFilePath()); }
 
-void saveSettingsFile(const platform::IniFile& ini) { saveCachedIni(settingsFilePath(), ini); }
+void saveSettingsFile(const platform::IniFile& ini)
+{
+    const QString path = settingsFilePath();
+    if (!writesHeld(path))
+        saveCachedIni(path, ini);
+}
 
 QString setAsideUnreadableSettingsFile()
 {
     const QString path = settingsFilePath();
+    g_heldSettingsFile.clear();
     platform::IniFile ini;
-    if (!platform::IniFile::load(path, ini) || ini.understood())
+    try {
+        ini = loadIni(path); // kept for the reads that follow
+    } catch (const FileError&) {
+        return QString();
+    }
+    if (ini.understood())
         return QString();
     const QString native = QDir::toNativeSeparators(path);
     const QString aside = platform::damagedFileName(path);
@@ -59,6 +79,7 @@ QString setAsideUnreadableSettingsFile()
         error = QStringLiteral("旁边没有可用的新文件名");
     else if (platform::moveReplace(path, aside, &error))
         return storageText(StorageText::SettingsSetAside, {native, QDir::toNativeSeparators(aside)});
+    g_heldSettingsFile = path;
     return storageText(StorageText::SettingsNotSetAside, {native, error});
 }
 
@@ -78,6 +99,8 @@ QString SettingValue(QChar op, const QString& section, const QString& key, const
         if (op == u'w' && !platform::IniFile::canStore(section, key, value))
             throw RefusedValueError(storageText(StorageText::SettingRefused, {key, section}));
         const QString path = settingsFilePath();
+        if (writesHeld(path))
+            return QString();
         platform::IniFile ini = loadIni(path);
         if (op == u'w')
             ini.writeString(section, key, value);

@@ -4,8 +4,8 @@
 // while the file is unchanged, see IniCache); every write rewrites the settings file whole (atomically,
 // UTF-16 LE with its mark). The language file is only ever read.
 //
-// Errors: a file that exists but cannot be read, or a settings file that cannot be written (or was not
-// understood, see IniFile), raises storage::FileError; a key or value the file would not read back
+// Errors: a file that exists but cannot be read, or a settings file that cannot be written (read-only,
+// or not understood, see IniFile), raises storage::FileError; a key or value the file would not read back
 // exactly raises RefusedValueError before the file is touched. The file on disk is then unchanged.
 #include "platform/core/IniFile.h"
 #include "storage/SettingKeys.h"
@@ -47,11 +47,14 @@ platform::IniFile loadLanguageFile();
 platform::IniFile loadSettingsFile();
 // At start, before anything reads the settings file: a file whose bytes are no text (IniFile::understood)
 // is renamed to a free name beside it (platform::damagedFileName), so that the program goes on with a new
-// one. Returns the text that tells the user which file was set aside (or that it could not be), once;
-// "" when the file is missing, understood, or cannot be read at all (its reads then raise FileError).
+// one. Returns the text that tells the user which file was set aside, once; "" when the file is missing,
+// understood, or cannot be read at all (its reads then raise FileError). A file that cannot be renamed
+// stays as it is: the text then says that the settings are the defaults and changes are not saved, and
+// while the file stays unreadable every write of this run leaves it alone without raising.
 QString setAsideUnreadableSettingsFile();
 // Rewrites the settings file whole from ini (entries go in through IniFile::writeString, which refuses
-// what would not read back). FileError when it cannot be written; the file is then unchanged.
+// what would not read back). FileError when it cannot be written; the file is then unchanged. Nothing
+// happens to a file whose writes are held (setAsideUnreadableSettingsFile).
 void saveSettingsFile(const platform::IniFile& ini);
 
 } // namespace storage

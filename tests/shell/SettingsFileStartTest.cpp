@@ -1,10 +1,15 @@
 // The main window over a settings file it cannot use as it stands: one without any section starts as
 // an empty one and is rewritten at the first write; one whose bytes are no text is set aside, named once
-// in a box, and the program goes on with a new file.
+// in a box, and the program goes on with a new file; one that cannot be set aside, or is read-only, stays
+// as it is and the program starts all the same. A stray byte or a lone surrogate sets nothing aside.
 #include "ShellFixture.h"
+
+#include "shell/MainWindowUi.h"
 
 #include "platform/core/Text.h"
 #include "storage/MainPaths.h"
+
+#include <QComboBox>
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +74,79 @@ TEST_F(SettingsFileStart, AFileThatIsNoTextIsSetAsideAndNamedInOneBox)
         EXPECT_TRUE(boxes.first().text.contains(QDir::toNativeSeparators(aside)));
         w.reportStartProblems(); // said once
         EXPECT_EQ(boxes.size(), 1);
+        window.reset();
+    }
+}
+
+// Every name beside the file taken: it cannot be set aside. The start goes on with the defaults, says so
+// once, and nothing of the run is written over the file.
+TEST_F(SettingsFileStart, AFileThatCannotBeSetAsideStartsWithDefaultsSaidOnceAndIsNeverWritten)
+{
+    const QString settings = storage::mainPaths().settingsFile;
+    const QByteArray damaged("[SET]\r\nWindowsMax=77\0\r\n", 23);
+    writeAll(settings, damaged);
+    for (int n = 1; n <= 100; ++n)
+        writeAll(settings + ".damaged" + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)), "taken");
+    TZI2020Main& w = open();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_TRUE(w.ui().WindowsMax->text().endsWith(": 4")) << w.ui().WindowsMax->text().toStdString();
+    w.reportStartProblems();
+    w.reportStartProblems();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8("各项设置按默认值使用，更改无法保存"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(settings)));
+    w.ui().ToolSetLe->trigger(); // a setting the user changes
+    window.reset();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(readAll(settings), damaged);
+}
+
+// A settings file left read-only stays as it is: the version mark that cannot be written is said in the
+// start's box and the start goes on; a later write fails with the file's error.
+TEST_F(SettingsFileStart, AReadOnlyFileStaysAsItIsAndEachFailedWriteIsSaid)
+{
+    const QString settings = storage::mainPaths().settingsFile;
+    const QByteArray stored = platform::toUtf16LeWithBom(QStringLiteral("[SET]\r\nWindowsMax=7\r\n\r\n"));
+    writeAll(settings, stored);
+    ASSERT_TRUE(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TZI2020Main& w = open();
+    EXPECT_TRUE(w.ui().WindowsMax->text().endsWith(": 7")) << w.ui().WindowsMax->text().toStdString();
+    w.reportStartProblems();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(settings))) << boxes[0].text.toStdString();
+    // (The first library's note to reopen, which the start makes in an empty folder, is such a write too.)
+    const qsizetype before = errors.size();
+    w.ui().ToolSetLe->trigger();
+    ASSERT_EQ(errors.size(), before + 1);
+    EXPECT_TRUE(errors.last().contains(QDir::toNativeSeparators(settings))) << errors.last().toStdString();
+    EXPECT_EQ(readAll(settings), stored);
+    window.reset();
+    EXPECT_EQ(readAll(settings), stored);
+    EXPECT_FALSE(QFile::permissions(settings) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+// One stray byte, or a surrogate without its partner in one value, sets nothing aside: every setting
+// reads as stored, the odd value as it stands.
+TEST_F(SettingsFileStart, AStrayByteOrALoneSurrogateKeepsEverySetting)
+{
+    const QString lone = QString(QChar(0xD83D)) + QStringLiteral("abc");
+    const QByteArray text = platform::toUtf16LeWithBom(QStringLiteral("[SET]\r\nWindowsMax=7\r\nVeskVer=V21.03\r\n\r\n"
+                                                                      "[ComboBoxSStr]\r\n")
+                                                       + lone + QStringLiteral("=\r\n\r\n"));
+    const QByteArray cases[] = {text + 'x', text};
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        const QString settings = storage::mainPaths().settingsFile;
+        writeAll(settings, bytes);
+        boxes.clear();
+        TZI2020Main& w = open();
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_FALSE(QFile::exists(settings + ".damaged"));
+        EXPECT_TRUE(w.ui().WindowsMax->text().endsWith(": 7")) << w.ui().WindowsMax->text().toStdString();
+        ASSERT_EQ(w.ui().ComboBoxSStr->count(), 1);
+        EXPECT_EQ(w.ui().ComboBoxSStr->itemText(0), lone);
+        w.reportStartProblems();
+        EXPECT_TRUE(boxes.isEmpty());
         window.reset();
     }
 }

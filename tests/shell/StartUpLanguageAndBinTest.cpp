@@ -5,6 +5,7 @@
 #include "shell/MainWindowUi.h"
 #include "shell/TZI2020Main.h"
 
+#include "platform/core/Text.h"
 #include "platform/tree/VirtualTree.h"
 #include "storage/CatalogueFile.h"
 #include "storage/MainPaths.h"
@@ -18,15 +19,21 @@ namespace {
 
 using shtest::ShellFixture;
 
-class StartUpLanguageAndBin : public ShellFixture {};
+class StartUpLanguageAndBin : public ShellFixture {
+protected:
+    QString language() const { return file("QYSystem/Language/CN.LNN"); }
+    // The shipped language file as the fixture copied it.
+    QByteArray shippedLanguage() const
+    {
+        QFile f(language());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
 
 TEST_F(StartUpLanguageAndBin, AMissingOrCutLanguageFileIsSaidOnceInABoxNamingIt)
 {
-    const QString language = file("QYSystem/Language/CN.LNN");
-    QFile f(language);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
-    f.close();
+    const QString language = this->language();
+    const QByteArray whole = shippedLanguage();
     for (const bool cut : {false, true}) {
         SCOPED_TRACE(cut ? "cut short" : "missing");
         window.reset();
@@ -53,6 +60,55 @@ TEST_F(StartUpLanguageAndBin, AMissingOrCutLanguageFileIsSaidOnceInABoxNamingIt)
     w.close();
     open().reportStartProblems();
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The shipped language file with a section left out, or with its keys only left out.
+QByteArray withoutSection(const QByteArray& whole, const QString& section, bool keepHeader)
+{
+    const QStringList lines = platform::fromUtf16Le(whole).split(QStringLiteral("\r\n"));
+    QStringList kept;
+    bool inside = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(u'['))
+            inside = line.compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
+        if (!inside || (keepHeader && line.startsWith(u'[')))
+            kept.append(line);
+    }
+    return platform::toUtf16LeWithBom(kept.join(QStringLiteral("\r\n")));
+}
+
+// A whole language file that lacks a section, or carries a stray byte or a lone surrogate, says nothing:
+// the forms keep their own texts for what it lacks, and the rest of the file is used.
+TEST_F(StartUpLanguageAndBin, AWholeLanguageFileThatLacksASectionOrHasAStrayByteSaysNothing)
+{
+    const QString language = this->language();
+    const QByteArray whole = shippedLanguage();
+    ASSERT_TRUE(whole.endsWith(QByteArray("\r\0\n\0", 4)));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"no [UP]", withoutSection(whole, "UP", false)},
+        {"no [Label]", withoutSection(whole, "Label", false)},
+        {"an empty [XCFA]", withoutSection(whole, "XCFA", true)},
+        {"a stray byte", whole + 'x'},
+        {"a lone surrogate", whole + platform::toUtf16LeWithBom(QStringLiteral("[Extra]\r\nk=") + QChar(0xDC00) + "\r\n").mid(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        boxes.clear();
+        ASSERT_NE(c.bytes, whole);
+        QFile w(language);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(w.write(c.bytes), c.bytes.size());
+        w.close();
+        TZI2020Main& main = open();
+        main.reportStartProblems();
+        EXPECT_TRUE(boxes.isEmpty()) << (boxes.isEmpty() ? "" : boxes[0].text.toStdString());
+        EXPECT_GT(main.ui().TabSetTL->count(), 0);
+        EXPECT_GT(main.ui().ComboBoxSSLX->count(), 0);
+    }
 }
 
 TEST_F(StartUpLanguageAndBin, TheStartDropsBinEntriesOfALibraryNoCatalogueHolds)

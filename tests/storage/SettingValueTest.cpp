@@ -4,6 +4,7 @@
 #include "storage/SettingValue.h"
 #include "storage/StorageError.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -114,6 +115,22 @@ TEST_F(SettingValueTest, UnwritableSettingsFileRaises)
     EXPECT_FALSE(QFile::exists(paths().settingsFile));
 }
 
+// A read-only file (the mode says so, also to a superuser) is never replaced: a write raises and the file
+// stays as it was; writable again, it is written.
+TEST_F(SettingValueTest, AReadOnlySettingsFileRaisesAtAWriteAndStaysAsItIs)
+{
+    const QByteArray before = utf16("[SET]\r\nW=1200\r\n\r\n");
+    ASSERT_TRUE(writeAll(paths().settingsFile, before));
+    ASSERT_TRUE(QFile::setPermissions(paths().settingsFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "1200");
+    for (const QChar op : {u'w', u'd', u'e'})
+        EXPECT_THROW(SettingValue(op, "SET", "W", "2"), FileError);
+    EXPECT_EQ(readAll(paths().settingsFile), before);
+    ASSERT_TRUE(QFile::setPermissions(paths().settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    SettingValue('w', "SET", "W", "2");
+    EXPECT_EQ(readAll(paths().settingsFile), utf16("[SET]\r\nW=2\r\n\r\n"));
+}
+
 TEST_F(SettingValueTest, UnreadableSettingsFileIsAnErrorNotMissing)
 {
     QDir().mkpath(paths().settingsFile); // something is there that cannot be read as a file
@@ -208,6 +225,50 @@ TEST_F(SettingValueTest, AFileThatIsNoTextIsSetAsideOnceAndANewOneFollows)
     ASSERT_TRUE(writeAll(paths().settingsFile, cases[0]));
     EXPECT_TRUE(setAsideUnreadableSettingsFile().contains(QDir::toNativeSeparators(paths().settingsFile + ".damaged-2")));
     EXPECT_EQ(readAll(paths().settingsFile + ".damaged-2"), cases[0]);
+}
+
+// A file that is no text and cannot be set aside (every name beside it taken) stays: the notice says the
+// settings are the defaults and changes are not saved, and every write of the run then leaves the file
+// alone without raising, until the file is a readable one again.
+TEST_F(SettingValueTest, AFileThatCannotBeSetAsideHoldsEveryWriteWithoutAWord)
+{
+    const QByteArray damaged("[SET]\r\nW=1\0\r\n", 13);
+    ASSERT_TRUE(writeAll(paths().settingsFile, damaged));
+    for (int n = 1; n <= 100; ++n)
+        ASSERT_TRUE(writeAll(paths().settingsFile + ".damaged" + (n == 1 ? QString() : QString("-%1").arg(n)), "taken"));
+    const QString notice = setAsideUnreadableSettingsFile();
+    EXPECT_TRUE(notice.contains(QString::fromUtf8("各项设置按默认值使用，更改无法保存"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(paths().settingsFile))) << notice.toStdString();
+    EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "640");
+    for (const QChar op : {u'w', u'd', u'e'})
+        EXPECT_NO_THROW(SettingValue(op, "SET", "VeskVer", "V21.03"));
+    platform::IniFile edited = loadSettingsFile();
+    edited.writeString("ComboBoxSStr", "abc", "");
+    EXPECT_NO_THROW(saveSettingsFile(edited));
+    EXPECT_EQ(readAll(paths().settingsFile), damaged);
+
+    // Mended by hand meanwhile: written again.
+    ASSERT_TRUE(writeAll(paths().settingsFile, utf16("[SET]\r\nW=1200\r\n")));
+    SettingValue('w', "SET", "H", "800");
+    EXPECT_EQ(readAll(paths().settingsFile), utf16("[SET]\r\nW=1200\r\nH=800\r\n\r\n"));
+}
+
+// The start's accesses to an unchanged settings file (the check for a damaged file, then the readers)
+// parse it once.
+TEST_F(SettingValueTest, TheStartsAccessesToAnUnchangedFileParseItOnce)
+{
+    ASSERT_TRUE(writeAll(paths().settingsFile, utf16("[SET]\r\nW=1200\r\nVeskVer=V21.03\r\n")));
+    // Last changed a while ago, as a settings file at start is.
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-60);
+    QFile file(paths().settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    file.close();
+    const quint64 before = platform::IniFile::parseCount();
+    EXPECT_EQ(setAsideUnreadableSettingsFile(), "");
+    EXPECT_EQ(loadSettingsFile().readString("SET", "W"), "1200");
+    EXPECT_EQ(readSetting(settings::VeskVer), "V21.03");
+    EXPECT_EQ(platform::IniFile::parseCount() - before, 1u);
 }
 
 TEST_F(SettingValueTest, ChangesByAnotherProgramAreSeenAtTheNextAccess)

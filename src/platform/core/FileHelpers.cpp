@@ -78,6 +78,15 @@ bool fileExists(const QString& path)
     return ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isReadOnlyFile(const QString& path)
+{
+    const QByteArray native = nativePath(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
+}
+
 bool clearAttributes(const QString& path)
 {
     const QByteArray native = nativePath(path);

@@ -10,6 +10,9 @@ namespace platform {
 std::optional<qint64> fileSize(const QString& path);
 bool fileExists(const QString& path); // a regular file (not a folder)
 
+// A file that is there and must not be replaced: its mode lets nobody write it (the read-only attribute),
+// or this process may not write it. The folder's permissions, which a replacing rename needs, do not count.
+bool isReadOnlyFile(const QString& path);
 // Gives the owner write permission back (the counterpart of clearing read-only attributes).
 bool clearAttributes(const QString& path);
 // Deletes a file after clearing its attributes; true when the file is gone afterwards.

@@ -2,10 +2,13 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FileErrorText.h"
+#include "platform/core/FileHelpers.h"
 #include "platform/core/Text.h"
 
-#include <QStringDecoder>
+#include <QtEndian>
 
+#include <atomic>
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 
@@ -70,7 +73,16 @@ bool looksLikeUtf16Le(const QByteArray& bytes)
     return false;
 }
 
-// UTF-16 text has an even number of bytes and no surrogate without its partner.
+QString fromUtf16Be(const QByteArray& bytes)
+{
+    const qsizetype units = bytes.size() / 2; // a trailing odd byte is dropped
+    QString text(units, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units; ++i)
+        text[i] = QChar(qFromBigEndian<quint16>(bytes.constData() + 2 * i));
+    return text;
+}
+
+// UTF-16 text guessed without its mark has an even number of bytes and no surrogate without its partner.
 bool wholeUtf16(qsizetype byteCount, const QString& text)
 {
     if (byteCount % 2 != 0)
@@ -84,18 +96,15 @@ bool wholeUtf16(qsizetype byteCount, const QString& text)
     return true;
 }
 
-// The file's text; nullopt when its bytes are no text in the encoding they show.
+// The file's text; nullopt when its bytes are no text in the encoding they show. UTF-16 with its mark is
+// read code unit by code unit, as it stands: a trailing odd byte is dropped and a lone surrogate stays in
+// its value. Without the mark the encoding is only a guess, which such bytes disprove.
 std::optional<QString> decodeText(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xFF\xFE")) {
-        QString text = fromUtf16Le(bytes);
-        return wholeUtf16(bytes.size(), text) ? std::optional(text) : std::nullopt;
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
-        QString text = decoder.decode(bytes.sliced(2));
-        return wholeUtf16(bytes.size(), text) && !decoder.hasError() ? std::optional(text) : std::nullopt;
-    }
+    if (bytes.startsWith("\xFF\xFE"))
+        return fromUtf16Le(bytes);
+    if (bytes.startsWith("\xFE\xFF"))
+        return fromUtf16Be(bytes.sliced(2));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return fromAnsiIfText(bytes.mid(3));
     if (looksLikeUtf16Le(bytes)) {
@@ -107,16 +116,31 @@ std::optional<QString> decodeText(const QByteArray& bytes)
     return fromAnsiIfText(bytes);
 }
 
+// True when the text's last line holds more than blanks: the file ends inside a line.
+bool lastLineUnended(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] != u'\r' && text[end - 1] != u'\n')
+        --end;
+    return !trimBlanks(QStringView(text).mid(end)).isEmpty();
+}
+
+std::atomic<quint64> g_parses{0};
+
 } // namespace
+
+quint64 IniFile::parseCount() { return g_parses.load(); }
 
 IniFile IniFile::fromBytes(const QByteArray& bytes)
 {
+    ++g_parses;
     IniFile ini;
     Section* current = nullptr;
     const std::optional<QString> text = decodeText(bytes);
     // NUL characters come from a file decoded with the wrong encoding, never from a settings file.
     if (!text || text->contains(QChar(u'\0')))
         return notUnderstood();
+    ini.m_endsInsideALine = lastLineUnended(*text);
     forEachLine(*text, [&](QStringView raw) {
         const Line line = parseLine(raw);
         if (line.kind == Line::SectionName) {
@@ -181,6 +205,11 @@ bool IniFile::save(const QString& path, QString* error) const
         if (error)
             *error = fileErrorText(FileAction::Write, path,
                                    QStringLiteral("文件的内容不是文字 (含有空字符或无效的编码)，程序不会覆盖它"));
+        return false;
+    }
+    if (isReadOnlyFile(path)) {
+        if (error)
+            *error = fileErrorText(FileAction::Write, path, EACCES);
         return false;
     }
     return writeFileAtomic(path, toBytes(), error);

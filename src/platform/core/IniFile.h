@@ -10,13 +10,15 @@
 // Lines that are neither a section nor a key of one (keys before the first section, comments, others)
 // are ignored; a file of such lines only is an empty model, written anew from it at the next save.
 //
+// UTF-16 with its mark is taken code unit by code unit: a trailing odd byte is dropped, and a surrogate
+// without its partner stays in its value, which is written back as it was read.
+//
 // Every entry written reads back exactly: writeString refuses what the reader would take otherwise
 // (line breaks, NUL, surrounding blanks, a key holding "=" or starting with ";", a line that would open a
 // section). Bytes that are no text are not understood: decoded text holding a NUL character (a file in
-// another encoding, or binary), UTF-16 of an odd length or with a lone surrogate, UTF-16 without a mark whose line
-// breaks are big-endian, or bytes without a mark
-// that are neither UTF-8 nor GB18030. Such a model holds nothing, so every read gives its default, and it
-// is never saved over its file.
+// another encoding, or binary), UTF-16 without a mark of an odd length, with a lone surrogate or with
+// big-endian line breaks, or bytes without a mark that are neither UTF-8 nor GB18030. Such a model holds
+// nothing, so every read gives its default, and it is never saved over its file.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -41,17 +43,22 @@ public:
     // Parses the text (encoding as above): lines that are not sections or keys are ignored. Linear in the
     // size of the text. Throws std::runtime_error only where fromAnsi does (no GB18030 codec).
     static IniFile fromBytes(const QByteArray& bytes);
+    // How many texts fromBytes has parsed in this process, for tests and benchmarks.
+    static quint64 parseCount();
     // Loads a file; a missing file gives an empty model. Returns false (with error text) only when
     // the file exists but cannot be read or decoded.
     static bool load(const QString& path, IniFile& out, QString* error = nullptr);
 
     // The whole file as written: mark FF FE, "[name]" CR LF, "key=value" CR LF ..., one empty line per section.
     QByteArray toBytes() const;
-    // Atomic rewrite of the whole file; false with error text when it cannot be written or when the model
-    // was not understood (the old file kept either way).
+    // Atomic rewrite of the whole file; false with error text when it cannot be written, when it is
+    // read-only (isReadOnlyFile), or when the model was not understood (the old file kept each time).
     bool save(const QString& path, QString* error = nullptr) const;
     // False when the model was parsed from bytes that are no text (see above).
     bool understood() const { return m_understood; }
+    // True when the parsed text ended inside a line (its last line not ended by a line break): a file cut
+    // short in the middle of an entry.
+    bool endsInsideALine() const { return m_endsInsideALine; }
 
     // True when the entry would read back from the file exactly as given.
     static bool canStore(const QString& section, const QString& key, const QString& value);
@@ -84,6 +91,7 @@ private:
     QList<Section> m_sections;
     QHash<QString, qsizetype> m_sectionIndex; // case-folded name -> first section of that name
     bool m_understood = true;
+    bool m_endsInsideALine = false;
 };
 
 } // namespace platform

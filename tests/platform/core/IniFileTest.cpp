@@ -38,6 +38,15 @@ void writeRaw(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// The model of a file holding these bytes (an empty one when it cannot be loaded).
+IniFile loadedFrom(const QString& path, const QByteArray& bytes)
+{
+    writeRaw(path, bytes);
+    IniFile ini;
+    EXPECT_TRUE(IniFile::load(path, ini));
+    return ini;
+}
+
 QByteArray readRaw(const QString& path)
 {
     QFile f(path);
@@ -224,6 +233,50 @@ TEST(IniFile, UnreadableOrUnwritableFileIsAnError)
     EXPECT_EQ(readRaw(plain), QByteArray("x"));
 }
 
+// A read-only file stays as it is, whoever runs the program (the mode says so, also to a superuser).
+TEST(IniFile, AReadOnlyFileIsNotReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("SetWindows.SEK"));
+    writeRaw(path, kTwoSections);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    IniFile ini = parse(QStringLiteral("[SET]\r\nW=1\r\n"));
+    QString error;
+    EXPECT_FALSE(ini.save(path, &error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+    EXPECT_EQ(readRaw(path), kTwoSections);
+    EXPECT_FALSE(QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+
+    // Writable again, it is replaced as usual.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(ini.save(path, &error)) << error.toStdString();
+    EXPECT_EQ(readRaw(path), utf16(QStringLiteral("[SET]\r\nW=1\r\n\r\n")));
+}
+
+// A text whose last line is not ended by a line break ends inside a line: a file cut short.
+TEST(IniFile, TellsATextThatEndsInsideALine)
+{
+    const struct {
+        QByteArray bytes;
+        bool inside;
+    } cases[] = {
+        {utf16("[A]\r\nk=v\r\n"), false},
+        {utf16("[A]\r\nk=v\r\n\r\n  "), false},
+        {utf16("[A]\r\nk=v\n"), false},
+        {utf16("[A]\r\nk=v\r\n") + 'x', false}, // the stray byte is no text
+        {utf16(""), false},
+        {utf16("[A]\r\nk=v"), true},
+        {utf16("[A]\r\nk="), true},
+        {utf16("[A]\r\n[B"), true},
+        {QByteArray("[A]\r\nk=v"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(IniFile::fromBytes(c.bytes).endsInsideALine(), c.inside);
+    }
+}
+
 TEST(IniFile, EveryEntryWrittenReadsBackExactlyOrIsRefused)
 {
     struct Case {
@@ -343,9 +396,7 @@ TEST(IniFile, LinesOutsideAnySectionAreIgnoredAndRewrittenAtTheNextWrite)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QString::fromLatin1(c.what));
-        writeRaw(path, c.bytes);
-        IniFile ini;
-        ASSERT_TRUE(IniFile::load(path, ini));
+        IniFile ini = loadedFrom(path, c.bytes);
         EXPECT_TRUE(ini.understood());
         EXPECT_EQ(ini.readString("SET", "W", "640"), "640");
         EXPECT_EQ(ini.readString("SET", "VeskVer"), "");
@@ -359,7 +410,6 @@ TEST(IniFile, LinesOutsideAnySectionAreIgnoredAndRewrittenAtTheNextWrite)
 // Bytes that are no text in any encoding the reader knows give an empty model that is never saved.
 TEST(IniFile, BytesThatAreNoTextAreNeverSavedOver)
 {
-    const QByteArray lowSurrogateFirst = QByteArray::fromHex("fffe5b0053005d000d000a0057003d0000dc");
     struct Case2 {
         const char* what;
         QByteArray bytes;
@@ -372,10 +422,9 @@ TEST(IniFile, BytesThatAreNoTextAreNeverSavedOver)
         {"UTF-16 big-endian without mark, with a CJK character",
          QByteArray::fromHex("005b005300450054005d000d000a4e00003d0031000d000a")},
         {"UTF-8 holding a NUL", QByteArray("[SET]\r\nW=1\0\r\n", 13)},
+        {"UTF-16 without mark of an odd length", utf16("[SET]\r\nW=1\r\n", false) + 'x'},
+        {"UTF-16 without mark with a lone surrogate", utf16(QStringLiteral("[SET]\r\nW=") + QChar(0xDC00) + "\r\n", false)},
         {"UTF-16 little-endian holding a NUL", utf16(QStringLiteral("[SET]\r\nW=1") + QChar(u'\0') + "\r\n")},
-        {"UTF-16 of an odd length", utf16("[SET]\r\nW=1\r\n") + 'x'},
-        {"UTF-16 with a lone surrogate", lowSurrogateFirst},
-        {"UTF-16 big-endian with a lone surrogate", QByteArray::fromHex("feff005b0053005d000a0057003dd800")},
         {"neither UTF-8 nor GB18030", QByteArray("[SET]\r\nW=\x80\xFF\r\n")},
     };
     QTemporaryDir dir;
@@ -383,9 +432,7 @@ TEST(IniFile, BytesThatAreNoTextAreNeverSavedOver)
     for (const Case2& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QString::fromLatin1(c.what));
-        writeRaw(path, c.bytes);
-        IniFile ini;
-        ASSERT_TRUE(IniFile::load(path, ini));
+        IniFile ini = loadedFrom(path, c.bytes);
         EXPECT_FALSE(ini.understood());
         EXPECT_TRUE(ini.sectionNames().isEmpty()); // reads give their defaults
         ini.writeString("SET", "W", "1");
@@ -393,6 +440,44 @@ TEST(IniFile, BytesThatAreNoTextAreNeverSavedOver)
         EXPECT_FALSE(ini.save(path, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(readRaw(path), c.bytes);
+    }
+}
+
+// UTF-16 with its mark is read as it stands: a stray trailing byte is dropped, a lone surrogate stays in its own value,
+// the other entries read as written, and a save writes the surrogate back so that it reads the same again.
+TEST(IniFile, AStrayByteOrALoneSurrogateKeepsTheRestOfTheFile)
+{
+    const QString lone = QString(QChar(0xDC00));
+    const QString text = "[SET]\r\nW=" + lone + "\r\nH=2\r\n";
+    QByteArray bigEndian = "\xFE\xFF" + utf16(text, false);
+    for (qsizetype i = 2; i + 1 < bigEndian.size(); i += 2)
+        std::swap(bigEndian[i], bigEndian[i + 1]);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString w;
+    } cases[] = {
+        {"UTF-16 of an odd length", utf16("[SET]\r\nW=1\r\nH=2\r\n") + 'x', "1"},
+        {"UTF-16 with a lone surrogate", utf16(text), lone},
+        {"UTF-16 big-endian with a lone surrogate", bigEndian, lone},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString::fromLatin1(c.what));
+        IniFile ini = loadedFrom(path, c.bytes);
+        EXPECT_TRUE(ini.understood());
+        EXPECT_EQ(ini.readString("SET", "W"), c.w);
+        EXPECT_EQ(ini.keyNames("SET").size(), 2);
+        ASSERT_TRUE(ini.writeString("SET", "L1", lone + "x"));
+        QString error;
+        ASSERT_TRUE(ini.save(path, &error)) << error.toStdString();
+        IniFile again;
+        ASSERT_TRUE(IniFile::load(path, again));
+        EXPECT_TRUE(again.understood());
+        EXPECT_EQ(again.readString("SET", "W"), c.w);
+        EXPECT_EQ(again.readString("SET", "L1"), lone + "x");
     }
 }
 
