@@ -132,6 +132,9 @@ PackageInstall::PreparedPtr PackageInstall::prepare(const QString& programPath, 
     checkVersion(package, demand);
 
     prepared->staging = std::make_unique<platform::StagedInstall>(base);
+    // Once installed, the package is spent: also when a crash leaves the install for the next start to finish.
+    prepared->staging->removeOnceInstalled(packagePath);
+    prepared->staging->removeOnceInstalled(packagePath + platform::UpdatePackage::kSignatureSuffix);
     const auto progress = [this](const QString& name, int percent) { KZipFileProgress(name, percent); };
     if (m_context.commandLine.isInstallForm()) {
         m_view.fillDownloadBar();
@@ -180,20 +183,18 @@ void PackageInstall::ExtractPackage(const QString& programPath, const QString& p
 void PackageInstall::InstallAndLaunch(const QString& programPath, const QString& packagePath)
 {
     m_steps.pause(m_context.timings.installPauseMs);
-    if (m_folderUnsure) {
-        // An install that a crash cut short could not be finished: nothing more goes in, the package waits.
-        ShellOpenFile(programPath, platform::LaunchTimeCode());
-        return;
-    }
-    try {
-        VersionDemand demand;
-        demand.newerThan = installedPackageVersion(baseFolderOf(programPath));
-        ExtractPackage(programPath, packagePath, demand);
-    } catch (const PackageError& e) {
-        // Whatever went wrong, this package is not tried again at every start: the note-book starts as usual.
-        setAside(packagePath, e.message());
-        ShellOpenFile(programPath, platform::LaunchTimeCode());
-        throw;
+    // An install that a crash cut short and could not be finished lets nothing more go in: the package waits.
+    if (!m_folderUnsure) {
+        try {
+            VersionDemand demand;
+            demand.newerThan = installedPackageVersion(baseFolderOf(programPath));
+            ExtractPackage(programPath, packagePath, demand);
+        } catch (const PackageError& e) {
+            // Whatever went wrong, this package is not tried again at every start. It is told before the
+            // note-book starts, so that no box keeps the updater running once the note-book is there.
+            setAside(packagePath, e.message());
+            m_view.errorBox(m_view.applicationTitle(), e.message());
+        }
     }
     ShellOpenFile(programPath, platform::LaunchTimeCode());
 }

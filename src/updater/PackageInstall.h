@@ -37,6 +37,7 @@ public:
     using PreparedPtr = std::unique_ptr<Prepared, PreparedDelete>;
 
     // Opens and checks the package and writes it whole into the staging folder; nothing is installed yet.
+    // Once installed, the package and its signature go (also when the next start finishes the install).
     // nullptr when the folder of programPath or the package is missing. In the install-and-launch form the
     // window shows the release notes meanwhile. Throws platform::PackageError.
     PreparedPtr prepare(const QString& programPath, const QString& packagePath,
@@ -49,8 +50,8 @@ public:
     void ExtractPackage(const QString& programPath, const QString& packagePath, const VersionDemand& demand);
 
     // The install-and-launch form: pause, install, then start the note-book with the launch code. A package
-    // that fails to install is set aside with its reason, and the note-book is started all the same; the
-    // error is then thrown for the error box.
+    // that fails to install is set aside with its reason, told in the error box, and the note-book is
+    // started all the same; nothing is left to do once it is started.
     void InstallAndLaunch(const QString& programPath, const QString& packagePath);
 
     // Starts file with parameters as its one argument (no shell, nothing inherited but the standard

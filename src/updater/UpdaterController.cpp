@@ -158,7 +158,7 @@ void UpdaterController::Timer1Timer()
     runGuarded([this] {
         const UpdaterCommandLine& args = m_context.commandLine;
         if (args.isInstallForm()) {
-            // Ends after the launch, also when the installation failed (the note-book was started all the same).
+            // Ends once the note-book is started, whatever became of the package.
             m_endAfterStep = true;
             m_install.InstallAndLaunch(args.arg(3), args.arg(4));
         } else {

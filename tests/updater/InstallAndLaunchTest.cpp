@@ -170,6 +170,9 @@ TEST_F(InstallAndLaunchTest, FailedPackagesAreSetAsideWithTheirReasonAndTheNoteB
         run(args());
         ASSERT_EQ(view.errors.size(), 1);
         EXPECT_TRUE(view.errors[0].contains(c.reason, Qt::CaseInsensitive)) << view.errors[0].toStdString();
+        // Told before the note-book starts; the updater then ends.
+        EXPECT_EQ(view.events.mid(view.events.size() - 2), (QStringList{"busy", "end"})) << view.events.join("\n").toStdString();
+        EXPECT_TRUE(view.events.value(view.events.size() - 3).startsWith("error:")) << view.events.join("\n").toStdString();
         EXPECT_TRUE(view.endedFlag);
         EXPECT_EQ(installedFiles(prog()), before);
         EXPECT_FALSE(QFile::exists(prog() + "/../outside.txt"));

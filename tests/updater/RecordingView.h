@@ -45,7 +45,11 @@ public:
     }
     void beep() override { events << "beep"; }
     void pump() override { QCoreApplication::processEvents(); }
-    void setBusyCursor(bool) override {}
+    void setBusyCursor(bool busy) override
+    {
+        if (busy)
+            events << "busy"; // around the launch of the note-book
+    }
     void closeWindow() override
     {
         endedFlag = true;

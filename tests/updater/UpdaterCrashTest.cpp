@@ -295,8 +295,10 @@ TEST_P(UpdaterCrashTest, KilledAtAnyStepOfAnInstallTheNextStartLeavesTheOldOrThe
 }
 
 // Killed at each step of the commit (each rename among them), with nothing made by anyone else afterwards:
-// the next start undoes or finishes the install as its own, also where a new folder had still to move into
-// place, and sets nothing aside.
+// the next start, which names the same package as the note-book's launch does, undoes or finishes the
+// install as its own, also where a new folder had still to move into place, and sets nothing aside. An
+// install it finished takes its package with it; one it undid goes in again. Either way the new version
+// stands whole, the package is gone and nothing is reported.
 TEST_P(UpdaterCrashTest, KilledAtEachStepOfTheCommitTheNextStartTakesTheInstallsNewFoldersAsItsOwn)
 {
     Slot whole;
@@ -306,6 +308,7 @@ TEST_P(UpdaterCrashTest, KilledAtEachStepOfTheCommitTheNextStartTakesTheInstalls
     whole.placePackage();
     ASSERT_TRUE(whole.start(whole.args(), whole.environment())->waitForExit(60000));
     ASSERT_EQ(differences(folderFiles(whole.prog()), newVersion).join(", ").toStdString(), "");
+    EXPECT_TRUE(QDir(whole.prog() + "/Upgrade").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     const QList<Step> steps = parseSteps(whole.steps());
     QList<long> commit;
     int renames = 0;
@@ -338,18 +341,15 @@ TEST_P(UpdaterCrashTest, KilledAtEachStepOfTheCommitTheNextStartTakesTheInstalls
             env.insert("ORVANESOFTUP_MESSAGE_LOG", slot->outside("boxes.log"));
             env.insert("FAKE_NOTEBOOK_LOG", slot->outside("fake.log"));
             env.insert("FAKE_NOTEBOOK_TIMEOUT_MS", "3000");
-            runs.push_back(slot->start(slot->args(false), env));
+            runs.push_back(slot->start(slot->args(), env));
         }
         ASSERT_TRUE(runAll(runs));
         for (qsizetype s = 0; s < batch.size(); ++s) {
             const Slot& slot = *folders[size_t(s)];
             const Step step = steps.value(batch[s] - 1);
             SCOPED_TRACE(QString("killed at step %1 (%2 %3)").arg(batch[s]).arg(step.kind, step.path).toStdString());
-            const Files now = folderFiles(slot.prog());
-            const QStringList fromOld = differences(now, oldVersion);
-            const QStringList fromNew = differences(now, newVersion);
-            EXPECT_TRUE(fromOld.isEmpty() || fromNew.isEmpty())
-                << "old: " << fromOld.join(", ").toStdString() << "\nnew: " << fromNew.join(", ").toStdString();
+            EXPECT_EQ(differences(folderFiles(slot.prog()), newVersion).join(", ").toStdString(), "");
+            EXPECT_EQ(QDir(slot.prog() + "/Upgrade").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", ").toStdString(), "");
             EXPECT_TRUE(slot.boxes().isEmpty()) << slot.boxes().join("\n").toStdString();
             EXPECT_TRUE(qytest::waitForFakeRecord(slot.outside("fake.log"), "argv", 10000));
         }

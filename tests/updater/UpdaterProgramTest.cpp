@@ -110,26 +110,40 @@ TEST_F(UpdaterProgramTest, InstallsThePackageAndLaunchesTheNoteBookWithTheCode)
     const QStringList argv = qytest::fakeRecords(fakeLog(), "argv").value(0);
     ASSERT_EQ(argv.size(), 2);
     EXPECT_TRUE(argv[1] == platform::LaunchTimeCode() || argv[1] == platform::LaunchTimeCode(QDate::currentDate().addDays(-1)));
-    // The package stays for the note-book, which deletes it at its start.
-    EXPECT_TRUE(QFile::exists(package()));
+    // Installed, the package is spent: it goes with its signature.
+    EXPECT_FALSE(QFile::exists(package()));
+    EXPECT_FALSE(QFile::exists(package() + ".sig"));
 }
 
+// A package refused for its signature (a wrong one, or none) is reported, set aside, the note-book is
+// started and the updater ends.
 TEST_F(UpdaterProgramTest, PackageWithABadSignatureIsReportedSetAsideAndTheNoteBookStarted)
 {
-    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added"), qytest::versionMember("1.3.0")},
-                                    kPassword, platform::PackageCompression::Deflate, qytest::otherPublisherKey().privatePem));
-    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
-    EXPECT_EQ(exitCode, 0);
-    ASSERT_EQ(boxLines().size(), 1);
-    EXPECT_TRUE(boxLines()[0].startsWith(QStringLiteral("quillory 升级程序\t"))) << boxLines()[0].toStdString();
-    EXPECT_FALSE(QFile::exists(folder.file("QYSystem/added.txt")));
-    EXPECT_TRUE(QFile::exists(package() + ".rejected"));
-    EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
-    // The next start is a normal one.
-    QFile::remove(fakeLog());
-    ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
-    EXPECT_EQ(boxLines().size(), 1);
-    EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
+    const struct {
+        const char* what;
+        QByteArray signWith;
+    } cases[] = {{"signed by someone else", qytest::otherPublisherKey().privatePem}, {"no signature", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(boxes());
+        QFile::remove(fakeLog());
+        QDir(folder.file("Upgrade")).removeRecursively();
+        ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added"), qytest::versionMember("1.3.0")},
+                                        kPassword, platform::PackageCompression::Deflate, c.signWith));
+        ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
+        EXPECT_EQ(exitCode, 0);
+        ASSERT_EQ(boxLines().size(), 1);
+        EXPECT_TRUE(boxLines()[0].startsWith(QStringLiteral("quillory 升级程序\t"))) << boxLines()[0].toStdString();
+        EXPECT_TRUE(boxLines()[0].contains(QStringLiteral("签名"))) << boxLines()[0].toStdString();
+        EXPECT_FALSE(QFile::exists(folder.file("QYSystem/added.txt")));
+        EXPECT_TRUE(QFile::exists(package() + ".rejected"));
+        EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
+        // The next start is a normal one.
+        QFile::remove(fakeLog());
+        ASSERT_TRUE(runToEnd({"QYSystem/Language/CN.LNN", "1", noteBook(), package()}));
+        EXPECT_EQ(boxLines().size(), 1);
+        EXPECT_TRUE(qytest::waitForFakeRecord(fakeLog(), "argv", 10000));
+    }
 }
 
 // The browser engine's helper processes end with the updater, also when it started the note-book.
@@ -242,28 +256,37 @@ TEST_F(UpdaterProgramTest, CloseRequestEndsARunningDownloadAtOnce)
 
 namespace {
 
+// Runs an X tool on a display; its standard output.
+QString onDisplay(const QString& display, const QString& tool, const QStringList& args)
+{
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    run.setProcessEnvironment(env);
+    run.start(tool, args);
+    run.waitForFinished(10000);
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
 // The ids of the mapped windows of a class on a display.
 QStringList shownWindows(const QString& display, const QString& windowClass)
 {
-    QProcess search;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    search.setProcessEnvironment(env);
-    search.start("xdotool", {"search", "--onlyvisible", "--class", windowClass});
-    search.waitForFinished(10000);
-    return QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return onDisplay(display, "xdotool", {"search", "--onlyvisible", "--class", windowClass}).split('\n', Qt::SkipEmptyParts);
 }
 
 // A property of a window as xprop prints it without its type, e.g. `_NET_WM_NAME = "text"`.
 QString windowProperty(const QString& display, const QString& id, const QString& name)
 {
-    QProcess xprop;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    xprop.setProcessEnvironment(env);
-    xprop.start("xprop", {"-id", id, "-notype", name});
-    xprop.waitForFinished(10000);
-    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    return onDisplay(display, "xprop", {"-id", id, "-notype", name}).trimmed();
+}
+
+// Starts an X server of its own; its display (":<n>"), or "" when it did not start.
+QString startXServer(QProcess& xserver)
+{
+    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xserver.waitForStarted() || !xserver.waitForReadyRead(20000))
+        return {};
+    return ":" + QString::fromLatin1(xserver.readLine()).trimmed();
 }
 
 } // namespace
@@ -277,10 +300,8 @@ TEST_F(UpdaterProgramTest, CaptionOnAnXDisplayIsTheLanguageTextAlsoWhenEmpty)
             GTEST_SKIP() << "needs " << tool;
     }
     QProcess xserver;
-    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xserver.waitForStarted());
-    ASSERT_TRUE(xserver.waitForReadyRead(20000));
-    const QString display = ":" + QString::fromLatin1(xserver.readLine()).trimmed();
+    const QString display = startXServer(xserver);
+    ASSERT_FALSE(display.isEmpty());
     QProcessEnvironment onX = env;
     onX.insert("QT_QPA_PLATFORM", "xcb");
     onX.insert("DISPLAY", display);
@@ -308,6 +329,50 @@ TEST_F(UpdaterProgramTest, CaptionOnAnXDisplayIsTheLanguageTextAlsoWhenEmpty)
         EXPECT_TRUE(platform::sendCloseRequest("TOrvaneSoftUp"));
         EXPECT_TRUE(run.waitForExit(30000));
     }
+    xserver.terminate();
+    xserver.waitForFinished(5000);
+}
+
+// A package refused for want of a signature, on an X display where the error box waits for the user: the
+// box comes before the note-book starts, and once the note-book is started the updater ends by itself.
+TEST_F(UpdaterProgramTest, RefusedPackageOnAnXDisplayIsToldBeforeTheLaunchAndTheUpdaterEndsWithIt)
+{
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << "needs " << tool;
+    }
+    QProcess xserver;
+    const QString display = startXServer(xserver);
+    ASSERT_FALSE(display.isEmpty());
+    QProcessEnvironment onX = env;
+    onX.remove("ORVANESOFTUP_MESSAGE_LOG"); // the real box
+    onX.insert("QT_QPA_PLATFORM", "xcb");
+    onX.insert("DISPLAY", display);
+
+    ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added"), qytest::versionMember("1.3.0")},
+                                    kPassword, platform::PackageCompression::Deflate, {}));
+    qytest::ProgramRun run(updater(), {"QYSystem/Language/CN.LNN", "1", noteBook(), package()}, folder.path(), onX);
+    bool boxAnswered = false;
+    bool launched = false;
+    for (QDeadlineTimer deadline(60000); run.running() && !launched && !deadline.hasExpired();) {
+        QThread::msleep(100);
+        launched = qytest::waitForFakeRecord(fakeLog(), "argv", 0);
+        if (launched || boxAnswered)
+            continue;
+        const QStringList shown = shownWindows(display, "OrvaneSoftUp");
+        if (shown.isEmpty())
+            continue;
+        // The box, before the note-book: answered as a user would.
+        onDisplay(display, "xdotool", {"windowfocus", "--sync", shown[0]});
+        onDisplay(display, "xdotool", {"key", "Return"});
+        boxAnswered = true;
+    }
+    EXPECT_TRUE(boxAnswered) << "no box before the note-book started";
+    ASSERT_TRUE(launched || qytest::waitForFakeRecord(fakeLog(), "argv", 10000)) << run.output().toStdString();
+    // Nothing answers anything from here on: the updater ends by itself.
+    EXPECT_TRUE(run.waitForExit(15000)) << "still running after the note-book started";
+    EXPECT_TRUE(QFile::exists(package() + ".rejected"));
+    EXPECT_FALSE(QFile::exists(folder.file("QYSystem/added.txt")));
     xserver.terminate();
     xserver.waitForFinished(5000);
 }

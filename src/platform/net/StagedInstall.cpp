@@ -131,6 +131,11 @@ struct Journal {
     bool fromDisk = false;  // read back by recover(): nothing it names is taken on trust
     QList<Folder> folders;  // that the commit makes, in creation order
     QList<File> files;      // in the order they move into place
+    struct Removal {
+        QString path; // absolute
+        FileId id;
+    };
+    QList<Removal> removals; // files that go once the install is in, each only while it is the file named
     QStringList leftAlone;  // what recover() found not to be the install's, or beyond its reach
 
     QString target(const QString& rel) const { return base + u'/' + rel; }
@@ -195,6 +200,10 @@ struct Journal {
                                                 + QByteArray::number(f.old->size) + ':' + QByteArray::number(f.old->mtimeNs);
             out += "file " + old + ' ' + QByteArray::number(f.size) + ':' + f.sha256.toHex() + ' ' + f.path.toUtf8() + '\n';
         }
+        for (const Removal& r : removals)
+            out += "remove " + QByteArray::number(r.id.dev) + ':' + QByteArray::number(r.id.ino) + ':'
+                   + QByteArray::number(r.id.size) + ':' + QByteArray::number(r.id.mtimeNs) + ' ' + r.path.toUtf8().toHex()
+                   + '\n';
         return out;
     }
 
@@ -209,11 +218,21 @@ struct Journal {
         static const QRegularExpression folderLine(QStringLiteral("^folder (\\d{1,20}):(\\d{1,20}) (.+)$"));
         static const QRegularExpression fileLine(
             QStringLiteral("^file (-|(\\d{1,20}):(\\d{1,20}):(\\d{1,18}):(-?\\d{1,19})) (\\d{1,18}):([0-9a-f]{64}) (.+)$"));
+        static const QRegularExpression removeLine(
+            QStringLiteral("^remove (\\d{1,20}):(\\d{1,20}):(\\d{1,18}):(-?\\d{1,19}) ((?:[0-9a-f]{2})+)$"));
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QString line = QString::fromUtf8(lines[i]);
             if (line.isEmpty())
                 continue;
             const auto bad = [&] { return QStringLiteral("第 %1 行不对").arg(i + 1); };
+            if (const QRegularExpressionMatch r = removeLine.match(line); r.hasMatch()) {
+                const QString path = QString::fromUtf8(QByteArray::fromHex(r.captured(5).toLatin1()));
+                if (!QDir::isAbsolutePath(path))
+                    return bad();
+                removals.append({path, FileId{r.captured(1).toULongLong(), r.captured(2).toULongLong(),
+                                              r.captured(3).toLongLong(), r.captured(4).toLongLong()}});
+                continue;
+            }
             QRegularExpressionMatch m = folderLine.match(line);
             const bool folder = m.hasMatch();
             if (!folder)
@@ -436,6 +455,14 @@ bool cleanUp(Journal& j)
     }
     if (!ok)
         return false;
+    // The files the install came from, before the journal that names them: a crash in between finds them
+    // again. One that cannot be removed stays; it is not the install's.
+    QStringList removed;
+    for (const Journal::Removal& r : std::as_const(j.removals)) {
+        if (FileId::of(r.path) == r.id && unlinkPath(r.path) == 0)
+            removed.append(r.path);
+    }
+    syncFoldersOf(removed);
     if (unlinkPath(j.journalFile()) != 0)
         return false;
     syncFoldersOf({j.journalFile()});
@@ -514,6 +541,11 @@ void StagedInstall::addDirectory(const QString& relativePath, int mode)
     m_entries.append({relativePath, true, mode});
 }
 
+void StagedInstall::removeOnceInstalled(const QString& path)
+{
+    m_removals.append(QFileInfo(path).absoluteFilePath());
+}
+
 QStringList StagedInstall::files() const
 {
     QStringList out;
@@ -554,6 +586,10 @@ void StagedInstall::commit()
     j.base = m_base;
     j.staging = m_staging;
     j.id = m_id;
+    for (const QString& path : std::as_const(m_removals)) {
+        if (const auto id = FileId::of(path))
+            j.removals.append({path, *id});
+    }
     QHash<QString, qsizetype> planned;
     const auto planFolders = [&](const QString& folder, int ownMode) {
         if (folder.isEmpty() || folder == u".")

@@ -8,7 +8,8 @@
 //   3. writes the commit marker beside the journal: from here on, a crash is finished;
 //   4. keeps each file it replaces as "<target>.old-<id>" (a second name, so the target is never missing)
 //      and moves the new file into place, in the order the files were added (the version record last);
-//   5. removes the kept files, the journal, the marker and the staging folder.
+//   5. removes the kept files, the files named to go once the install is in (the package it came from),
+//      the journal, the marker and the staging folder.
 // A commit that fails puts back every replaced file and removes the new files and the folders it made.
 // recover() at the next start finishes or undoes a commit that a crash cut short, and removes whatever an
 // interrupted install left (staging folders, files beside their targets).
@@ -36,6 +37,9 @@ public:
     // The staged file is complete (and synced); sha256 is its hash, computed here when empty.
     void addFile(const QString& relativePath, const QByteArray& sha256 = {});
     void addDirectory(const QString& relativePath, int mode);  // a folder to create (mode for new folders)
+    // A file that goes once the install is in (the package it came from): after the commit, or when
+    // recover() finishes it. Only the file it is when the commit begins (by its identity) is removed.
+    void removeOnceInstalled(const QString& path);
 
     // Checks, before anything is moved, that every staged file and folder can take its place: no file
     // over a folder, no folder over a file, no file below a file. Throws PackageError(UnsafeMember).
@@ -70,6 +74,7 @@ private:
     QString m_staging;
     QString m_id; // the staging folder's own part of its name, which the files beside the targets carry
     QList<Entry> m_entries;
+    QStringList m_removals; // absolute paths
     bool m_keepStaging = false;
 };
 

@@ -498,6 +498,50 @@ TEST_F(PackageTest, CommittedJournalIsFinishedByTheNextStart)
     EXPECT_EQ(snapshot(base), expected);
 }
 
+// The package an install came from goes once the install is in: after the commit, or when the next start
+// finishes a commit a crash cut short; a file that is no longer the one named (replaced meanwhile) stays.
+TEST_F(PackageTest, TheFilesNamedToGoOnceInstalledGoOnlyAsTheFilesTheyWere)
+{
+    ASSERT_TRUE(qytest::makePackage(pkg, {packageFile("a.txt", "a")}, kPassword));
+    {
+        UpdatePackage p = open();
+        platform::StagedInstall staging(base);
+        p.extractAll(staging);
+        staging.removeOnceInstalled(pkg);
+        staging.removeOnceInstalled(pkg + ".missing");
+        staging.commit();
+    }
+    EXPECT_EQ(qytest::readAll(base + "/a.txt"), "a");
+    EXPECT_FALSE(QFile::exists(pkg));
+
+    // Recovery of a committed journal: the file as named goes, the one replaced since stays.
+    const QString staging = base + "/.OrvaneSoftUp-staging-Ab12Cd";
+    QDir().mkpath(staging);
+    const QString spent = dir.filePath("spent.pkq");
+    const QString replaced = dir.filePath("replaced.pkq");
+    qytest::writeAll(spent, "spent");
+    qytest::writeAll(replaced, "replaced");
+    const auto removal = [](const QString& path) {
+        struct stat st;
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        return "remove " + QByteArray::number(st.st_dev) + ':' + QByteArray::number(st.st_ino) + ':'
+               + QByteArray::number(qint64(st.st_size)) + ':'
+               + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) + ' '
+               + path.toUtf8().toHex() + '\n';
+    };
+    const QByteArray journal = "OrvaneSoftUp commit 2\n" + removal(spent) + removal(replaced);
+    QFile::remove(replaced);
+    qytest::writeAll(replaced, "another file");
+    qytest::writeAll(staging + "/journal", journal);
+    qytest::writeAll(staging + "/committed", {});
+    QStringList notices;
+    EXPECT_EQ(platform::StagedInstall::recover(base, &notices), 1);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(spent));
+    EXPECT_EQ(qytest::readAll(replaced), "another file");
+    EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
 // Only the exact name is the version member: another letter case would install as another file.
 TEST_F(PackageTest, VersionMemberInAnotherCaseIsRefused)
 {
