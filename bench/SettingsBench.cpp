@@ -1,12 +1,14 @@
 // The settings file with a large [EditIS] section (one key per read-only note): 20,000 and 100,000 keys.
-// Reading the raw bytes is the baseline; parsing should stay a small multiple of it, and an access to an
-// unchanged file should not depend on the number of keys.
+// Reading the raw bytes is the baseline; parsing should stay a small multiple of it, the start's accesses
+// should cost one parse, and an access to an unchanged file should not depend on the number of keys.
 #include "platform/core/AtomicFile.h"
 #include "platform/core/IniFile.h"
 #include "storage/MainPaths.h"
 #include "storage/SettingValue.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,27 @@ void BM_Parse(benchmark::State& state)
         benchmark::DoNotOptimize(platform::IniFile::fromBytes(bytes));
 }
 
+// What the start does with the settings file: the check for a file that is no text, then the batch
+// readers and a single read. Each round sees the file as another start would (last changed a minute ago,
+// not yet parsed), so it should cost about one parse.
+void BM_StartAccesses(benchmark::State& state)
+{
+    SettingsFolder folder(int(state.range(0)));
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-60);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(storage::settingsFilePath());
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(past.addMSecs(-++round), QFileDevice::FileModificationTime);
+        file.close();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(storage::setAsideUnreadableSettingsFile());
+        benchmark::DoNotOptimize(storage::loadSettingsFile());
+        benchmark::DoNotOptimize(storage::readSetting(storage::settings::VeskVer));
+    }
+}
+
 void BM_ReadSettingOfUnchangedFile(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -85,6 +108,7 @@ void repeated(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_RawRead)->Apply(repeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Apply(repeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAccesses)->Apply(repeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSettingOfUnchangedFile)->Apply(repeated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteSetting)->Apply(repeated)->Unit(benchmark::kMillisecond);
 
