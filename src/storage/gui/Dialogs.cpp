@@ -50,8 +50,11 @@ int runModal(QDialog& box, const DialogRequest& request)
 
 void applyEntryRules(QInputDialog* box, bool masked, bool digitsOnly)
 {
-    if (masked)
+    if (masked) {
         box->setTextEchoMode(QLineEdit::Password);
+        if (QLineEdit* edit = box->findChild<QLineEdit*>())
+            edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*", not the style's dot
+    }
     if (digitsOnly) {
         if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
             if (!edit->validator())
@@ -105,7 +108,7 @@ QString AskText(QChar mode, const QString& prompt, const QString& proposed)
     QInputDialog box(owner);
     box.setWindowTitle(boxCaption());
     box.setInputMode(QInputDialog::TextInput);
-    box.setLabelText(prompt + QStringLiteral(":  "));
+    box.setLabelText(platform::MessageBox::shownText(prompt) + QStringLiteral(":  "));
     for (QLabel* label : box.findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText); // the prompt as written, like the message boxes' texts
     box.setTextValue(proposed);
