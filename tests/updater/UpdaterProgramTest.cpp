@@ -2,6 +2,7 @@
 #include "platform/core/LaunchTimeCode.h"
 #include "platform/ipc/NamedLock.h"
 #include "platform/ipc/WindowRegistry.h"
+#include "support/OwnDisplay.h"
 #include "support/ProgramFolder.h"
 #include "support/ProgramRun.h"
 #include "updater_support/FakeNoteBookLog.h"
@@ -276,14 +277,10 @@ TEST_F(UpdaterProgramTest, CaptionOnAnXDisplayIsTheLanguageTextAlsoWhenEmpty)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << "needs " << tool;
     }
-    QProcess xserver;
-    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xserver.waitForStarted());
-    ASSERT_TRUE(xserver.waitForReadyRead(20000));
-    const QString display = ":" + QString::fromLatin1(xserver.readLine()).trimmed();
-    QProcessEnvironment onX = env;
-    onX.insert("QT_QPA_PLATFORM", "xcb");
-    onX.insert("DISPLAY", display);
+    const qytest::OwnDisplay xserver;
+    ASSERT_TRUE(xserver.started());
+    const QString display = xserver.name();
+    const QProcessEnvironment onX = xserver.environment(env);
 
     // A newer version without package addresses: the window stays open on the message page.
     server.setRoute("/UPVer.ini", HttpRoute::ok("[Ver]\r\nVer=99999\r\nVerMsg=" + server.url("/news").toUtf8() + "\r\n"));
@@ -303,11 +300,14 @@ TEST_F(UpdaterProgramTest, CaptionOnAnXDisplayIsTheLanguageTextAlsoWhenEmpty)
             shown = shownWindows(display, "OrvaneSoftUp");
         }
         ASSERT_EQ(shown.size(), 1) << run.output().toStdString();
-        for (const QString name : {"_NET_WM_NAME", "WM_NAME"})
-            EXPECT_EQ(windowProperty(display, shown[0], name).toStdString(), (name + " = " + c.shown).trimmed().toStdString());
+        // A window is mapped before the window system has every property of it: the name as it settles.
+        for (const QString name : {"_NET_WM_NAME", "WM_NAME"}) {
+            const QString wanted = (name + " = " + c.shown).trimmed();
+            QString read;
+            qytest::waitFor([&] { return (read = windowProperty(display, shown[0], name)) == wanted; }, 10000);
+            EXPECT_EQ(read.toStdString(), wanted.toStdString());
+        }
         EXPECT_TRUE(platform::sendCloseRequest("TOrvaneSoftUp"));
         EXPECT_TRUE(run.waitForExit(30000));
     }
-    xserver.terminate();
-    xserver.waitForFinished(5000);
 }
