@@ -2,12 +2,12 @@
 
 #include "platform/core/Text.h"
 #include "platform/desktop/MessageBox.h"
+#include "platform/desktop/WindowCaption.h"
 
 #include "storage/MainForm.h"
 #include "storage/SettingValue.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,10 +67,8 @@ void applyEntryRules(QInputDialog* box, bool masked, bool digitsOnly)
 // icon and buttons; the box takes its width from its layout, so the entry is made that wide.
 void fitTitle(QInputDialog* box)
 {
-    if (auto* entry = box->findChild<QLineEdit*>()) {
-        const QFontMetrics metrics(box->font());
-        entry->setMinimumWidth(metrics.horizontalAdvance(box->windowTitle()) * 6 / 5 + 8 * metrics.height());
-    }
+    if (auto* entry = box->findChild<QLineEdit*>())
+        entry->setMinimumWidth(platform::captionWidth(box));
 }
 
 } // namespace

@@ -135,6 +135,22 @@ TEST_F(DialogsTest, TheInputBoxIsWideEnoughForItsWholeTitle)
     }
 }
 
+TEST_F(DialogsTest, InfoAndQuestionBoxesAreWideEnoughForTheirWholeTitle)
+{
+    window->title->setText(QString::fromUtf8("笔记本 V21.03"));
+    QList<QPair<int, int>> widths; // the box's, and what its title needs
+    setDialogScript([&](QDialog* box, const DialogRequest&) {
+        const QFontMetrics metrics(box->font());
+        widths.append({box->width(), metrics.horizontalAdvance(box->windowTitle()) + 4 * metrics.height()});
+        box->reject();
+    });
+    ShowInfo(QString::fromUtf8("已保存"));
+    AskYesNo(QString::fromUtf8("删除吗？"));
+    ASSERT_EQ(widths.size(), 2);
+    for (const auto& [width, needed] : widths)
+        EXPECT_GE(width, needed);
+}
+
 TEST_F(DialogsTest, PostsTheDressingMessageForTheMode)
 {
     setDialogScript([](QDialog* box, const DialogRequest&) { box->reject(); });
