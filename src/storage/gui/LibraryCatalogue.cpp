@@ -13,12 +13,12 @@
 #include "storage/gui/AddMenuItem.h"
 #include "storage/gui/TabIndex.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace storage {
 
