@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace shell {
 
 void AboutZVExecute(TZI2020Main& w)
@@ -41,7 +43,10 @@ void AboutZVExecute(TZI2020Main& w)
     box.Image1->setPixmap(w.ImageList1->pixmap(4).scaled(64, 64));
     box.Image2->setPixmap(w.ImageList1->pixmap(14).scaled(64, 64));
     box.LabelCaptain->setText(ui.LabelTI->text() + QStringLiteral("\n\nQuillory"));
-    box.fitToTexts();
+    // The Kai font's three lines stand taller here than the form's 59 pixels: the label reaches down into
+    // the free room above the description, so that "Quillory" keeps its descenders.
+    QLabel* title = box.LabelCaptain;
+    title->resize(title->width(), std::max(title->height(), title->sizeHint().height()));
     QRect frameRect(QPoint(0, 0), box.size());
     frameRect.moveCenter(w.geometry().center());
     box.move(frameRect.topLeft());

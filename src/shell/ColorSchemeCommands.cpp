@@ -134,7 +134,7 @@ void ColorSchemeCommands::chrome(int frame, int title, int main, int selected, i
     setControlColor(ui.PanelSetPageTool, controlColor(ui.PanelTxtToolT1));
 }
 
-void ColorSchemeCommands::ApplyColorScheme()
+bool ColorSchemeCommands::ApplyColorScheme()
 {
     Ui::TZI2020Main& ui = w.ui();
     const ColorSlots& c = w.Colors;
@@ -142,15 +142,16 @@ void ColorSchemeCommands::ApplyColorScheme()
 
     platform::VirtualTree* const others[] = {ui.TreeHuiShouZhan, ui.TreeBQ, ui.TreeShouCang, ui.TreeSS};
     QPixmap picture;
+    bool readable = true;
     if (listPictureExists()) {
         QImageReader reader(c.listPicture);
         picture = QPixmap::fromImage(reader.read());
-        if (picture.isNull() && !m_damaged.contains(c.listPicture)) {
-            // A picture that does not decode counts as none; the scheme keeps naming it.
-            m_damaged.append(c.listPicture);
+        readable = !picture.isNull();
+        if (!readable) {
+            // Shown as none; the scheme keeps naming it.
             const QString message = storage::languageText(kPictureDamaged) + QStringLiteral("\r\r") + c.listPicture;
             if (w.isVisible())
-                storage::ShowInfo(message);
+                showExceptionBox(message);
             else
                 w.startProblems.append(message);
         }
@@ -169,6 +170,7 @@ void ColorSchemeCommands::ApplyColorScheme()
         tree->setFontColor(platform::colorFromTColor(c.listFont));
         tree->setProperty("FontColor", c.listFont);
     }
+    return readable;
 }
 
 void ColorSchemeCommands::SetActiveLook(bool active)
@@ -190,9 +192,8 @@ void ColorSchemeCommands::chooseColour(int initial, const std::function<void(int
         return;
     take(*chosen);
     syncSlotComponents();
-    if (apply)
-        ApplyColorScheme();
-    writeCurrent();
+    if (!apply || ApplyColorScheme())
+        writeCurrent();
 }
 
 void ColorSchemeCommands::JMMainSClick()
@@ -267,10 +268,9 @@ void ColorSchemeCommands::JMLisBgImgClick()
         return;
     }
     w.Colors.listPicture = file;
-    m_damaged.removeAll(file);
     syncSlotComponents();
-    ApplyColorScheme();
-    writeCurrent();
+    if (ApplyColorScheme())
+        writeCurrent();
 }
 
 void ColorSchemeCommands::SavJMFNClick()
@@ -305,8 +305,8 @@ void ColorSchemeCommands::JMFN1Click(QObject* item)
         showExceptionBox(error);
         return;
     }
-    ApplyColorScheme();
-    writeCurrent();
+    if (ApplyColorScheme())
+        writeCurrent();
 }
 
 void ColorSchemeCommands::CesJieMClick()

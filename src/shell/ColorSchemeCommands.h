@@ -17,8 +17,10 @@ public:
 
     void bind(); // the menu items' clicks
 
-    // Puts the slots on the controls.
-    void ApplyColorScheme();
+    // Puts the slots on the controls. False when the list picture's file is there but cannot be read as
+    // a picture: the trees show none, and the error box (before the window is shown, a start problem)
+    // names the file; a command then ends without writing.
+    bool ApplyColorScheme();
     // Active: the scheme's chrome colours; inactive: silver frame, cream chrome, silver title text.
     void SetActiveLook(bool active);
     // mode 0 reads a scheme file into the slots, mode 1 writes the slots; an empty path is the current
@@ -43,9 +45,6 @@ public:
     // Whether Shift is held at a click; replaceable for tests.
     static std::function<bool()>& shiftHeld();
 
-    // Pictures that could not be shown behind the trees (reported once each).
-    QStringList damagedPictures() const { return m_damaged; }
-
 private:
     void chrome(int frame, int title, int main, int selected, int unselected, int tool);
     void syncSlotComponents();
@@ -54,7 +53,6 @@ private:
     void chooseColour(int initial, const std::function<void(int)>& take, bool apply);
 
     TZI2020Main& w;
-    QStringList m_damaged;
 };
 
 } // namespace shell

@@ -9,8 +9,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text = {})
@@ -103,81 +101,6 @@ TZVAbout::TZVAbout(QWidget* owner)
                             static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label4),
                             static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label6)})
         handle->installEventFilter(this);
-}
-
-namespace {
-
-// The size a text widget needs for its text in its font, at least its present size.
-QSize neededSize(const QWidget* w)
-{
-    QSize size = w->size();
-    if (const auto* label = qobject_cast<const QLabel*>(w); label && label->wordWrap())
-        return size.expandedTo(QSize(size.width(), label->heightForWidth(size.width())));
-    return size.expandedTo(w->sizeHint());
-}
-
-bool overlapHorizontally(const QRect& a, const QRect& b)
-{
-    return a.left() <= b.right() && b.left() <= a.right();
-}
-
-} // namespace
-
-void TZVAbout::fitToTexts()
-{
-    // The body's widgets (the title strip and the edges are placed after them), in the order of the form.
-    const QList<QWidget*> body = {Image1, Image2, LabelCaptain, LabelZZVJJ, LabelZZVJJ1, LabelZZVJJ2,
-                                  SpeedButtonPH, SpeedButtonQQ, SpeedButtonHP, SpeedButtonClose1};
-    const QSize formSize = size();
-    struct Item {
-        QWidget* widget;
-        QRect before;
-        QRect after;
-    };
-    QList<Item> items;
-    for (QWidget* w : body)
-        items.append({w, w->geometry(), QRect(w->pos(), w == Image1 || w == Image2 ? w->size() : neededSize(w))});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.before.top() < b.before.top(); });
-
-    // A grown widget pushes down what lay below it, keeping the gap the form had between them.
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        int top = items[i].before.top();
-        for (qsizetype j = 0; j < i; ++j) {
-            const Item& above = items[j];
-            if (above.before.bottom() >= items[i].before.top() || !overlapHorizontally(above.after, items[i].after))
-                continue;
-            const int gap = items[i].before.top() - above.before.bottom();
-            top = std::max(top, above.after.bottom() + gap);
-        }
-        items[i].after.moveTop(top);
-    }
-
-    int right = 0;
-    int bottom = 0;
-    int formRight = 0;
-    int formBottom = 0;
-    for (const Item& item : items) {
-        item.widget->setGeometry(item.after);
-        right = std::max(right, item.after.right());
-        bottom = std::max(bottom, item.after.bottom());
-        formRight = std::max(formRight, item.before.right());
-        formBottom = std::max(formBottom, item.before.bottom());
-    }
-    const int width = std::max(formSize.width(), right + formSize.width() - formRight);
-    const int height = std::max(formSize.height(), bottom + formSize.height() - formBottom);
-    if (width == formSize.width() && height == formSize.height())
-        return;
-
-    // The title strip, its buttons and the four-wide edges follow the box's new size.
-    setFixedSize(width, height);
-    Panel1->setGeometry(0, 4, width, Panel1->height());
-    Panel1Caption->setGeometry(28, 0, width - 56, Panel1->height());
-    SpeedButtonClose->move(width - 28, 0);
-    Label6->move(width - 4, 0);
-    Label1->setGeometry(0, 29, 4, height - 33);
-    Label2->setGeometry(width - 4, 29, 4, height - 33);
-    Label3->setGeometry(0, 0, width, 4);
-    Label4->setGeometry(0, height - 4, width, 4);
 }
 
 QString TZVAbout::homePage()

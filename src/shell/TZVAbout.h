@@ -43,11 +43,6 @@ public:
     // Left button only: a double click closes the box, a single press drags it.
     void Panel1MouseDown(QMouseEvent* event, bool doubleClick);
 
-    // Sizes the text labels and buttons for the fonts in use: each grows to what its text needs (never
-    // below the form's size), what lies below a grown one moves down, and the box with its edges and title
-    // strip grows to hold them. Called once the texts are set.
-    void fitToTexts();
-
     // Tests: runs while the box is shown, inside its modal loop; a box left open afterwards is closed.
     static std::function<void(TZVAbout*)>& onShown();
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 namespace shell {
 
@@ -19,6 +20,19 @@ TabSet::TabSet(QWidget* parent)
     m_unselected = palette().color(QPalette::Button);
     m_background = palette().color(QPalette::Button);
     connect(this, &QTabBar::currentChanged, this, [this](int) { m_none = false; });
+    dressScrollButtons();
+}
+
+// The arrows that scroll the tabs which do not fit stand on a face of the strip's colour over the tabs
+// beneath; without one they are lost among the tabs' texts.
+void TabSet::dressScrollButtons()
+{
+    for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        QPalette colours = button->palette();
+        colours.setColor(button->backgroundRole(), m_background);
+        button->setPalette(colours);
+        button->setAutoFillBackground(true);
+    }
 }
 
 int TabSet::tabIndex() const
@@ -87,6 +101,7 @@ void TabSet::setUnselectedColor(const QColor& color)
 void TabSet::setBackgroundColor(const QColor& color)
 {
     m_background = color;
+    dressScrollButtons();
     update();
 }
 

@@ -2,7 +2,7 @@
 // The class library's tab set on a QTabBar: tabs painted in a selected and an unselected colour on a
 // background colour, an owner-draw and a measure event, and a tab index that may be -1 (no tab selected).
 // Setting the index from code reports the change like a user's click does (currentChanged); setting the
-// index it already has reports nothing.
+// index it already has reports nothing. Tabs that do not fit scroll with two arrows at the strip's end.
 #include <QColor>
 #include <QTabBar>
 
@@ -61,6 +61,8 @@ protected:
     void tabRemoved(int index) override;
 
 private:
+    void dressScrollButtons();
+
     bool m_none = true;
     bool m_silent = false;
     QColor m_selected;

@@ -5,6 +5,8 @@
 
 #include <QtNumeric>
 
+#include <algorithm>
+
 namespace storage {
 
 Catalogue Catalogue::empty()
@@ -52,14 +54,22 @@ QString Catalogue::slice(int i) const
     return indexText.mid(start - 1, length);
 }
 
+int Catalogue::recordCount() const { return int(std::max<qsizetype>(records.size() - kReservedLines, 0)); }
+
 void Catalogue::requireInStep() const
 {
     if (records.size() < kReservedLines)
         throw FormatError(QStringLiteral("笔记库目录已损坏：缺少保留的行。"));
-    if (records.size() - kReservedLines != captions.size())
+    if (recordCount() != captions.size())
         throw FormatError(QStringLiteral("笔记库目录已损坏：有 %1 个名称，却有 %2 条记录。")
                               .arg(captions.size())
-                              .arg(records.size() - kReservedLines));
+                              .arg(recordCount()));
+}
+
+void Catalogue::requireLibrary(int i) const
+{
+    if (i >= captions.size() || i >= recordCount())
+        requireInStep();
 }
 
 void Catalogue::requireSlicesInText() const
@@ -137,8 +147,9 @@ void Catalogue::storeSlice(const QString& id, const QString& text)
 bool Catalogue::retitle(const QString& id, const QString& caption)
 {
     const int i = find(id);
-    if (i < 0 || i >= captions.size())
+    if (i < 0)
         return false;
+    requireLibrary(i);
     captions[i] = caption;
     return true;
 }
@@ -148,6 +159,7 @@ bool Catalogue::removeLibrary(const QString& id)
     const int i = find(id);
     if (i < 0)
         return false;
+    requireLibrary(i);
     requireSlicesInText();
     const QString record = records.at(qsizetype(i) + kReservedLines);
     const int start = CatalogueRecord::start(record);
@@ -157,8 +169,7 @@ bool Catalogue::removeLibrary(const QString& id)
         indexText.remove(start - 1, length);
         replaceRecordsAfter(i, shifted);
     }
-    if (i < captions.size())
-        captions.removeAt(i);
+    captions.removeAt(i);
     records.removeAt(qsizetype(i) + kReservedLines);
     return true;
 }

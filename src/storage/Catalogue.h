@@ -26,8 +26,12 @@ public:
     // Library i's slice; what lies inside the text when start or length reach past it.
     QString slice(int i) const;
 
+    int recordCount() const;            // record lines after the reserved ones
+
     // Throws FormatError unless there are the reserved lines and one record per caption.
     void requireInStep() const;
+    // Throws the same FormatError when library i lacks its caption or its record line.
+    void requireLibrary(int i) const;
 
     // Appends the caption, the record (start = text length + 1, length 1) and the slice " ".
     // A record whose slice (start and length both at least 1) runs past the end of the index text, or starts
@@ -38,10 +42,11 @@ public:
     // A later start that the move would take past the whole numbers marks a damaged record: FormatError,
     // and nothing has changed.
     void storeSlice(const QString& libraryId, const QString& text);
-    // Replaces the library's caption; false when there is no such library.
+    // Replaces the library's caption; false when there is no such library, FormatError (nothing changed)
+    // when its record has no caption.
     bool retitle(const QString& libraryId, const QString& caption);
     // Removes caption, record and slice, moving the later starts down; false when there is no such library.
-    // FormatError (nothing changed) as for storeSlice.
+    // FormatError (nothing changed) as for storeSlice, and when its record has no caption.
     bool removeLibrary(const QString& libraryId);
 
     bool operator==(const Catalogue&) const = default;

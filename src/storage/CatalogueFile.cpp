@@ -5,6 +5,8 @@
 #include "storage/ScrambledFile.h"
 #include "storage/StorageError.h"
 
+#include <QStringDecoder>
+
 namespace storage {
 
 namespace {
@@ -25,6 +27,18 @@ const platform::ZipEntry* findEntry(const QList<platform::ZipEntry>& entries, co
             return &e;
     }
     return nullptr;
+}
+
+// An entry's text. Bytes that are no UTF-8 make the catalogue damaged: read as U+FFFD they would be
+// written back as U+FFFD.
+QString entryText(const platform::ZipEntry& entry)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(entry.data);
+    if (utf8.hasError())
+        throw FormatError(QStringLiteral("笔记库目录已损坏：条目 “%1” 不是 UTF-8 文本。").arg(entry.name));
+    return text;
 }
 
 } // namespace
@@ -55,10 +69,10 @@ Catalogue CatalogueFile::decode(const QByteArray& zipBytes)
         throw FormatError(QStringLiteral("笔记库目录已损坏：缺少条目 “%1”。")
                               .arg(QLatin1String(captions ? kRecordsEntry : kCaptionsEntry)));
     Catalogue c;
-    c.captions = splitLines(QString::fromUtf8(captions->data));
-    c.records = splitLines(QString::fromUtf8(records->data));
+    c.captions = splitLines(entryText(*captions));
+    c.records = splitLines(entryText(*records));
     if (const platform::ZipEntry* index = findEntry(read.entries, kIndexEntry))
-        c.indexText = QString::fromUtf8(index->data);
+        c.indexText = entryText(*index);
     return c;
 }
 

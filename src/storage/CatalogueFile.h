@@ -20,7 +20,8 @@ public:
     // The unscrambled archive. Throws FormatError when it cannot be built.
     static QByteArray encode(const Catalogue& catalogue);
     // Entries are found without ASCII letter case; a missing "TxtKU1.SET" gives an empty index text.
-    // Throws FormatError for bytes that are no ZIP or lack the captions or the records.
+    // Throws FormatError for bytes that are no ZIP, lack the captions or the records, or hold an entry
+    // that is no UTF-8 text.
     static Catalogue decode(const QByteArray& zipBytes);
 
     // nullopt when the file is missing or zero-length (no catalogue). Throws FileError when a file is

@@ -58,7 +58,7 @@ qint32 newestVersionNumber(const QString& text)
 {
     const auto n = versionNumber(text);
     if (!n)
-        throw VersionError(QStringLiteral("'%1' is not a valid integer value.").arg(shortText(stripVersionText(text))));
+        throw VersionError(QStringLiteral("'%1' is not a valid integer value.").arg(shortText(stripVersionText(text), kWholeVersionChars)));
     return *n;
 }
 

@@ -18,7 +18,8 @@ std::optional<qint32> versionNumber(const QString& text);
 qint32 installedVersionNumber(const QString& text);
 
 // The newest version must be a number; otherwise this error reads "'<rest>' is not a valid integer value."
-// (a long rest cut to a readable length).
+// with the whole rest, but for one longer than a box can show (kWholeVersionChars), which is cut.
+constexpr int kWholeVersionChars = 1000;
 class VersionError : public std::runtime_error {
 public:
     explicit VersionError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}

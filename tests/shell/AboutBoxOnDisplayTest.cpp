@@ -1,7 +1,8 @@
 // The about box on a real X display under a window manager, with the pointer driven as a user drives it
-// (xdotool): a double click on its title strip closes it, a drag there moves it. Run on such a display by
-// XDisplayWithWindowManager (XDisplayTest.cpp), which sets QY_ON_DISPLAY; skipped elsewhere.
+// (xdotool): a double click on its title strip closes it, a drag there moves it. The test runs itself on a
+// display of its own.
 #include "ShellFixture.h"
+#include "support/OwnDisplay.h"
 
 #include "shell/TZVAbout.h"
 
@@ -17,9 +18,10 @@ class AboutBoxOnDisplay : public ShellFixture {
 protected:
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("QY_ON_DISPLAY"))
-            GTEST_SKIP() << "runs on the X display that XDisplayWithWindowManager starts";
-        ShellFixture::SetUp();
+        if (qytest::onOwnDisplay())
+            ShellFixture::SetUp();
+        else
+            qytest::runOnOwnDisplay(qytest::OwnDisplay::Manager::Openbox);
     }
 
     // Runs xdotool while this program goes on handling its events, as it would under a user's hand.
@@ -69,6 +71,8 @@ QPoint onTitle(TZVAbout& box)
 
 TEST_F(AboutBoxOnDisplay, ADoubleClickOnTheTitleStripClosesTheBoxAndADragMovesIt)
 {
+    if (!qytest::onOwnDisplay())
+        return;
     open();
     window->show(); // the box opens over the main window, as in the program
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

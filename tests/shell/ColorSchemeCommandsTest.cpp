@@ -122,6 +122,36 @@ TEST_F(Schemes, AListPictureReplacesTheListColourAndBack)
     EXPECT_EQ(errors.size(), 1);
 }
 
+// A list picture that has become unreadable since it was chosen ends every command that applies the
+// scheme, with the error box, before the write.
+TEST_F(Schemes, AListPictureTheLoaderCannotReadEndsTheCommandBeforeTheWrite)
+{
+    Ui::TZI2020Main& ui = window->ui();
+    const QString picture = file("QYSystem/WallList/wall.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    files = {picture};
+    ui.JMLisBgImg->trigger();
+    ASSERT_EQ(current().readString("SetColor", "List1BgI"), picture);
+    QFile damaged(picture);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("no png");
+    damaged.close();
+    window->show();
+
+    const QByteArray before = bytes("QYSystem/Skinlist/SetJMColor.See");
+    for (QAction* command : {ui.JMBKSchg, ui.JMTITSe}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        errors.clear();
+        colours = {std::optional<int>(4321)};
+        command->trigger();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().contains(picture));
+        EXPECT_EQ(bytes("QYSystem/Skinlist/SetJMColor.See"), before);
+    }
+}
+
 TEST_F(Schemes, ANamedSchemeIsSavedInTheUserFolderOnly)
 {
     Ui::TZI2020Main& ui = window->ui();

@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -334,3 +336,47 @@ TEST_F(Frame, TheStartInstallsWhatAnUpdateStaged)
 }
 
 } // namespace
+
+// At 200 pixels the six page tabs do not fit: arrows at the strip's end, on a face of their own over the
+// tabs beneath, bring every tab within reach of a click.
+TEST_F(Frame, EveryPageTabIsReachableInANarrowLeftPanel)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    w.showCentred();
+    idle();
+    ui.PanelLeft->setFixedWidth(200);
+    w.frame().Splitter1Moved();
+    idle();
+    shell::TabSet* tabs = ui.TabSetTL;
+    ASSERT_EQ(tabs->count(), 6);
+    ASSERT_GT(tabs->tabRect(5).right(), tabs->width());
+    auto* back = tabs->findChild<QToolButton*>("ScrollLeftButton");
+    auto* forward = tabs->findChild<QToolButton*>("ScrollRightButton");
+    ASSERT_TRUE(back && forward && forward->isVisible());
+
+    const QImage image = tabs->grab().toImage();
+    for (const QToolButton* button : {back, forward}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        int face = 0;
+        int other = 0;
+        const QRect area = button->geometry().intersected(image.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++(image.pixelColor(x, y) == tabs->backgroundColor() ? face : other);
+        EXPECT_GT(face, area.width() * area.height() * 3 / 4); // no tab shows through
+        EXPECT_GT(other, 0); // the arrow
+    }
+
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        for (int presses = 0; presses < tabs->count(); ++presses) {
+            const QRect r = tabs->tabRect(i);
+            if (r.left() >= 0 && r.right() < back->x())
+                break;
+            (r.left() < 0 ? back : forward)->click();
+        }
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        EXPECT_EQ(tabs->tabIndex(), i);
+    }
+}

@@ -1,5 +1,5 @@
-// The about box shows its texts whole in the fonts in use: labels and buttons are sized for their texts,
-// nothing overlaps, and the box holds them all.
+// The about box in the form's sizes shows its texts whole in the fonts in use: nothing overlaps, and the
+// box holds them all.
 #include "ShellFixture.h"
 
 #include "shell/MainWindowUi.h"
@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,64 +89,30 @@ TEST_F(AboutTexts, TheShownBoxHoldsItsTextsWhole)
         EXPECT_TRUE(box->LabelCaptain->text().endsWith("Quillory"));
         EXPECT_TRUE(box->SpeedButtonQQ->text().contains("@")); // the contact line from the language file
         expectTextsWhole(*box);
-        EXPECT_GE(box->width(), 554);
-        EXPECT_GE(box->height(), 316);
+        // The form's sizes: the labels and buttons do not size themselves to their texts, but for the
+        // title's height (its three lines in the Kai font in use).
+        EXPECT_EQ(box->size(), QSize(554, 316));
+        const int titleHeight = std::max(59, box->LabelCaptain->sizeHint().height());
+        const struct {
+            QWidget* widget;
+            QRect geometry;
+        } places[] = {
+            {box->LabelCaptain, QRect(152, 56, 161, titleHeight)},
+            {box->LabelZZVJJ, QRect(32, 140, 338, 59)},
+            {box->LabelZZVJJ1, QRect(32, 208, 338, 42)},
+            {box->LabelZZVJJ2, QRect(32, 261, 338, 34)},
+            {box->SpeedButtonPH, QRect(403, 135, 122, 29)},
+            {box->SpeedButtonQQ, QRect(403, 170, 122, 29)},
+            {box->SpeedButtonHP, QRect(403, 214, 122, 36)},
+            {box->SpeedButtonClose1, QRect(403, 262, 122, 36)},
+        };
+        for (const auto& p : places)
+            EXPECT_EQ(p.widget->geometry(), p.geometry) << p.widget->objectName().toStdString();
         qytest::saveWindowShot(box, "about-box");
     };
     window->ui().AboutZV->trigger();
     TZVAbout::onShown() = {};
     EXPECT_TRUE(shown);
-}
-
-TEST_F(AboutTexts, LabelsFollowTheFontInUse)
-{
-    struct Case {
-        double scale;
-        const char* contact;
-    } cases[] = {
-        {1.0, "短"},
-        {1.0, "联系: a-rather-long-address@quillory.example"},
-        {1.6, "联系: support@quillory.example"},
-        {2.2, "电话: 000-0000000"},
-    };
-    open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.scale);
-        SCOPED_TRACE(c.contact);
-        TZVAbout box(window.get());
-        const QRect captainBefore = box.LabelCaptain->geometry();
-        for (QWidget* w : textWidgets(box)) {
-            QFont f = w->font();
-            f.setPixelSize(int(f.pixelSize() * c.scale));
-            w->setFont(f);
-        }
-        box.LabelCaptain->setText(QStringLiteral("笔记本\n\nQuillory"));
-        box.LabelZZVJJ->setText(QStringLiteral("本程序是一个中文桌面笔记本: 笔记按笔记库分类保存在本机, 支持标签、收藏、回收站和全文搜索。"));
-        box.LabelZZVJJ1->setText(QStringLiteral("每篇笔记是一张可编辑的网页, 可设置字体、颜色、图片、页面样式和信笺模板。"));
-        box.LabelZZVJJ2->setText(QStringLiteral("全部数据保存在程序文件夹中, 复制文件夹即可备份。"));
-        box.SpeedButtonPH->setText(QString::fromUtf8(c.contact));
-        box.SpeedButtonQQ->setText(QString::fromUtf8(c.contact));
-        box.fitToTexts();
-        expectTextsWhole(box);
-        // The form's places are kept where the texts fit: nothing moves left or up.
-        EXPECT_EQ(box.LabelCaptain->pos(), captainBefore.topLeft());
-        EXPECT_GE(box.LabelCaptain->width(), captainBefore.width());
-    }
-}
-
-TEST_F(AboutTexts, TextsThatFitKeepTheFormsGeometry)
-{
-    open();
-    TZVAbout box(window.get());
-    QList<QRect> before;
-    for (QWidget* w : textWidgets(box))
-        before << w->geometry();
-    box.fitToTexts(); // no texts but the close button's "关"
-    EXPECT_EQ(box.size(), QSize(554, 316));
-    QList<QRect> after;
-    for (QWidget* w : textWidgets(box))
-        after << w->geometry();
-    EXPECT_EQ(after, before);
 }
 
 } // namespace

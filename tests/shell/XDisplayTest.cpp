@@ -1,4 +1,5 @@
 // The built note-book on an X display of its own: the windows as the display sees them.
+#include "support/OwnDisplay.h"
 #include "support/ProcessStat.h"
 #include "support/ProgramFolder.h"
 #include "support/ProgramRun.h"
@@ -73,27 +74,22 @@ class XDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xwininfo").isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xwininfo";
+        const qytest::OwnDisplay::Manager manager =
+            withWindowManager() ? qytest::OwnDisplay::Manager::Openbox : qytest::OwnDisplay::Manager::None;
+        QStringList missing = qytest::OwnDisplay::missingPrograms(manager);
+        if (QStandardPaths::findExecutable("xwininfo").isEmpty())
+            missing.append("xwininfo");
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
         ASSERT_TRUE(m_folder.installPrograms());
         ASSERT_TRUE(QFileInfo::exists(m_folder.file("quillory")));
-        if (withWindowManager() && (QStandardPaths::findExecutable("openbox").isEmpty()
-                                    || QStandardPaths::findExecutable("xdotool").isEmpty()))
-            GTEST_SKIP() << "needs openbox and xdotool";
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(m_server.waitForStarted());
-        ASSERT_TRUE(m_server.waitForReadyRead(20000));
-        m_display = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
-        if (withWindowManager()) {
-            ASSERT_TRUE(startWindowManager());
-        }
+        m_xserver.emplace(manager);
+        ASSERT_TRUE(m_xserver->started());
+        m_display = m_xserver->name();
 
         qputenv("QUILLORY_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        QProcessEnvironment env = qytest::testEnvironment(m_runtime.path());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", m_display);
-        if (startsTheNoteBook())
-            m_run.emplace(m_folder.file("quillory"), QStringList{platform::LaunchTimeCode()}, m_folder.path(), env);
+        m_run.emplace(m_folder.file("quillory"), QStringList{platform::LaunchTimeCode()}, m_folder.path(),
+                      m_xserver->environment(qytest::testEnvironment(m_runtime.path())));
     }
 
     void TearDown() override
@@ -104,14 +100,7 @@ protected:
             m_run.reset();
         }
         qunsetenv("QUILLORY_RUNTIME_DIR");
-        if (m_manager.state() != QProcess::NotRunning) {
-            m_manager.terminate();
-            m_manager.waitForFinished(5000);
-        }
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(5000);
-        }
+        m_xserver.reset();
     }
 
     // The main window as soon as the display has it, looked for often enough to see its first window.
@@ -127,31 +116,9 @@ protected:
     }
 
     virtual bool withWindowManager() const { return false; }
-    virtual bool startsTheNoteBook() const { return true; }
-
-    // Openbox on the display; it is up once it has set its check window on the root.
-    bool startWindowManager()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", m_display);
-        m_manager.setProcessEnvironment(env);
-        m_manager.start("openbox", {"--sm-disable"});
-        if (!m_manager.waitForStarted())
-            return false;
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            QProcess prop;
-            prop.start("xprop", {"-display", m_display, "-root", "_NET_SUPPORTING_WM_CHECK"});
-            if (prop.waitForFinished(5000) && prop.readAllStandardOutput().contains("window id"))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
 
     qytest::ProgramFolder m_folder;
-    QProcess m_server;
-    QProcess m_manager;
+    std::optional<qytest::OwnDisplay> m_xserver;
     QString m_display;
     QTemporaryDir m_runtime;
     std::optional<qytest::ProgramRun> m_run;
@@ -315,34 +282,6 @@ TEST_F(XDisplayWithWindowManager, DraggingTheTitleMovesTheWindow)
     EXPECT_NEAR(after.x() - before.x(), -60, 12);
     EXPECT_NEAR(after.y() - before.y(), 40, 12);
     EXPECT_FALSE(maximised(window));
-}
-
-// Forms of the program shown by this test program itself on the display (their tests skip elsewhere).
-class XDisplayForms : public XDisplayWithWindowManager {
-protected:
-    bool startsTheNoteBook() const override { return false; }
-
-    // Runs this test program's tests `filter` on the display; their output on failure.
-    void runOnDisplay(const QString& filter)
-    {
-        QProcess tests;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", m_display);
-        env.insert("QY_ON_DISPLAY", "1");
-        tests.setProcessEnvironment(env);
-        tests.setProcessChannelMode(QProcess::MergedChannels);
-        tests.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
-        ASSERT_TRUE(tests.waitForFinished(120000));
-        const QString output = QString::fromUtf8(tests.readAll());
-        EXPECT_EQ(tests.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    }
-};
-
-TEST_F(XDisplayForms, TheAboutBoxClosesOnADoubleClickAndMovesOnADrag)
-{
-    runOnDisplay("AboutBoxOnDisplay.*");
 }
 
 } // namespace

@@ -206,6 +206,29 @@ TEST(CatalogueFileTest, EntryNamesIgnoreCaseAndTheIndexMayBeMissing)
     EXPECT_THROW(CatalogueFile::decode("not a zip"), FormatError);
 }
 
+// Bytes that are no UTF-8, in any entry, make the catalogue damaged: read as U+FFFD they would be written
+// back as U+FFFD, and the title or record would be lost.
+TEST(CatalogueFileTest, AnEntryThatIsNoUtf8TextIsDamaged)
+{
+    const QByteArray records = ("\r\n\r\n\r\n\r\n\r\n" + kLib1 + "|1|1" + k18Bars + "\r\n").toUtf8();
+    const struct {
+        QByteArray captions, records, index;
+    } cases[] = {
+        {"\xC9\xFA\xBB\xEE\r\n", records, " "}, // a caption in GBK
+        {"a\r\n", records + "\xFF\r\n", " "},
+        {"a\r\n", records, "\xE4\xB8"}, // a cut-off sequence
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.captions + c.records + c.index).toHex().toStdString());
+        const QByteArray zip = platform::writeZip({
+            {QString::fromLatin1(CatalogueFile::kCaptionsEntry), c.captions},
+            {QString::fromLatin1(CatalogueFile::kRecordsEntry), c.records},
+            {QString::fromLatin1(CatalogueFile::kIndexEntry), c.index},
+        });
+        EXPECT_THROW(CatalogueFile::decode(zip), FormatError);
+    }
+}
+
 class CatalogueFileOnDiskTest : public StorageFixture {};
 
 TEST_F(CatalogueFileOnDiskTest, LoadTellsNoCatalogueFromAnUnreadableOne)

@@ -8,8 +8,8 @@ namespace {
 
 TEST(LanguageTexts, ChineseClausesAreJoinedByChinesePunctuation)
 {
-    // An ASCII comma, colon or semicolon right after a Chinese character.
-    const QRegularExpression ascii(QStringLiteral("[\\x{4e00}-\\x{9fff}][,:;]"));
+    // An ASCII comma, colon, semicolon, question or exclamation mark right after a Chinese character.
+    const QRegularExpression ascii(QStringLiteral("[\\x{4e00}-\\x{9fff}][,:;?!]"));
     const QDir folder(QStringLiteral(QY_SOURCE_DIR "/data/lang"));
     const QStringList files = folder.entryList({QStringLiteral("*.ini")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());

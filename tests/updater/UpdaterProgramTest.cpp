@@ -2,6 +2,7 @@
 #include "platform/core/LaunchTimeCode.h"
 #include "platform/ipc/NamedLock.h"
 #include "platform/ipc/WindowRegistry.h"
+#include "support/OwnDisplay.h"
 #include "support/ProgramFolder.h"
 #include "support/ProgramRun.h"
 #include "updater_support/FakeNoteBookLog.h"
@@ -280,15 +281,6 @@ QString windowProperty(const QString& display, const QString& id, const QString&
     return onDisplay(display, "xprop", {"-id", id, "-notype", name}).trimmed();
 }
 
-// Starts an X server of its own; its display (":<n>"), or "" when it did not start.
-QString startXServer(QProcess& xserver)
-{
-    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!xserver.waitForStarted() || !xserver.waitForReadyRead(20000))
-        return {};
-    return ":" + QString::fromLatin1(xserver.readLine()).trimmed();
-}
-
 } // namespace
 
 // On an X display the window's caption is the language file's "Cap" exactly: empty where it is empty
@@ -299,12 +291,10 @@ TEST_F(UpdaterProgramTest, CaptionOnAnXDisplayIsTheLanguageTextAlsoWhenEmpty)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << "needs " << tool;
     }
-    QProcess xserver;
-    const QString display = startXServer(xserver);
-    ASSERT_FALSE(display.isEmpty());
-    QProcessEnvironment onX = env;
-    onX.insert("QT_QPA_PLATFORM", "xcb");
-    onX.insert("DISPLAY", display);
+    const qytest::OwnDisplay xserver;
+    ASSERT_TRUE(xserver.started());
+    const QString display = xserver.name();
+    const QProcessEnvironment onX = xserver.environment(env);
 
     // A newer version without package addresses: the window stays open on the message page.
     server.setRoute("/UPVer.ini", HttpRoute::ok("[Ver]\r\nVer=99999\r\nVerMsg=" + server.url("/news").toUtf8() + "\r\n"));
@@ -324,13 +314,16 @@ TEST_F(UpdaterProgramTest, CaptionOnAnXDisplayIsTheLanguageTextAlsoWhenEmpty)
             shown = shownWindows(display, "OrvaneSoftUp");
         }
         ASSERT_EQ(shown.size(), 1) << run.output().toStdString();
-        for (const QString name : {"_NET_WM_NAME", "WM_NAME"})
-            EXPECT_EQ(windowProperty(display, shown[0], name).toStdString(), (name + " = " + c.shown).trimmed().toStdString());
+        // A window is mapped before the window system has every property of it: the name as it settles.
+        for (const QString name : {"_NET_WM_NAME", "WM_NAME"}) {
+            const QString wanted = (name + " = " + c.shown).trimmed();
+            QString read;
+            qytest::waitFor([&] { return (read = windowProperty(display, shown[0], name)) == wanted; }, 10000);
+            EXPECT_EQ(read.toStdString(), wanted.toStdString());
+        }
         EXPECT_TRUE(platform::sendCloseRequest("TOrvaneSoftUp"));
         EXPECT_TRUE(run.waitForExit(30000));
     }
-    xserver.terminate();
-    xserver.waitForFinished(5000);
 }
 
 // A package refused for want of a signature, on an X display where the error box waits for the user: the
@@ -341,13 +334,11 @@ TEST_F(UpdaterProgramTest, RefusedPackageOnAnXDisplayIsToldBeforeTheLaunchAndThe
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << "needs " << tool;
     }
-    QProcess xserver;
-    const QString display = startXServer(xserver);
-    ASSERT_FALSE(display.isEmpty());
-    QProcessEnvironment onX = env;
+    const qytest::OwnDisplay xserver;
+    ASSERT_TRUE(xserver.started());
+    const QString display = xserver.name();
+    QProcessEnvironment onX = xserver.environment(env);
     onX.remove("ORVANESOFTUP_MESSAGE_LOG"); // the real box
-    onX.insert("QT_QPA_PLATFORM", "xcb");
-    onX.insert("DISPLAY", display);
 
     ASSERT_TRUE(qytest::makePackage(package(), {packageFile("QYSystem/added.txt", "added"), qytest::versionMember("1.3.0")},
                                     kPassword, platform::PackageCompression::Deflate, {}));
@@ -373,6 +364,4 @@ TEST_F(UpdaterProgramTest, RefusedPackageOnAnXDisplayIsToldBeforeTheLaunchAndThe
     EXPECT_TRUE(run.waitForExit(15000)) << "still running after the note-book started";
     EXPECT_TRUE(QFile::exists(package() + ".rejected"));
     EXPECT_FALSE(QFile::exists(folder.file("QYSystem/added.txt")));
-    xserver.terminate();
-    xserver.waitForFinished(5000);
 }

@@ -59,6 +59,8 @@ TEST(VersionRule, NewestMustBeANumber)
         {"v.V", "'' is not a valid integer value."},
         {"2147483648", "'2147483648' is not a valid integer value."},
         {"1.2 beta", "'12 beta' is not a valid integer value."},
+        {"21.03 build of the first of December, two thousand and twenty-six",
+         "'2103 build of the first of December, two thousand and twenty-six' is not a valid integer value."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -69,12 +71,12 @@ TEST(VersionRule, NewestMustBeANumber)
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         }
     }
-    // A huge value is cut to a readable length.
+    // A huge value, more than a box can show, is cut.
     try {
         newestVersionNumber(QString(900 * 1024, u'9'));
         ADD_FAILURE() << "accepted";
     } catch (const VersionError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("'%1\u2026' is not a valid integer value.").arg(QString(40, u'9')));
+        EXPECT_EQ(e.message(), QStringLiteral("'%1\u2026' is not a valid integer value.").arg(QString(kWholeVersionChars, u'9')));
     }
 }
 

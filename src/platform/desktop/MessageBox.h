@@ -4,6 +4,8 @@
 // Every box of both programs is one of these.
 #include <QMessageBox>
 
+class QSpacerItem;
+
 namespace platform {
 
 class MessageBox : public QMessageBox {
@@ -14,6 +16,12 @@ public:
 
     // The text as the box shows it: CR LF and lone CR become LF.
     static QString shownText(QString text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QSpacerItem* m_captionRoom = nullptr; // a row of the box's grid as wide as the caption needs
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/desktop/WindowCaption.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -13,6 +14,12 @@ void setWindowCaption(QWidget* window, const QString& text)
     if (!QGuiApplication::applicationDisplayName().isEmpty())
         QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     window->setWindowTitle(text.isEmpty() ? QString() : text);
+}
+
+int captionWidth(const QWidget* window)
+{
+    const QFontMetrics metrics(window->font());
+    return metrics.horizontalAdvance(window->windowTitle()) * 6 / 5 + 8 * metrics.height();
 }
 
 } // namespace platform

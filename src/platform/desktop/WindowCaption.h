@@ -11,4 +11,8 @@ namespace platform {
 // is first shown (also with an empty text) so that the window starts with no caption of its own.
 void setWindowCaption(QWidget* window, const QString& text);
 
+// The width a window needs to show its whole caption beside the title bar's icon and buttons (a title
+// bar's font may be bolder than the window's).
+int captionWidth(const QWidget* window);
+
 } // namespace platform

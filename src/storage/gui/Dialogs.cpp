@@ -2,12 +2,12 @@
 
 #include "platform/core/Text.h"
 #include "platform/desktop/MessageBox.h"
+#include "platform/desktop/WindowCaption.h"
 
 #include "storage/MainForm.h"
 #include "storage/SettingValue.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,8 +50,11 @@ int runModal(QDialog& box, const DialogRequest& request)
 
 void applyEntryRules(QInputDialog* box, bool masked, bool digitsOnly)
 {
-    if (masked)
+    if (masked) {
         box->setTextEchoMode(QLineEdit::Password);
+        if (QLineEdit* edit = box->findChild<QLineEdit*>())
+            edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*", not the style's dot
+    }
     if (digitsOnly) {
         if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
             if (!edit->validator())
@@ -64,10 +67,8 @@ void applyEntryRules(QInputDialog* box, bool masked, bool digitsOnly)
 // icon and buttons; the box takes its width from its layout, so the entry is made that wide.
 void fitTitle(QInputDialog* box)
 {
-    if (auto* entry = box->findChild<QLineEdit*>()) {
-        const QFontMetrics metrics(box->font());
-        entry->setMinimumWidth(metrics.horizontalAdvance(box->windowTitle()) * 6 / 5 + 8 * metrics.height());
-    }
+    if (auto* entry = box->findChild<QLineEdit*>())
+        entry->setMinimumWidth(platform::captionWidth(box));
 }
 
 } // namespace
@@ -105,7 +106,7 @@ QString AskText(QChar mode, const QString& prompt, const QString& proposed)
     QInputDialog box(owner);
     box.setWindowTitle(boxCaption());
     box.setInputMode(QInputDialog::TextInput);
-    box.setLabelText(prompt + QStringLiteral(":  "));
+    box.setLabelText(platform::MessageBox::shownText(prompt) + QStringLiteral(":  "));
     for (QLabel* label : box.findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText); // the prompt as written, like the message boxes' texts
     box.setTextValue(proposed);

@@ -18,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace storage {
 
 namespace {
@@ -71,19 +73,23 @@ void resetLibraryList()
     }
 }
 
+// Lists the libraries up to the first caption without its record line, which then fails; records without
+// a caption are never reached.
 void rebuildLibraryList(const Catalogue& catalogue)
 {
-    for (int i = 0; i < catalogue.libraryCount(); ++i) {
+    const int listed = std::min(catalogue.libraryCount(), catalogue.recordCount());
+    for (int i = 0; i < listed; ++i) {
         const QString id = catalogue.libraryId(i);
         if (!isFileId(id))
             throw FormatError(storageText(StorageText::CatalogueBadId, {QString::number(i + 1), id}));
     }
     auto* menu = mainComponent<QMenu>("PopupMenuKu");
-    for (int i = 0; i < catalogue.libraryCount(); ++i) {
+    for (int i = 0; i < listed; ++i) {
         if (menu)
             AddMenuItem(u'k', menu, catalogue.captions.at(i), catalogue.libraryId(i));
         appendLibraryTab(catalogue.captions.at(i));
     }
+    catalogue.requireLibrary(catalogue.libraryCount() - 1);
 }
 
 } // namespace
@@ -105,13 +111,14 @@ QString LibraryCatalogue(int mode, const QString& id, const QString& text)
         loaded = Catalogue::empty();
     }
     Catalogue& catalogue = *loaded;
-    catalogue.requireInStep();
 
     switch (mode) {
     case 10:
         rebuildLibraryList(catalogue);
         return QString();
     case 1:
+        // Out of step, the new caption would stand beside another library's record.
+        catalogue.requireInStep();
         requireFileId(id, IdOf::Library);
         catalogue.addLibrary(id, text);
         CatalogueFile::save(path, catalogue);

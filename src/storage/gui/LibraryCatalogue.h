@@ -20,9 +20,12 @@ namespace storage {
 //          archive are deleted. "YES". When that removal fails, the deletion puts the tree,
 //          the catalogue and the files back and the call throws.
 // Other modes: "". With no catalogue (missing or zero-length file) every mode but 1 returns "" at once.
-// A catalogue that exists but cannot be read, or is damaged (no ZIP, entries missing, captions and
-// records out of step, a library id that is not 18 digits), throws FileError / FormatError and nothing
-// is written. A failed write throws FileError and leaves the old file.
+// A catalogue that exists but cannot be read, or is damaged (no ZIP, entries missing or no UTF-8 text, a
+// library id that is not 18 digits), throws FileError / FormatError and nothing is written. Captions and
+// records out of step do so where the operation reaches a line without its partner: mode 10 at the first
+// caption without its record (after listing the libraries before it), modes 11 and 12 at a library whose
+// record has no caption, mode 1 always; mode 2 reads records only. A failed write throws FileError and
+// leaves the old file.
 QString LibraryCatalogue(int mode, const QString& id, const QString& text);
 
 // The removal of a library in two steps: uncatalogue writes the catalogue without it (from then on the

@@ -1,6 +1,6 @@
 // Changes of a note page that no call of the browser made are reported; loading and the browser's own
 // calls are not. On the real engine, offscreen; the middle-click paste on an X display of its own.
-#include "support/ProgramRun.h"
+#include "support/OwnDisplay.h"
 
 #include "platform/browser/NoteBrowser.h"
 
@@ -10,9 +10,7 @@
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -161,20 +159,23 @@ TEST_F(PageChangeTest, AReadOnlyPageTakesNoDropAndReportsNothing)
     EXPECT_EQ(body(), QStringLiteral("hello world"));
 }
 
-// The cases that need an X display (the primary selection, the window system's drag and drop); the test
-// below starts one and runs them there. Elsewhere they are skipped.
+// The cases that need an X display (the primary selection, the window system's drag and drop): each runs
+// itself on a display of its own.
 class PageChangeOnX : public PageChangeTest {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display";
-        PageChangeTest::SetUp();
+        if (qytest::onOwnDisplay())
+            PageChangeTest::SetUp();
+        else
+            qytest::runOnOwnDisplay();
     }
 };
 
 TEST_F(PageChangeOnX, AMiddleClickPasteIsReported)
 {
+    if (!qytest::onOwnDisplay())
+        return;
     ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
     QGuiApplication::clipboard()->setText(QStringLiteral("PRIMARY"), QClipboard::Selection);
     QTest::qWait(300);
@@ -186,6 +187,8 @@ TEST_F(PageChangeOnX, AMiddleClickPasteIsReported)
 
 TEST_F(PageChangeOnX, DraggingSelectedTextElsewhereIsReported)
 {
+    if (!qytest::onOwnDisplay())
+        return;
     ASSERT_TRUE(browser.writePage("<html><body style=\"margin:0\"><p id=a style=\"margin:0;font-size:30px\">"
                                   "hello world again</p></body></html>"));
     ASSERT_TRUE(browser.runScript(QStringLiteral(
@@ -213,34 +216,6 @@ TEST_F(PageChangeOnX, DraggingSelectedTextElsewhereIsReported)
     const QString moved = body();
     EXPECT_FALSE(moved.startsWith(QLatin1String("hello"))) << moved.toStdString();
     EXPECT_TRUE(moved.endsWith(QLatin1String("hello"))) << moved.toStdString();
-}
-
-TEST(PageChangeXDisplay, MiddleClickPasteAndDragInThePageAreReported)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "needs Xvfb";
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(server.waitForReadyRead(20000));
-    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    {
-        qytest::ProgramRun run(QCoreApplication::applicationFilePath(),
-                               {QStringLiteral("--gtest_filter=PageChangeOnX.*")}, {},
-                               env);
-        ASSERT_TRUE(run.started());
-        ASSERT_TRUE(run.waitForExit(120000));
-        const QString output = run.output();
-        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 2 tests"))) << output.toStdString();
-        EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << output.toStdString();
-    }
-    server.terminate();
-    server.waitForFinished(5000);
 }
 
 } // namespace

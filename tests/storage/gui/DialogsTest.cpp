@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 using namespace storage;
@@ -133,6 +135,22 @@ TEST_F(DialogsTest, TheInputBoxIsWideEnoughForItsWholeTitle)
     }
 }
 
+TEST_F(DialogsTest, InfoAndQuestionBoxesAreWideEnoughForTheirWholeTitle)
+{
+    window->title->setText(QString::fromUtf8("笔记本 V21.03"));
+    QList<QPair<int, int>> widths; // the box's, and what its title needs
+    setDialogScript([&](QDialog* box, const DialogRequest&) {
+        const QFontMetrics metrics(box->font());
+        widths.append({box->width(), metrics.horizontalAdvance(box->windowTitle()) + 4 * metrics.height()});
+        box->reject();
+    });
+    ShowInfo(QString::fromUtf8("已保存"));
+    AskYesNo(QString::fromUtf8("删除吗？"));
+    ASSERT_EQ(widths.size(), 2);
+    for (const auto& [width, needed] : widths)
+        EXPECT_GE(width, needed);
+}
+
 TEST_F(DialogsTest, PostsTheDressingMessageForTheMode)
 {
     setDialogScript([](QDialog* box, const DialogRequest&) { box->reject(); });
@@ -148,6 +166,7 @@ TEST_F(DialogsTest, DigitsOnlyBoxRefusesLettersAndMaskedBoxHidesTheEntry)
 {
     QString typed;
     QLineEdit::EchoMode echo = QLineEdit::Normal;
+    int maskCharacter = 0;
     setDialogScript([&](QDialog* box, const DialogRequest&) {
         auto* edit = box->findChild<QLineEdit*>();
         ASSERT_TRUE(edit);
@@ -155,6 +174,9 @@ TEST_F(DialogsTest, DigitsOnlyBoxRefusesLettersAndMaskedBoxHidesTheEntry)
         QTest::keyClicks(edit, "4a2b");
         typed = edit->text();
         echo = edit->echoMode();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        maskCharacter = edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, edit);
         box->accept();
     });
     EXPECT_EQ(AskText('n', "Windows", "4"), "42");
@@ -163,6 +185,7 @@ TEST_F(DialogsTest, DigitsOnlyBoxRefusesLettersAndMaskedBoxHidesTheEntry)
 
     EXPECT_EQ(AskText('m', "Password", ""), "4a2b");
     EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(maskCharacter, '*');
 }
 
 TEST_F(DialogsTest, DressingGivesTheButtonsTheLanguageTextsAndKeepsTheBoxOnTop)
@@ -226,14 +249,18 @@ TEST_F(DialogsTest, InfoAndQuestionBoxesShowTheirTextAsPlainText)
         EXPECT_EQ(shown, QString::fromUtf8(c.shown));
     }
 
-    // The input box's prompt (a language text) the same way.
+    // The input box's prompt (a language text) the same way, followed by a colon and two blanks.
     Qt::TextFormat format = Qt::AutoText;
+    QString prompt;
     setDialogScript([&](QDialog* box, const DialogRequest&) {
         for (QLabel* label : box->findChildren<QLabel*>())
-            if (label->text().startsWith("<b>"))
+            if (label->text().startsWith("<b>")) {
                 format = label->textFormat();
+                prompt = label->text();
+            }
         box->reject();
     });
-    AskText('s', QStringLiteral("<b>新名称</b>"), QString());
+    AskText('s', QStringLiteral("<b>新名称</b>\r旧名\r\n第三行"), QString());
     EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(prompt, QStringLiteral("<b>新名称</b>\n旧名\n第三行:  "));
 }

@@ -191,15 +191,66 @@ TEST_F(LibraryCatalogueTest, UnreadableOrDamagedCatalogueIsNeverReplaced)
     EXPECT_THROW(LibraryCatalogue(1, kLib1, "one"), FormatError);
     EXPECT_EQ(readAll(paths().catalogueFile), "damaged bytes");
 
-    // Out of step: a caption without its record.
-    Catalogue c = Catalogue::empty();
-    c.addLibrary(kLib1, "one");
-    c.captions.append("orphan");
-    CatalogueFile::save(paths().catalogueFile, c);
-    const QByteArray before = readAll(paths().catalogueFile);
-    EXPECT_THROW(LibraryCatalogue(2, kLib1, "x"), FormatError);
-    EXPECT_THROW(LibraryCatalogue(10, "", ""), FormatError);
-    EXPECT_EQ(readAll(paths().catalogueFile), before);
+}
+
+// Captions and records out of step fail where an operation reaches the line without its partner, and only
+// there; adding a library always fails, since the new caption would stand beside another library's record.
+TEST_F(LibraryCatalogueTest, CaptionsAndRecordsOutOfStepFailAtTheUnmatchedLine)
+{
+    Catalogue orphanCaption = Catalogue::empty(); // "two" has no record
+    orphanCaption.addLibrary(kLib1, "one");
+    orphanCaption.captions.append("two");
+    Catalogue orphanRecord = Catalogue::empty(); // kLib2's record has no caption
+    orphanRecord.addLibrary(kLib1, "one");
+    orphanRecord.addLibrary(kLib2, "two");
+    orphanRecord.captions.removeLast();
+
+    const struct {
+        const char* name;
+        const Catalogue* catalogue;
+        int mode;
+        QString id;
+        bool fails;
+        QStringList captionsAfter; // when it does not fail
+        QStringList tabsAfter;
+    } cases[] = {
+        {"list, caption without record", &orphanCaption, 10, "", true, {}, {"one"}},
+        {"list, record without caption", &orphanRecord, 10, "", false, {"one"}, {"one"}},
+        {"add, caption without record", &orphanCaption, 1, kLib3, true, {}, {}},
+        {"add, record without caption", &orphanRecord, 1, kLib3, true, {}, {}},
+        {"store", &orphanCaption, 2, kLib1, false, {"one", "two"}, {}},
+        {"store, record without caption", &orphanRecord, 2, kLib2, false, {"one"}, {}},
+        {"retitle", &orphanCaption, 11, kLib1, false, {"new", "two"}, {}},
+        {"retitle, record without caption", &orphanRecord, 11, kLib2, true, {}, {}},
+        {"delete", &orphanRecord, 12, kLib1, false, {}, {}},
+        {"delete, record without caption", &orphanRecord, 12, kLib2, true, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryCatalogue(10, "", ""); // no catalogue yet: empties the menu and tabs
+        CatalogueFile::save(paths().catalogueFile, *c.catalogue);
+        const QByteArray before = readAll(paths().catalogueFile);
+        bool asked = false;
+        setLibraryNotesDeletion([&](const LibraryRemoval& removal) {
+            asked = true;
+            removal.uncatalogue();
+            return true;
+        });
+        const QString text = c.mode == 2 ? LibraryIndexLine::build("note", qytest::kNote1, 1, 51) : "new";
+        if (c.fails) {
+            EXPECT_THROW(LibraryCatalogue(c.mode, c.id, text), FormatError);
+            EXPECT_EQ(readAll(paths().catalogueFile), before);
+            EXPECT_FALSE(asked);
+        } else {
+            EXPECT_NO_THROW(LibraryCatalogue(c.mode, c.id, text));
+            EXPECT_EQ(stored().captions, c.captionsAfter);
+        }
+        EXPECT_EQ(tabs(), c.tabsAfter);
+        if (c.mode == 2 && !c.fails) {
+            EXPECT_TRUE(stored().slice(c.catalogue->find(c.id)).startsWith("note"));
+        }
+        QFile::remove(paths().catalogueFile);
+    }
 }
 
 TEST_F(LibraryCatalogueTest, ARecordStartingBeyondTheIndexTextIsDamagedAndNothingIsWritten)
