@@ -217,12 +217,6 @@ void appendLowerUtf8(QByteArrayView utf8, QByteArray& out)
     out.truncate(mark + (o - begin));
 }
 
-qsizetype lowerUtf8Into(QByteArrayView utf8, char* out, qsizetype room)
-{
-    char* const o = foldInto<false>(utf8, out, out + room);
-    return o ? qsizetype(o - out) : -1;
-}
-
 qsizetype lowerUtf8InPlace(char* text, qsizetype size)
 {
     char* const o = foldInto<true>(QByteArrayView(text, size), text, text + size);

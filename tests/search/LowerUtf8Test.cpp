@@ -13,21 +13,11 @@ QByteArray viaUtf16(const QByteArray& utf8) { return QString::fromUtf8(utf8).toL
 
 std::string hex(const QByteArray& bytes) { return bytes.toHex(' ').toStdString(); }
 
-// Into room of exactly the lower case's size: that lower case, or -1 (Qt's decoder decides); one byte less
-// never writes past the room.
-void expectInto(const QByteArray& text)
+// Lower-cased where it lies: the lower case, or -1 (Qt's decoder decides, or it has no room there);
+// nothing past the text is written.
+void expectInPlace(const QByteArray& text)
 {
     const QByteArray lower = viaUtf16(text);
-    QByteArray out(lower.size() + 8, '#');
-    const qsizetype n = search::lowerUtf8Into(text, out.data(), lower.size());
-    if (n >= 0) {
-        EXPECT_EQ(out.left(n), lower) << hex(text);
-    }
-    EXPECT_EQ(out.mid(lower.size()), QByteArray(8, '#')) << hex(text);
-    if (!lower.isEmpty()) {
-        EXPECT_EQ(search::lowerUtf8Into(text, out.data(), lower.size() - 1), -1) << hex(text);
-    }
-    // Where it lies: that lower case, or -1; nothing past the text is written.
     QByteArray in = text + QByteArray(8, '#');
     const qsizetype m = search::lowerUtf8InPlace(in.data(), text.size());
     if (m >= 0) {
@@ -72,7 +62,7 @@ TEST(LowerUtf8, TextTheDecoderMendsOrDrops)
     };
     for (const QByteArray& c : cases) {
         EXPECT_EQ(search::lowerUtf8(c), viaUtf16(c)) << hex(c);
-        expectInto(c);
+        expectInPlace(c);
     }
 
     QByteArray appended = "kept";
@@ -91,7 +81,7 @@ TEST(LowerUtf8, RandomBytes)
         for (int i = 0; i < n; ++i)
             text += pieces[rng() % std::size(pieces)];
         ASSERT_EQ(search::lowerUtf8(text), viaUtf16(text)) << hex(text);
-        expectInto(text);
+        expectInPlace(text);
     }
 }
 
