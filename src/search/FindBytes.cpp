@@ -36,8 +36,8 @@ struct Pair {
 };
 
 #ifdef __x86_64__
-// Positions [from, limit) tested 32 at a time; returns where it stopped (the rest is left to memmem), or
-// writes the match to found.
+// Tests the positions 32 at a time (the SSE2 one 16): the first match goes to found; returns where it
+// stopped, the positions left being the caller's.
 __attribute__((target("avx2"))) std::size_t scanAvx2(const char* h, std::size_t n, const char* needle,
                                                        std::size_t m, Pair p, const char*& found)
 {
