@@ -6,12 +6,15 @@
 // as much fresh memory as the search keeps costs in that process (ordinary and huge pages), one-core
 // libdeflate inflate (what the search inflates its pieces with), and the earlier whole-file read (read,
 // unscramble, inflate, then lower-case); the process's resident set after the first search
-// (/proc/self/statm) against the plain text; searches with the texts kept. Sizes: one library of 12.5, 50 and 200 MB, then 200 MB / 10,000
+// (/proc/self/statm) against the plain text; ten kinds of query with the texts kept, each beside an
+// index-backed peer's answer (TrigramPeer.h), its build time and file size beside ours. Sizes: one library of 12.5, 50 and 200 MB, then 200 MB / 10,000
 // notes in 8 and in 30 libraries of skewed sizes. Every figure is repeated and printed as
 // min / median / max; ratios are taken run by run. The generated folders stay in the temporary folder.
 // Run by hand: search_query [largest MB, default 200] [runs, default 5] [libraries: 1, 8 or 30; default all]
+// [warm: only the searches with the texts kept, beside the peer]
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
+#include "bench/support/TrigramPeer.h"
 #include "platform/core/HugePageBuffer.h"
 #include "platform/core/ScrambledFile.h"
 #include "platform/core/ZipArchive.h"
@@ -340,10 +343,101 @@ QString loadAverage()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QString("?");
 }
 
-void measure(const char* label, const Corpus& c, int runs)
+struct QueryKind {
+    const char* what;
+    QString query;
+};
+
+// The queries asked of the texts kept and of the peer: terms taken from the generated text itself.
+std::vector<QueryKind> queryKinds()
+{
+    const QString sample = bench::RealisticText(99).text(4000);
+    QString han;  // the first run of six Chinese characters
+    QString word; // the first Latin word of five letters or more
+    for (qsizetype i = 0; i < sample.size() && (han.isEmpty() || word.isEmpty()); ++i) {
+        qsizetype j = i;
+        if (sample.at(i).unicode() >= 0x4E00 && sample.at(i).unicode() < 0xA000) {
+            while (j < sample.size() && sample.at(j).unicode() >= 0x4E00 && sample.at(j).unicode() < 0xA000)
+                ++j;
+            if (han.isEmpty() && j - i >= 6)
+                han = sample.mid(i, 6);
+        } else if (sample.at(i).isLower()) {
+            while (j < sample.size() && sample.at(j).isLower())
+                ++j;
+            if (word.isEmpty() && j - i >= 5)
+                word = sample.mid(i, j - i);
+        }
+        i = qMax(i, j - 1);
+    }
+    return {
+        {"one Chinese character", han.left(1)},
+        {"two Chinese characters", han.left(2)},
+        {"three Chinese characters", han.left(3)},
+        {"six Chinese characters", han},
+        {"a Latin word", word},
+        {"the same word in capitals", word.toUpper()},
+        {"a Latin word found nowhere", QStringLiteral("QUILLORYX")},
+        {"three Chinese characters found nowhere", QStringLiteral("龘龘龘")},
+        {"two terms, both (space)", han.left(3) + u' ' + word},
+        {"two terms, either (bar), neither found", QStringLiteral("龘龘龘|zzzz")},
+    };
+}
+
+double inMegabytes(qint64 bytes) { return double(bytes) / 1e6; }
+
+// Searches with the texts kept, each beside the index-backed peer's answer to the same query, side by side
+// in every run. firstSearchMedian: the first search's median from fresh processes (0: timed here, once).
+void warmSearches(const Corpus& c, int runs, double inflateMedian, double firstSearchMedian)
+{
+    const double fold = bench::timeRuns(1, [&] { firstSearch(c); }).front();
+    qint64 archiveBytes = 0;
+    for (const QFileInfo& f : c.archives())
+        archiveBytes += f.size();
+    bench::TrigramPeer peer(c.folder, c.catalogue());
+    std::printf("  note-book: no index; archives %.1f MB on disk, texts read and lower-cased by the first search "
+                "in %.3f s (%s); kept in memory %.1f MB\n",
+                inMegabytes(archiveBytes), firstSearchMedian > 0 ? firstSearchMedian : fold,
+                firstSearchMedian > 0 ? "median of the fresh processes" : "this process, once",
+                inMegabytes(search::ResidentTexts::instance().residentBytes()));
+    std::printf("  peer (SQLite %s FTS5, trigram): index built in %.1f s, file %.1f MB (%.2fx the archives)\n",
+                sqlite3_libversion(), peer.buildSeconds(), inMegabytes(peer.fileBytes()),
+                double(peer.fileBytes()) / double(qMax<qint64>(1, archiveBytes)));
+    for (const QueryKind& kind : queryKinds()) {
+        QStringList terms;
+        search::SplitQuery(kind.query, terms);
+        const bool matchQuery = bench::TrigramPeer::throughIndex(terms);
+        int rows = 0;
+        int peerRows = 0;
+        std::vector<double> ours, oursCpu, theirs;
+        for (int r = 0; r < runs; ++r) {
+            const double cpu = bench::cpuSeconds();
+            ours.push_back(bench::timeRuns(1, [&] { rows = search(c, kind.query); }).front());
+            oursCpu.push_back(bench::cpuSeconds() - cpu);
+            theirs.push_back(bench::timeRuns(1, [&] { peerRows = peer.count(kind.query); }).front());
+        }
+        std::printf("  %s \"%s\": %d rows, the peer %d%s\n", kind.what, kind.query.toUtf8().constData(), rows,
+                    peerRows, rows == peerRows ? "" : " (DIFFERENT)");
+        bench::printSpread("    note-book, texts kept", bench::spreadOf(ours));
+        bench::printSpread("    its CPU time, every thread", bench::spreadOf(oursCpu));
+        bench::printSpread(matchQuery ? "    peer, MATCH through the index" : "    peer, instr() over every row",
+                           bench::spreadOf(theirs));
+        bench::printRatio("    note-book / peer, run by run", bench::ratioSpread(ours, theirs));
+        if (inflateMedian > 0)
+            std::printf("  %-46s %9.3fx of the inflate median\n", "", bench::spreadOf(ours).median / inflateMedian);
+    }
+    search::ResidentTexts::instance().clear();
+}
+
+void measure(const char* label, const Corpus& c, int runs, bool warmOnly)
 {
     std::printf("\n%s: %d notes, %.1f MB of text, %d archive(s); load average %s\n", label, c.notes,
                 double(c.plainBytes) / 1e6, int(c.archives().size()), loadAverage().toLatin1().constData());
+    if (warmOnly) {
+        warmSearches(c, runs, 0, 0);
+        std::printf("  load average after: %s\n", loadAverage().toLatin1().constData());
+        std::fflush(stdout);
+        return;
+    }
     const std::vector<Packed> packed = packedEntries(c);
     std::vector<QByteArray> buffers = touchedBuffers(packed);
     std::vector<double> inflate, wholeInflate, warm, cold, whole, cachedAtCold, inflateCpu, warmCpu, coldCpu;
@@ -393,15 +487,7 @@ void measure(const char* label, const Corpus& c, int runs)
     bench::printRatio("  what the search added to it / plain text", bench::spreadOf(grown));
     bench::printRatio("  peak resident set / plain text", bench::spreadOf(peak));
 
-    firstSearch(c);
-    const double inflateMedian = bench::spreadOf(inflate).median;
-    for (const QString& q : {QStringLiteral("丁"), QStringLiteral("QUILLORYX"), QStringLiteral("丂丂|zzzz")}) {
-        int rows = 0;
-        const std::vector<double> t = bench::timeRuns(runs, [&] { rows = search(c, q); });
-        const QByteArray what = "  texts kept, \"" + q.toUtf8() + "\" (" + QByteArray::number(rows) + " rows)";
-        bench::printSpread(what.constData(), bench::spreadOf(t));
-        std::printf("  %-46s %9.3fx of the inflate median\n", "", bench::spreadOf(t).median / inflateMedian);
-    }
+    warmSearches(c, runs, bench::spreadOf(inflate).median, bench::spreadOf(warm).median);
     search::ResidentTexts::instance().clear();
     std::printf("  load average after: %s\n", loadAverage().toLatin1().constData());
     std::fflush(stdout);
@@ -418,16 +504,17 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(5, QByteArray(argv[2]).toInt()) : 5;
     std::printf("threads %d, %d runs each\n", QThread::idealThreadCount(), runs);
     const int only = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
+    const bool warmOnly = argc > 4 && QByteArray(argv[4]) == "warm";
     const qint64 base = largest / 16;
     const int baseNotes = 10000 / 16;
     if (only == 0 || only == 1)
         for (int scale : {1, 4, 16}) {
             const QByteArray label = "one library, scale " + QByteArray::number(scale) + "x";
-            measure(label.constData(), makeCorpus(baseNotes * scale, base * scale, 1), runs);
+            measure(label.constData(), makeCorpus(baseNotes * scale, base * scale, 1), runs, warmOnly);
         }
     for (int libraries : {8, 30})
         if (only == 0 || only == libraries)
             measure(QByteArray::number(libraries).append(" libraries").constData(),
-                    makeCorpus(10000, largest, libraries), runs);
+                    makeCorpus(10000, largest, libraries), runs, warmOnly);
     return 0;
 }

@@ -129,8 +129,8 @@ void FoldedArchive::indexNotes(const QStringList& indexLines)
 qint64 FoldedArchive::textBytes() const
 {
     qint64 bytes = 0;
-    for (const QByteArray& part : m_parts)
-        bytes += part.size();
+    for (const Line& line : m_lines)
+        bytes += line.length;
     return bytes;
 }
 
@@ -139,6 +139,31 @@ const std::vector<int>& FoldedArchive::linesOf(const QString& noteId) const
     static const std::vector<int> none;
     const auto found = m_byNote.constFind(noteId);
     return found == m_byNote.constEnd() ? none : *found;
+}
+
+std::shared_ptr<const FoldedArchive::NoteLines>
+FoldedArchive::linesOfNotes(quint64 key, size_t count, const std::function<const QString&(size_t)>& noteId) const
+{
+    std::lock_guard lock(m_kept->mutex);
+    if (!m_kept->lines || m_kept->key != key) {
+        auto made = std::make_shared<NoteLines>();
+        made->first.reserve(count + 1);
+        made->before.reserve(count + 1);
+        qint64 total = 0;
+        for (size_t n = 0; n < count; ++n) {
+            made->first.push_back(made->lines.size());
+            made->before.push_back(total);
+            for (int i : linesOf(noteId(n))) {
+                made->lines.push_back(line(i));
+                total += line(i).length;
+            }
+        }
+        made->first.push_back(made->lines.size());
+        made->before.push_back(total);
+        m_kept->key = key;
+        m_kept->lines = std::move(made);
+    }
+    return m_kept->lines;
 }
 
 void FoldedArchive::raiseError(const Line& line) const

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -45,6 +48,18 @@ public:
 
     // The index lines of a note, in index order (empty when it has none).
     const std::vector<int>& linesOf(const QString& noteId) const;
+    // The lines of each of a list of notes (linesOf), back to back in that order, so that a search reads
+    // them one after the other: note n's are lines[first[n]] to lines[first[n + 1]] (one more entry, the
+    // count, at the end); before[n] is the bytes of text before note n's (the total at the end). Worked out
+    // once and kept for the last key asked: a search asks for the notes of the same library again and
+    // again. Thread-safe.
+    struct NoteLines {
+        std::vector<Line> lines;
+        std::vector<size_t> first;
+        std::vector<qint64> before;
+    };
+    std::shared_ptr<const NoteLines> linesOfNotes(quint64 key, size_t count,
+                                                  const std::function<const QString&(size_t)>& noteId) const;
     const Line& line(int i) const { return m_lines[size_t(i)]; }
     qsizetype lineCount() const { return qsizetype(m_lines.size()); }
     QByteArrayView text(const Line& line) const
@@ -54,6 +69,7 @@ public:
     // Throws platform::ConvertError for a line that holds no number where one belongs.
     void raiseError(const Line& line) const;
 
+    // The lower-cased texts' bytes, line by line.
     qint64 textBytes() const;
     // Bytes held in memory, bookkeeping included (approximate).
     qint64 residentBytes() const;
@@ -67,6 +83,12 @@ private:
     std::vector<Line> m_lines;
     QHash<QString, std::vector<int>> m_byNote;
     QStringList m_errors; // the fields that hold no number
+    struct KeptNoteLines {
+        std::mutex mutex;
+        quint64 key = 0;
+        std::shared_ptr<const NoteLines> lines;
+    };
+    std::unique_ptr<KeptNoteLines> m_kept = std::make_unique<KeptNoteLines>();
 };
 
 } // namespace search

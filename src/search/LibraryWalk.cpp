@@ -1,5 +1,6 @@
 #include "search/LibraryWalk.h"
 
+#include "search/HelperThreads.h"
 #include "search/HitKind.h"
 #include "search/LibrarySearch.h"
 #include "search/ParsedCatalogue.h"
@@ -8,7 +9,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <future>
 #include <optional>
 #include <vector>
 
@@ -16,8 +16,9 @@ namespace search {
 
 namespace {
 
-// Texts tested on one thread at least: below this a library is not split.
-constexpr qint64 kDefaultBlockBytes = 8 * 1024 * 1024;
+// The notes of a library are tested in blocks of about this many bytes of text, taken one after the other
+// by the calling thread and helpers (a block stays on one thread).
+constexpr qint64 kDefaultBlockBytes = 1024 * 1024;
 std::atomic<qint64> blockBytes = kDefaultBlockBytes;
 
 SearchHit hitOf(const SliceLine& line, const QString& libraryId, const char* kind)
@@ -25,26 +26,29 @@ SearchHit hitOf(const SliceLine& line, const QString& libraryId, const char* kin
     return {libraryId, line.noteId, line.lx, line.title, line.imgIn, QLatin1String(kind)};
 }
 
-// A slice line and what it gives: a title row, or the note's texts to test.
+// What a note gives: its title row, or the rows of its texts that match.
 struct Note {
-    const SliceLine& line;
     bool titleMatched = false;
     LibraryRows textRows;
 };
 
-void testTexts(std::vector<Note>& notes, size_t from, size_t to, const QString& libraryId,
-               const FoldedArchive& texts, const LoweredTextMatcher& matcher, const std::atomic<bool>& cancel)
+void testNotes(std::vector<Note>& notes, size_t from, size_t to, const ParsedLibrary& library,
+               const FoldedArchive& texts, const FoldedArchive::NoteLines& lines, const LibraryMatchers& matchers,
+               const std::atomic<bool>& cancel)
 {
     for (size_t n = from; n < to && !cancel; ++n) {
         Note& note = notes[n];
+        const ParsedNote& parsed = library.notes[n];
+        note.titleMatched = parsed.lowerTitleUtf8.isNull() ? matchers.titles.matchesLowered(parsed.lowerTitle)
+                                                           : matchers.texts.matches(parsed.lowerTitleUtf8);
         if (note.titleMatched)
             continue;
         try {
-            for (int i : texts.linesOf(note.line.noteId)) {
-                const FoldedArchive::Line& line = texts.line(i);
+            for (size_t i = lines.first[n]; i < lines.first[n + 1]; ++i) {
+                const FoldedArchive::Line& line = lines.lines[i];
                 texts.raiseError(line);
-                if (matcher.matches(texts.text(line)))
-                    note.textRows.rows.append(hitOf(note.line, libraryId, HitKind::Text));
+                if (matchers.texts.matches(texts.text(line)))
+                    note.textRows.rows.append(hitOf(parsed.line, library.id, HitKind::Text));
             }
         } catch (...) {
             note.textRows.error = std::current_exception();
@@ -53,37 +57,31 @@ void testTexts(std::vector<Note>& notes, size_t from, size_t to, const QString& 
     }
 }
 
-// Tests the notes' texts, on several threads for a large library (blocks of about equal bytes of text);
-// the notes keep their order.
-void testAllTexts(std::vector<Note>& notes, const QString& libraryId, const FoldedArchive& texts,
-                  const LoweredTextMatcher& matcher, const std::atomic<bool>& cancel)
+// Tests the notes (titles, then texts) in blocks of about equal bytes of text, on the calling thread and
+// helpers; the notes keep their order.
+std::vector<Note> testAllNotes(const ParsedLibrary& library, const FoldedArchive& texts,
+                               const LibraryMatchers& matchers, const std::atomic<bool>& cancel)
 {
-    std::vector<qint64> before; // bytes of text to test before note n
-    before.reserve(notes.size() + 1);
-    qint64 total = 0;
-    for (const Note& note : notes) {
-        before.push_back(total);
-        if (!note.titleMatched)
-            for (int i : texts.linesOf(note.line.noteId))
-                total += texts.line(i).length;
-    }
-    before.push_back(total);
-    const int parts = int(qBound<qint64>(1, qMin<qint64>(total / blockBytes + 1, QThread::idealThreadCount()),
-                                         qMax<qint64>(1, qint64(notes.size()))));
+    const std::shared_ptr<const FoldedArchive::NoteLines> lines = texts.linesOfNotes(
+        library.serial, library.notes.size(), [&](size_t n) -> const QString& { return library.notes[n].line.noteId; });
+    std::vector<Note> notes(library.notes.size());
+    const std::vector<qint64>& before = lines->before;
+    const qint64 total = before.back();
+    const size_t blocks = size_t(qBound<qint64>(1, total / blockBytes + 1, qMax<qint64>(1, qint64(notes.size()))));
     std::vector<size_t> bounds{0};
-    for (int p = 1; p < parts; ++p) {
-        const auto at = std::lower_bound(before.begin(), before.end(), total * p / parts);
+    for (size_t b = 1; b < blocks; ++b) {
+        const auto at = std::lower_bound(before.begin(), before.end(), total * qint64(b) / qint64(blocks));
         bounds.push_back(qMax(bounds.back(), size_t(at - before.begin())));
     }
     bounds.push_back(notes.size());
-    std::vector<std::future<void>> others;
-    for (size_t p = 1; p + 1 < bounds.size(); ++p)
-        others.push_back(std::async(std::launch::async, [&, p] {
-            testTexts(notes, bounds[p], bounds[p + 1], libraryId, texts, matcher, cancel);
-        }));
-    testTexts(notes, bounds[0], bounds[1], libraryId, texts, matcher, cancel);
-    for (auto& f : others)
-        f.get();
+    std::atomic<size_t> next = 0;
+    runOnHelpers(
+        [&] {
+            for (size_t b; (b = next++) < blocks;)
+                testNotes(notes, bounds[b], bounds[b + 1], library, texts, *lines, matchers, cancel);
+        },
+        int(qMin<qint64>(qint64(blocks), QThread::idealThreadCount())));
+    return notes;
 }
 
 } // namespace
@@ -110,15 +108,17 @@ LibraryRows walkLibrary(const LibraryWork& work, const LibraryMatchers& matchers
             return out;
         }
     }
-    std::vector<Note> notes;
-    notes.reserve(library.notes.size());
-    for (const ParsedNote& note : library.notes)
-        notes.push_back({note.line, matchers.titles.matchesLowered(note.lowerTitle), {}});
-    if (texts)
-        testAllTexts(notes, library.id, *texts, matchers.texts, cancel);
-    for (Note& note : notes) {
+    if (!texts) {
+        for (const ParsedNote& note : library.notes)
+            if (matchers.titles.matchesLowered(note.lowerTitle))
+                out.rows.append(hitOf(note.line, library.id, HitKind::Title));
+        return out;
+    }
+    std::vector<Note> notes = testAllNotes(library, *texts, matchers, cancel);
+    for (size_t n = 0; n < notes.size(); ++n) {
+        Note& note = notes[n];
         if (note.titleMatched) {
-            out.rows.append(hitOf(note.line, library.id, HitKind::Title));
+            out.rows.append(hitOf(library.notes[n].line, library.id, HitKind::Title));
             continue;
         }
         out.rows.append(note.textRows.rows);

@@ -35,8 +35,9 @@ struct LibraryMatchers {
     const LoweredTextMatcher& texts;
 };
 
-// Libraries with more bytes of text to test than this are tested in blocks on several threads (8 MiB;
-// tests make it small). A value of 0 or less restores the default.
+// A library's notes are tested in blocks of about this many bytes of text, shared out among the calling
+// thread and helpers as each takes the next (1 MiB; tests make it small). A value of 0 or less restores
+// the default.
 void setTextBlockBytes(qint64 bytes);
 
 // cancel: the search has ended; the rows are no longer wanted.

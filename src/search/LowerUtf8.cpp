@@ -112,17 +112,33 @@ int decode(const uchar* p, qsizetype n, char32_t& cp)
 namespace {
 
 // Folds well-formed text into [o, end); the end of what was written, or nullptr when the text needs
-// Qt's decoder or the room does not suffice.
+// Qt's decoder or the room does not suffice. InPlace: o is the text itself, and the room at every step is
+// what has been read (a code point whose lower case is longer than what was read so far fails); runs that
+// keep their case are then not written at all while nothing before them has shrunk.
+template <bool InPlace>
 char* foldInto(QByteArrayView utf8, char* o, char* const end)
 {
     const CasedTable& table = casedTable();
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const qsizetype n = utf8.size();
     const bool caselessBlock = table.caselessBlock();
+    // Whether k bytes of output fit for `read` bytes of input taken at i.
+    const auto fits = [&](qsizetype i, qsizetype read, qsizetype k) {
+        if constexpr (InPlace)
+            return o + k <= reinterpret_cast<const char*>(p) + i + read;
+        else
+            return end - o >= k;
+    };
+    // Copies bytes that keep their case.
+    const auto keep = [&](qsizetype i, qsizetype k) {
+        if (!InPlace || o != reinterpret_cast<const char*>(p) + i)
+            std::memmove(o, p + i, size_t(k));
+        o += k;
+    };
     qsizetype i = 0;
     while (i < n) {
         // Eight ASCII bytes at a time: 0x20 added to each of "A" to "Z".
-        if (n - i >= 8 && end - o >= 8) {
+        if (n - i >= 8 && fits(i, 8, 8)) {
             quint64 v;
             std::memcpy(&v, p + i, 8);
             if ((v & kHighBits) == 0) {
@@ -137,24 +153,23 @@ char* foldInto(QByteArrayView utf8, char* o, char* const end)
         }
         const uchar c = p[i];
         if (c < 0x80) {
-            if (o == end)
+            if (!fits(i, 1, 1))
                 return nullptr;
             *o++ = char(unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c);
             ++i;
             continue;
         }
         // A run of code points of the caseless block (lead bytes 0xE3 to 0xE9, each with two continuation
-        // bytes): copied in one go.
+        // bytes): kept in one go.
         if (caselessBlock && unsigned(c - kCaselessLeadFrom) <= kCaselessLeadSpan) {
             qsizetype j = i;
             while (n - j >= 3 && unsigned(p[j] - kCaselessLeadFrom) <= kCaselessLeadSpan && continuation(p[j + 1])
                    && continuation(p[j + 2]))
                 j += 3;
             if (j > i) {
-                if (end - o < j - i)
+                if (!fits(i, j - i, j - i))
                     return nullptr;
-                std::memcpy(o, p + i, size_t(j - i));
-                o += j - i;
+                keep(i, j - i);
                 i = j;
                 continue;
             }
@@ -164,18 +179,17 @@ char* foldInto(QByteArrayView utf8, char* o, char* const end)
         if (length == 0)
             return nullptr;
         if (!table.cased(cp)) {
-            if (end - o < length)
+            if (!fits(i, length, length))
                 return nullptr;
-            for (int k = 0; k < length; ++k)
-                *o++ = char(p[i + k]);
+            keep(i, length);
         } else if (cp == kCapitalIWithDot) {
-            if (end - o < 3)
+            if (!fits(i, length, 3))
                 return nullptr;
             o = putCodePoint(U'i', o);
             o = putCodePoint(0x307, o);
         } else {
             const char32_t lower = QChar::toLower(cp);
-            if (end - o < (lower < 0x80 ? 1 : lower < 0x800 ? 2 : lower < 0x10000 ? 3 : 4))
+            if (!fits(i, length, lower < 0x80 ? 1 : lower < 0x800 ? 2 : lower < 0x10000 ? 3 : 4))
                 return nullptr;
             o = putCodePoint(lower, o);
         }
@@ -193,7 +207,7 @@ void appendLowerUtf8(QByteArrayView utf8, QByteArray& out)
     // No lower case takes more than one and a half times the bytes of its capital.
     out.resize(mark + n + n / 2 + 4);
     char* const begin = out.data() + mark;
-    char* const o = foldInto(utf8, begin, out.data() + out.size());
+    char* const o = foldInto<false>(utf8, begin, out.data() + out.size());
     if (!o) {
         // Let Qt's decoder decide what this text is.
         out.truncate(mark);
@@ -203,10 +217,10 @@ void appendLowerUtf8(QByteArrayView utf8, QByteArray& out)
     out.truncate(mark + (o - begin));
 }
 
-qsizetype lowerUtf8Into(QByteArrayView utf8, char* out, qsizetype room)
+qsizetype lowerUtf8InPlace(char* text, qsizetype size)
 {
-    char* const o = foldInto(utf8, out, out + room);
-    return o ? qsizetype(o - out) : -1;
+    char* const o = foldInto<true>(QByteArrayView(text, size), text, text + size);
+    return o ? qsizetype(o - text) : -1;
 }
 
 QByteArray lowerUtf8(QByteArrayView utf8)

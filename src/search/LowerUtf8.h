@@ -11,8 +11,9 @@ namespace search {
 // Appends the lower-cased text to out.
 void appendLowerUtf8(QByteArrayView utf8, QByteArray& out);
 QByteArray lowerUtf8(QByteArrayView utf8);
-// Writes the lower-cased text to out, which has room for `room` bytes: its length, or -1 when the room
-// does not suffice or the text needs Qt's decoder (appendLowerUtf8 then gives it).
-qsizetype lowerUtf8Into(QByteArrayView utf8, char* out, qsizetype room);
+// Lower-cases the text where it lies: its new length (the bytes after it are then undefined), or -1 when
+// some lower case is longer than the text it replaces could make room for, or the text needs Qt's decoder.
+// After -1 the text is left partly lower-cased.
+qsizetype lowerUtf8InPlace(char* text, qsizetype size);
 
 } // namespace search

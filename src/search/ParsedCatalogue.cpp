@@ -3,6 +3,7 @@
 #include "search/SearchCatalogue.h"
 #include "storage/RecordField.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace search {
@@ -16,6 +17,7 @@ struct Kept {
 };
 
 std::mutex keptMutex;
+std::atomic<quint64> lastSerial = 0;
 Kept& keptCatalogue()
 {
     static Kept k;
@@ -33,6 +35,7 @@ std::shared_ptr<const ParsedCatalogue> ParsedCatalogue::load(const QString& path
     parsed->libraries.reserve(size_t(catalogue->libraryCount()));
     for (int i = 0; i < catalogue->libraryCount(); ++i) {
         ParsedLibrary library;
+        library.serial = ++lastSerial;
         library.id = catalogue->libraryId(i);
         library.caption = catalogue->captions.at(i);
         library.lowerCaption = library.caption.toLower();
@@ -42,7 +45,10 @@ std::shared_ptr<const ParsedCatalogue> ParsedCatalogue::load(const QString& path
         for (const QString& text : lines)
             if (auto line = parseSliceLine(text)) {
                 QString lower = line->title.toLower();
-                library.notes.push_back({std::move(*line), std::move(lower)});
+                QByteArray utf8 = lower.toUtf8();
+                if (lower.startsWith(QChar(0xFEFF)) || QString::fromUtf8(utf8) != lower)
+                    utf8 = QByteArray();
+                library.notes.push_back({std::move(*line), std::move(lower), std::move(utf8)});
             }
         parsed->libraries.push_back(std::move(library));
     }

@@ -15,9 +15,13 @@ namespace search {
 struct ParsedNote {
     SliceLine line;
     QString lowerTitle;
+    // lowerTitle in UTF-8 when that holds the same text (no lone surrogate, no byte-order mark at the
+    // start), for LoweredTextMatcher; else null.
+    QByteArray lowerTitleUtf8;
 };
 
 struct ParsedLibrary {
+    quint64 serial = 0; // unique to this parse of this library in the process
     QString id;
     QString caption;
     QString lowerCaption;

@@ -3,22 +3,20 @@
 #include "platform/core/HugePageBuffer.h"
 #include "platform/core/ScrambledFile.h"
 #include "search/DeflatePiece.h"
+#include "search/HelperThreads.h"
 #include "search/LowerUtf8.h"
 #include "search/PiecedBundle.h"
 #include "search/ScrambledZipFile.h"
 #include "search/TextArchive.h"
 #include "storage/RecordField.h"
 
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 #include <QtEndian>
 #include <zip.h>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <semaphore>
@@ -33,6 +31,9 @@ constexpr zip_uint64_t kMaxInflated = 512ULL * 1024 * 1024;
 // The piece table as PiecedBundle writes it.
 constexpr char kTableVersion = PiecedBundle::kTableVersion;
 constexpr qsizetype kRecordBytes = PiecedBundle::kRecordBytes;
+// Pieces per worker when the caller leaves the count to the archive: a worker that takes only a few adds
+// more CPU (its start, faults and the shared reads) than it saves time. Never more workers than cores.
+constexpr qsizetype kPiecesPerWorker = 32;
 
 struct Piece {
     qint64 start = 0; // in the bundle
@@ -134,7 +135,7 @@ struct SlotHeld {
 // The pieces of one bundle, read in order from the entry and handled by whichever worker is free.
 class PieceWork {
 public:
-    // Piece i's folded texts go to memory + roomStart[i], with room up to roomStart[i + 1].
+    // Piece i is inflated into memory + roomStart[i], with room up to roomStart[i + 1].
     PieceWork(zip_file_t* file, const std::vector<Piece>& pieces, const std::vector<std::vector<int>>& linesOf,
               const std::vector<FoldedArchive::Span>& spans, std::vector<FoldedArchive::Line>& lines,
               char* memory, const std::vector<qsizetype>& roomStart)
@@ -186,21 +187,26 @@ private:
         return i;
     }
 
-    // Unscrambles, checks, inflates and folds piece i. The buffers are the worker's own, used again for
-    // every piece it takes. The folded texts go straight into the piece's room, the size of its texts
-    // (lower case mostly keeps the length); when they do not fit, they are folded in the worker's buffer
-    // and copied into a block of their exact size.
+    // Unscrambles, checks, inflates and folds piece i. The piece is inflated straight into its room in the
+    // block kept and lower-cased there. Where that cannot be done (texts that overlap, a lower case longer
+    // than its capital, text for Qt's decoder), it is inflated into the worker's buffer instead, and its
+    // texts are lower-cased into a block of their own. The buffers are the worker's own, used again for
+    // every piece it takes.
     bool handle(size_t i, QByteArray& deflated, QByteArray& plain, QByteArray& folded)
     {
         const Piece& p = m_pieces[i];
         deflated = platform::scramble(std::move(deflated));
         if (crcOf(deflated) != p.deflatedCrc)
             return false;
-        plain.resize(qsizetype(p.size));
-        if (!inflatePieceInto({deflated, 0, p.length, p.size, p.crc}, plain.data()))
+        const DeflatePiece piece{deflated, 0, p.length, p.size, p.crc};
+        char* const room = m_memory + m_roomStart[i];
+        if (!inflatePieceInto(piece, room))
             return false;
-        if (foldIntoPart(i, plain))
+        if (textsApart(i) && foldInPlace(i, room))
             return true;
+        plain.resize(qsizetype(p.size));
+        if (!inflatePieceInto(piece, plain.data()))
+            return false;
         folded.resize(0);
         for (int l : m_linesOf[i]) {
             const FoldedArchive::Span& span = m_spans[size_t(l)];
@@ -215,27 +221,36 @@ private:
         return true;
     }
 
-    // The folded texts of piece i into its room; false when they do not fit there.
-    bool foldIntoPart(size_t i, const QByteArray& plain)
+    // Whether no two texts of piece i share a byte (each can then be lower-cased where it lies).
+    bool textsApart(size_t i) const
+    {
+        std::vector<std::pair<qint64, qint64>> spans;
+        spans.reserve(m_linesOf[i].size());
+        for (int l : m_linesOf[i])
+            spans.emplace_back(m_spans[size_t(l)].from, m_spans[size_t(l)].length);
+        std::sort(spans.begin(), spans.end());
+        for (size_t k = 1; k < spans.size(); ++k)
+            if (spans[k - 1].first + spans[k - 1].second > spans[k].first)
+                return false;
+        return true;
+    }
+
+    // The texts of piece i lower-cased where they lie in its room; false when one cannot be.
+    bool foldInPlace(size_t i, char* room)
     {
         const Piece& p = m_pieces[i];
-        char* const part = m_memory + m_roomStart[i];
-        const qsizetype room = m_roomStart[i + 1] - m_roomStart[i];
-        qsizetype at = 0;
         for (int l : m_linesOf[i]) {
             const FoldedArchive::Span& span = m_spans[size_t(l)];
-            const qsizetype n = lowerUtf8Into(
-                QByteArrayView(plain).sliced(qsizetype(span.from - p.start), qsizetype(span.length)), part + at,
-                room - at);
+            const qsizetype at = qsizetype(span.from - p.start);
+            const qsizetype n = lowerUtf8InPlace(room + at, qsizetype(span.length));
             if (n < 0)
                 return false;
             FoldedArchive::Line& line = m_lines[size_t(l)];
             line.part = int(i);
             line.offset = at;
             line.length = n;
-            at += n;
         }
-        m_parts[i] = QByteArray::fromRawData(part, at);
+        m_parts[i] = QByteArray::fromRawData(room, qsizetype(p.size));
         return true;
     }
 
@@ -252,49 +267,6 @@ private:
     std::atomic<bool> m_failed = false;
     std::exception_ptr m_error;
 };
-
-// Threads kept between reads for the workers besides the caller: starting and ending threads for every
-// archive stops every thread of the process for a moment (each stack is mapped and unmapped).
-QThreadPool& helperPool()
-{
-    static QThreadPool pool;
-    static std::once_flag sized;
-    std::call_once(sized, [] { pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount())); });
-    return pool;
-}
-
-class Helper : public QRunnable {
-public:
-    explicit Helper(PieceWork& work) : m_work(work) { setAutoDelete(false); }
-    void run() override
-    {
-        m_work.run();
-        m_done.set_value();
-    }
-    std::future<void> done() { return m_done.get_future(); }
-
-private:
-    PieceWork& m_work;
-    std::promise<void> m_done;
-};
-
-// The work on the calling thread and up to threads - 1 helpers; helpers that have not started by the time
-// the pieces are done are not run at all.
-void runOnHelpers(PieceWork& work, int threads)
-{
-    threads = int(qBound<qsizetype>(1, qsizetype(threads), work.pieceCount()));
-    std::vector<std::unique_ptr<Helper>> helpers;
-    std::vector<std::future<void>> done;
-    for (int t = 1; t < threads; ++t) {
-        helpers.push_back(std::make_unique<Helper>(work));
-        done.push_back(helpers.back()->done());
-        helperPool().start(helpers.back().get());
-    }
-    work.run();
-    for (size_t h = 0; h < helpers.size(); ++h)
-        if (!helperPool().tryTake(helpers[h].get()))
-            done[h].wait();
-}
 
 } // namespace
 
@@ -337,15 +309,11 @@ std::optional<PiecedFold> foldArchivePieces(const QString& path, int threads)
         linesOf[size_t(holder - pieces->begin())].push_back(int(i));
     }
 
-    // One block for the folded texts of every piece, each piece's room the size of its texts: kept for as
-    // long as the texts are, and faulted in by huge pages where the kernel has them.
+    // One block for every piece, inflated and lower-cased there: kept for as long as the texts are, and
+    // faulted in by huge pages where the kernel has them.
     std::vector<qsizetype> roomStart(pieces->size() + 1, 0);
-    for (size_t i = 0; i < pieces->size(); ++i) {
-        qsizetype room = 0;
-        for (int l : linesOf[i])
-            room += qsizetype(spans[size_t(l)].length);
-        roomStart[i + 1] = roomStart[i] + room;
-    }
+    for (size_t i = 0; i < pieces->size(); ++i)
+        roomStart[i + 1] = roomStart[i] + qsizetype((*pieces)[i].size);
     platform::HugePageBuffer memory(size_t(roomStart.back()));
 
     const EntryFile file(zip_fopen_index(za, zip_uint64_t(bundleIndex), ZIP_FL_COMPRESSED));
@@ -353,7 +321,9 @@ std::optional<PiecedFold> foldArchivePieces(const QString& path, int threads)
         return std::nullopt;
     zip->readScrambled(true);
     PieceWork work(file.get(), *pieces, linesOf, spans, lines, memory.data(), roomStart);
-    runOnHelpers(work, threads <= 0 ? QThread::idealThreadCount() : threads);
+    const qsizetype wanted = threads > 0 ? threads : work.pieceCount() / kPiecesPerWorker + 1;
+    runOnHelpers([&] { work.run(); },
+                 int(qBound(qsizetype(1), qMin<qsizetype>(wanted, QThread::idealThreadCount()), work.pieceCount())));
     if (work.error())
         std::rethrow_exception(work.error());
     if (work.failed())

@@ -21,8 +21,8 @@ struct PiecedFold {
     qint64 plainBytes = 0; // of the bundle
 };
 
-// threads: workers for this archive (0: one per core). Pieces of all archives read at once share one
-// worker per core.
+// threads: workers for this archive (0: one per 32 pieces; never more than one per core). Pieces of all
+// archives read at once share one worker per core.
 std::optional<PiecedFold> foldArchivePieces(const QString& path, int threads = 0);
 
 } // namespace search

@@ -1,7 +1,6 @@
 #include "search/SearchQuery.h"
 
 #include "platform/core/Text.h"
-#include "search/FindBytes.h"
 
 #include "storage/RecordField.h"
 
@@ -75,20 +74,15 @@ LoweredTextMatcher::LoweredTextMatcher(int mode, const QStringList& terms) : m_m
         if (QString::fromUtf8(utf8) != lower)
             m_inUtf16 = true;
         m_lowerTerms.append(lower);
-        m_terms.append(std::move(utf8));
+        m_terms.emplace_back(std::move(utf8));
     }
-}
-
-bool LoweredTextMatcher::occurs(QByteArrayView text, const QByteArray& term) const
-{
-    return findBytes(text.data(), size_t(text.size()), term.constData(), size_t(term.size())) != nullptr;
 }
 
 bool LoweredTextMatcher::matches(QByteArrayView loweredUtf8) const
 {
     if (m_everything)
         return true;
-    if (loweredUtf8.isEmpty() || m_terms.isEmpty())
+    if (loweredUtf8.isEmpty() || m_terms.empty())
         return false;
     if (m_inUtf16) {
         // A byte-order mark at the start of lowered text is text: the decoder dropped the original one.
@@ -98,9 +92,22 @@ bool LoweredTextMatcher::matches(QByteArrayView loweredUtf8) const
         return m_mode == AnyTerm ? std::any_of(m_lowerTerms.begin(), m_lowerTerms.end(), contains)
                                  : std::all_of(m_lowerTerms.begin(), m_lowerTerms.end(), contains);
     }
-    const auto contains = [&](const QByteArray& t) { return occurs(loweredUtf8, t); };
-    return m_mode == AnyTerm ? std::any_of(m_terms.begin(), m_terms.end(), contains)
-                             : std::all_of(m_terms.begin(), m_terms.end(), contains);
+    const char* const text = loweredUtf8.data();
+    const size_t size = size_t(loweredUtf8.size());
+    if (m_mode != AnyTerm || m_terms.size() == 1)
+        return std::all_of(m_terms.begin(), m_terms.end(),
+                           [&](const ByteFinder& t) { return t.find(text, size) != nullptr; });
+    // Several terms, one enough: every term looked for in one stretch of text while it is in the cache, so
+    // that the text is read from memory once. A stretch is followed by the bytes an occurrence starting in
+    // it can reach.
+    constexpr size_t kStretch = 16 * 1024;
+    for (size_t at = 0; at < size; at += kStretch)
+        for (const ByteFinder& t : m_terms) {
+            const size_t end = std::min(size, at + kStretch + size_t(t.needle().size()) - 1);
+            if (t.find(text + at, end - at))
+                return true;
+        }
+    return false;
 }
 
 bool TextMatches(int mode, const QString& text, const QStringList& terms)

@@ -1,10 +1,14 @@
 #pragma once
 // The query grammar and the matching rule of the searches.
+#include "search/FindBytes.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace search {
 
@@ -49,12 +53,10 @@ public:
     bool matches(QByteArrayView loweredUtf8) const;
 
 private:
-    bool occurs(QByteArrayView text, const QByteArray& term) const;
-
     int m_mode;
     bool m_everything = false;
     bool m_inUtf16 = false;
-    QList<QByteArray> m_terms;
+    std::vector<ByteFinder> m_terms;
     QStringList m_lowerTerms;
 };
 

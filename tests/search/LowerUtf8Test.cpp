@@ -13,20 +13,17 @@ QByteArray viaUtf16(const QByteArray& utf8) { return QString::fromUtf8(utf8).toL
 
 std::string hex(const QByteArray& bytes) { return bytes.toHex(' ').toStdString(); }
 
-// Into room of exactly the lower case's size: that lower case, or -1 (Qt's decoder decides); one byte less
-// never writes past the room.
-void expectInto(const QByteArray& text)
+// Lower-cased where it lies: the lower case, or -1 (Qt's decoder decides, or it has no room there);
+// nothing past the text is written.
+void expectInPlace(const QByteArray& text)
 {
     const QByteArray lower = viaUtf16(text);
-    QByteArray out(lower.size() + 8, '#');
-    const qsizetype n = search::lowerUtf8Into(text, out.data(), lower.size());
-    if (n >= 0) {
-        EXPECT_EQ(out.left(n), lower) << hex(text);
+    QByteArray in = text + QByteArray(8, '#');
+    const qsizetype m = search::lowerUtf8InPlace(in.data(), text.size());
+    if (m >= 0) {
+        EXPECT_EQ(in.left(m), lower) << hex(text);
     }
-    EXPECT_EQ(out.mid(lower.size()), QByteArray(8, '#')) << hex(text);
-    if (!lower.isEmpty()) {
-        EXPECT_EQ(search::lowerUtf8Into(text, out.data(), lower.size() - 1), -1) << hex(text);
-    }
+    EXPECT_EQ(in.mid(text.size()), QByteArray(8, '#')) << hex(text);
 }
 
 } // namespace
@@ -65,7 +62,7 @@ TEST(LowerUtf8, TextTheDecoderMendsOrDrops)
     };
     for (const QByteArray& c : cases) {
         EXPECT_EQ(search::lowerUtf8(c), viaUtf16(c)) << hex(c);
-        expectInto(c);
+        expectInPlace(c);
     }
 
     QByteArray appended = "kept";
@@ -84,6 +81,30 @@ TEST(LowerUtf8, RandomBytes)
         for (int i = 0; i < n; ++i)
             text += pieces[rng() % std::size(pieces)];
         ASSERT_EQ(search::lowerUtf8(text), viaUtf16(text)) << hex(text);
-        expectInto(text);
+        expectInPlace(text);
+    }
+}
+
+TEST(LowerUtf8, InPlaceOnlyWhereTheLowerCaseHasRoom)
+{
+    struct Case {
+        QByteArray text;
+        bool inPlace;
+    };
+    const QList<Case> cases = {
+        {"Chinese \xE4\xB8\xAD\xE6\x96\x87 AND LATIN", true},
+        {"\xC8\xBA" "a", false},                 // U+023A takes three bytes in lower case
+        {"\xE2\x84\xAA\xC8\xBA", true},          // after the Kelvin sign's two bytes saved, it fits
+        {"\xC4\xB0", false},                      // U+0130 becomes two code points
+        {"\xC3\x84\xCE\xA3\xEF\xBC\xA1", true}, // same lengths
+        {"A\xFF", false},                          // Qt's decoder decides
+    };
+    for (const Case& c : cases) {
+        QByteArray in = c.text;
+        const qsizetype n = search::lowerUtf8InPlace(in.data(), in.size());
+        EXPECT_EQ(n >= 0, c.inPlace) << hex(c.text);
+        if (n >= 0) {
+            EXPECT_EQ(in.left(n), viaUtf16(c.text)) << hex(c.text);
+        }
     }
 }

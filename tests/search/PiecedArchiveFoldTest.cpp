@@ -91,6 +91,18 @@ TEST(PiecedArchiveFold, FoldsWhatTheWholeReadFoldsOrLeavesTheFileToIt)
         a.indexLines = {indexLine(kNote1, 1, 13), indexLine(kNote2, 14, 12), indexLine(kNote1, 26, 11)};
         return a;
     }();
+    // Lower cases shorter than their capitals (the Kelvin sign), then longer (U+023A) where the bytes saved
+    // make room, lower-cased where they lie; one longer at a text's start, which has its piece copied.
+    const auto texts = [](const QList<QByteArray>& list) {
+        TextArchive a;
+        for (const QByteArray& t : list) {
+            a.indexLines.append(indexLine(QString::number(1000 + a.indexLines.size()), a.bundle.size() + 1, t.size()));
+            a.bundle += t;
+        }
+        return a;
+    };
+    const TextArchive shorter = texts({"\xE2\x84\xAA\xC8\xBA AB\r\n", "\xE4\xB8\xAD ABC\r\n"});
+    const TextArchive longer = texts({"\xE4\xB8\xAD ABC\r\n", "\xC8\xBA" "AB\r\n"});
     const qint64 firstPiece = StoredTextArchive::fromTexts(large)->bundle.pieces.front().size;
     ASSERT_LT(firstPiece, large.bundle.size());
     const struct {
@@ -101,6 +113,8 @@ TEST(PiecedArchiveFold, FoldsWhatTheWholeReadFoldsOrLeavesTheFileToIt)
     } cases[] = {
         {"many pieces", &large, {}, true},
         {"one piece", &odd, {}, true},
+        {"lower cases shorter, then longer", &shorter, {}, true},
+        {"a lower case longer at a text's start", &longer, {}, true},
         {"lines whose numbers are no numbers, cut, empty, past the end or read twice", &odd,
          [](ArchiveFile& f) {
              f.index += {kNote3 + "|x|5|", indexLine(kNote1, 26, 999), indexLine(kNote2, 0, 3),

@@ -73,3 +73,29 @@ TEST(HitKind, RecordAndMessages)
     EXPECT_EQ(hitKindMessage("xKU")->keyName(), "MZxKU");
     EXPECT_FALSE(hitKindMessage("other").has_value());
 }
+
+// Long texts: a term of several, one enough, is found wherever it lies, across the stretches the matcher
+// reads one at a time too, as the plain rule finds it.
+TEST(LoweredTextMatcher, LongTextsGiveThePlainRule)
+{
+    const QString filler = QStringLiteral("中文 abc ");
+    QString base;
+    while (base.toUtf8().size() < 50000)
+        base += filler;
+    const QStringList terms = {QStringLiteral("XYZ"), QStringLiteral("龘龘")};
+    const search::LoweredTextMatcher lowered(search::AnyTerm, terms);
+    const search::TermMatcher plain(search::AnyTerm, terms);
+    const QByteArray baseUtf8 = base.toUtf8();
+    for (const QByteArray& planted : {QByteArray("xyz"), QStringLiteral("龘龘").toUtf8(), QByteArray()}) {
+        // Just before, at and just after the stretches' ends (at a character's start), and at the end.
+        for (qsizetype target : {qsizetype(0), qsizetype(16380), qsizetype(16383), qsizetype(16384),
+                                 qsizetype(16386), qsizetype(32767), baseUtf8.size()}) {
+            qsizetype at = target;
+            while (at > 0 && (uchar(baseUtf8[at < baseUtf8.size() ? at : 0]) & 0xC0) == 0x80)
+                --at;
+            const QByteArray utf8 = baseUtf8.left(at) + planted + baseUtf8.mid(at);
+            EXPECT_EQ(lowered.matches(utf8), plain.matches(QString::fromUtf8(utf8))) << planted.size() << " at " << at;
+            EXPECT_EQ(lowered.matches(utf8), !planted.isEmpty()) << planted.size() << " at " << at;
+        }
+    }
+}

@@ -27,6 +27,7 @@
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/MainTrees.h"
 #include "trees/gui/NoteLocator.h"
+#include "trees/gui/PaintBudget.h"
 #include "trees/gui/TreeRollback.h"
 
 #include <QCoreApplication>
@@ -47,9 +48,9 @@ using platform::VirtualTree;
 
 namespace {
 
-// How long, and over how many notes, a deletion may run between two rounds of painting: with the step
-// under way when the time is up, a wait of the window stays within 50 ms.
-constexpr qint64 kPaintIntervalMs = 40;
+// How long a deletion may run between two rounds of painting (PaintBudget), and over how many notes at
+// most when they go quickly.
+constexpr qint64 kPaintIntervalNs = 40'000'000;
 constexpr int kNotesPerPaint = 256;
 // How often the window paints while the disk syncs.
 constexpr int kWaitStepMs = 10;
@@ -61,17 +62,18 @@ QString field(const QString& key, int n) { return storage::RecordField(QStringLi
 class Painting {
 public:
     Painting() { m_since.start(); }
+    // After each step.
     void now()
     {
-        if (++m_notes % kNotesPerPaint != 0 && m_since.elapsed() < kPaintIntervalMs)
-            return;
-        paint();
+        const bool due = m_budget.dueAfterStep(m_since.nsecsElapsed());
+        if (due || ++m_notes % kNotesPerPaint == 0)
+            paint();
     }
     // A round between two steps that each take long on a busy machine.
     void paint()
     {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_since.restart();
+        restart();
     }
     // Runs work on a thread of its own (a sync of the disk may take long) and paints until it is done.
     template <typename Work>
@@ -80,12 +82,19 @@ public:
         auto done = std::async(std::launch::async, std::move(work));
         while (done.wait_for(std::chrono::milliseconds(kWaitStepMs)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_since.restart();
+        restart();
         return done.get();
     }
 
 private:
+    void restart()
+    {
+        m_since.restart();
+        m_budget.painted();
+    }
+
     QElapsedTimer m_since;
+    PaintBudget m_budget{kPaintIntervalNs};
     int m_notes = 0;
 };
 
