@@ -2,6 +2,7 @@
 
 #include "platform/core/FileErrorText.h"
 #include "platform/core/FileHelpers.h"
+#include "platform/core/FileSystemSync.h"
 #include "platform/tree/NodeStore.h"
 #include "storage/CatalogueFile.h"
 #include "storage/FileHelpers.h"
@@ -10,6 +11,7 @@
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "trees/NodeRecord.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 
 #include <QDir>
@@ -29,11 +31,12 @@ namespace trees {
 namespace {
 
 constexpr char kCheckSuffix[] = ".check";
+constexpr char kLibraryDeletionSuffix[] = ".KUU.check";
 
 // A header-only tree stream is a few bytes; this leaves every note archive (a ZIP with its entries) out.
 constexpr qint64 kEmptyTreeFileMaxBytes = 64;
 
-// Tree files of empty libraries that no catalogue holds; the catalogue is readable (catalogued given).
+// Tree files of empty libraries that no catalogue holds; the start read one (catalogued given).
 void removeLeftoverEmptyLibraries(const QStringList& catalogued)
 {
     const storage::MainPaths& paths = storage::mainPaths();
@@ -143,36 +146,85 @@ bool NoteChecks::settleByTree(const QString& libraryId, const QStringList& noteI
     const std::optional<QSet<QString>> named = namedNotes(libraryId);
     if (!named)
         return false;
+    settleByNames(libraryId, noteIds, *named, markers);
+    return true;
+}
+
+void NoteChecks::settleByNames(const QString& libraryId, const QStringList& noteIds, const QSet<QString>& named,
+                               bool markers)
+{
     for (const QString& noteId : noteIds) {
-        if (named->contains(noteId))
+        if (named.contains(noteId))
             settleKept(libraryId, noteId);
         else
             settleDeleted(libraryId, noteId, markers);
     }
-    return true;
 }
 
-void NoteChecks::settleLeftOver()
+QString NoteChecks::libraryDeletionPath(const QString& libraryId)
 {
-    const QMap<QString, QStringList> byLibrary = leftOverChecks();
-    const std::optional<QStringList> catalogued = cataloguedLibraries();
-    for (auto library = byLibrary.cbegin(); library != byLibrary.cend(); ++library) {
+    return storage::mainPaths().backupDir + libraryId + QLatin1String(kLibraryDeletionSuffix);
+}
+
+void NoteChecks::writeLibraryDeletion(const QString& libraryId)
+{
+    const QString check = libraryDeletionPath(libraryId);
+    const platform::FileSystemSync sync({storage::mainPaths().backupDir});
+    const int fd = ::open(QFile::encodeName(check).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
+    ::close(fd);
+    QString error;
+    if (!sync.sync(&error))
+        throw storage::FileError(error);
+}
+
+void NoteChecks::settleLibraryDeletion(const QString& libraryId)
+{
+    if (!leftOverChecks().contains(libraryId))
+        platform::deleteFileForced(libraryDeletionPath(libraryId));
+}
+
+QStringList NoteChecks::leftOverLibraryDeletions()
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{18}\\.KUU\\.check$"));
+    QStringList libraries;
+    const QString suffix = QLatin1String(kLibraryDeletionSuffix);
+    for (const QString& name : QDir(storage::mainPaths().backupDir).entryList({u'*' + suffix}, QDir::Files))
+        if (pattern.match(name).hasMatch())
+            libraries << name.left(18);
+    return libraries;
+}
+
+void NoteChecks::settleLeftOver(const StartRecord& start)
+{
+    QStringList libraries = start.noteChecks().keys() + start.deletionChecks();
+    libraries.removeDuplicates();
+    for (const QString& libraryId : libraries) {
+        const QStringList notes = start.noteChecks().value(libraryId);
         try {
-            if (catalogued && !catalogued->contains(library.key())) {
-                // The library's deletion had committed (the catalogue is saved first): what is left of
-                // its files goes, and then its notes.
-                storage::DeleteLibraryFiles(library.key());
-                for (const QString& noteId : library.value())
-                    settleDeleted(library.key(), noteId);
-                continue;
+            if (start.deletionChecks().contains(libraryId)) {
+                if (!start.catalogued())
+                    continue; // whether the deletion committed is not known: all of it waits
+                if (start.libraryDeleted(libraryId)) {
+                    // What is left of its files goes, then its notes, then the deletion's check.
+                    storage::DeleteLibraryFiles(libraryId);
+                    for (const QString& noteId : notes)
+                        settleDeleted(libraryId, noteId);
+                    settleLibraryDeletion(libraryId);
+                    continue;
+                }
+                // Killed before the catalogue let the library go: it lives.
+                platform::deleteFileForced(libraryDeletionPath(libraryId));
             }
-            settleByTree(library.key(), library.value());
+            if (const std::optional<QSet<QString>> named = start.named(libraryId))
+                settleByNames(libraryId, notes, *named);
         } catch (const storage::StorageError&) {
             // What is left stays for the next run.
         }
     }
-    if (catalogued)
-        removeLeftoverEmptyLibraries(*catalogued);
+    if (start.catalogued())
+        removeLeftoverEmptyLibraries(*start.catalogued());
 }
 
 } // namespace trees

@@ -15,6 +15,7 @@
 #include "trees/BinSettling.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 
 #include <QDir>
@@ -41,8 +42,9 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir)
         platform::NodeStore bin;
         const QString binFile = dataDir.filePath(kBinFile);
         trees::LoadTreeFile(bin, binFile, false);
-        trees::SettleRecycleBin(bin, binFile);
-        trees::NoteChecks::settleLeftOver();
+        const trees::StartRecord start = trees::StartRecord::read();
+        trees::SettleRecycleBin(bin, binFile, start);
+        trees::NoteChecks::settleLeftOver(start);
         const search::MergePass::Report report = search::MergePass(backupDir, [] { return false; }).run();
         if (!report.problems.isEmpty()) {
             f.problem = report.problems.join(u'\n');

@@ -13,6 +13,7 @@
 #include "storage/gui/LibraryCatalogue.h"
 #include "trees/BinSettling.h"
 #include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
 #include "trees/gui/NoteDeletion.h"
@@ -106,9 +107,10 @@ void importOnce(const QDir&, qint64 g, int count)
 
 void startAgain()
 {
+    const trees::StartRecord start = trees::StartRecord::read();
     if (runHolder())
-        trees::SettleRecycleBin(run().bin->store(), storage::mainPaths().recycleBinFile);
-    trees::NoteChecks::settleLeftOver();
+        trees::SettleRecycleBin(run().bin->store(), storage::mainPaths().recycleBinFile, start);
+    trees::NoteChecks::settleLeftOver(start);
     const search::MergePass::Report report =
         search::MergePass(storage::mainPaths().backupDir, [] { return false; }).run();
     if (!report.problems.isEmpty())

@@ -7,6 +7,7 @@
 #include "storage/StoragePaths.h"
 #include "trees/BinSettling.h"
 #include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
@@ -150,8 +151,18 @@ TEST_F(BinAndLibraryDeletionTest, TheStartDropsTheEntriesOfNotesThatAreGoneAndOn
     const QString quiet = newLibrary();
     moveToBin({newNote("gone without a check")});
     const QString removed = newLibrary();
-    moveToBin({newNote("of a library no catalogue holds")});
-    ASSERT_EQ(binTitles().size(), 5);
+    const QString removedNote = rec(newNote("of a library whose deletion committed")).ID;
+    moveToBin({nodeOf(window->notes, "of a library whose deletion committed")});
+    const QString lost = newLibrary();
+    const QString lostNote = rec(newNote("of a library a lost catalogue held")).ID;
+    moveToBin({nodeOf(window->notes, "of a library a lost catalogue held")});
+    const QString missing = newLibrary();
+    const QString missingNote = rec(newNote("its tree file missing")).ID;
+    moveToBin({nodeOf(window->notes, "its tree file missing")});
+    const QString emptied = newLibrary();
+    const QString emptiedNote = rec(newNote("its tree file empty")).ID;
+    moveToBin({nodeOf(window->notes, "its tree file empty")});
+    ASSERT_EQ(binTitles().size(), 8);
 
     // A bin deletion killed after the library's save: its checks stay, the tree no longer names the note
     // (its child lives on, as one that another command took out of the bin would).
@@ -170,25 +181,37 @@ TEST_F(BinAndLibraryDeletionTest, TheStartDropsTheEntriesOfNotesThatAreGoneAndOn
     trees::LoadTreeFile(tree, storage::libraryTreePath(quiet), false);
     tree.clear();
     trees::SaveTreeFile(tree, storage::libraryTreePath(quiet));
-    // A library deletion killed after the catalogue.
+    // A library deletion killed after the catalogue: its checks stay, the deletion's own among them. A
+    // library that the catalogue lost holds a check of a killed command; so do two whose tree file is
+    // missing or empty.
     storage::Catalogue catalogue = *storage::CatalogueFile::load(paths().catalogueFile);
     catalogue.removeLibrary(removed);
+    catalogue.removeLibrary(lost);
     storage::CatalogueFile::save(paths().catalogueFile, catalogue);
+    trees::NoteChecks::write(removed, removedNote);
+    trees::NoteChecks::writeLibraryDeletion(removed);
+    trees::NoteChecks::write(lost, lostNote);
+    trees::NoteChecks::write(missing, missingNote);
+    ASSERT_TRUE(QFile::remove(storage::libraryTreePath(missing)));
+    trees::NoteChecks::write(emptied, emptiedNote);
+    ASSERT_TRUE(writeAll(storage::libraryTreePath(emptied), ""));
 
-    // An unreadable catalogue judges nothing.
+    // An unreadable catalogue judges no library gone.
     const QByteArray catalogueBytes = readAll(paths().catalogueFile);
     ASSERT_TRUE(writeAll(paths().catalogueFile, "damaged"));
-    EXPECT_EQ(trees::FixedTrees::SettleRecycleBin(), "");
-    EXPECT_EQ(binTitles().size(), 5);
+    EXPECT_EQ(trees::FixedTrees::SettleRecycleBin(trees::StartRecord::read()), "");
+    EXPECT_EQ(binTitles().size(), 7);
+    EXPECT_TRUE(binTitles().contains("of a library whose deletion committed"));
     ASSERT_TRUE(writeAll(paths().catalogueFile, catalogueBytes));
 
-    EXPECT_EQ(trees::FixedTrees::SettleRecycleBin(), "");
-    const QStringList left{"below the deleted one", "named, with a check", "gone without a check"};
+    EXPECT_EQ(trees::FixedTrees::SettleRecycleBin(trees::StartRecord::read()), "");
+    const QStringList left{"below the deleted one", "named, with a check", "gone without a check",
+                           "of a library a lost catalogue held", "its tree file missing", "its tree file empty"};
     EXPECT_EQ(binTitles(), left);
     EXPECT_EQ(savedBin(), left);
     // Nothing more to drop: the file is not written again.
     const QByteArray binFile = readAll(paths().recycleBinFile);
-    EXPECT_EQ(trees::SettleRecycleBin(window->bin->store(), paths().recycleBinFile), 0);
+    EXPECT_EQ(trees::SettleRecycleBin(window->bin->store(), paths().recycleBinFile, trees::StartRecord::read()), 0);
     EXPECT_EQ(readAll(paths().recycleBinFile), binFile);
 }
 
@@ -221,13 +244,13 @@ TEST_F(BinAndLibraryDeletionTest, TheStartRemovesTheTreeFileOfAnEmptyLibraryNoCa
     const QByteArray catalogueBytes = readAll(paths().catalogueFile);
     for (const QByteArray& bad : {QByteArray("damaged"), QByteArray()}) {
         ASSERT_TRUE(bad.isEmpty() ? QFile::remove(paths().catalogueFile) : writeAll(paths().catalogueFile, bad));
-        trees::NoteChecks::settleLeftOver();
+        trees::NoteChecks::settleLeftOver(trees::StartRecord::read());
         EXPECT_TRUE(QFileInfo::exists(emptyTree));
     }
     ASSERT_TRUE(writeAll(paths().catalogueFile, catalogueBytes));
 
     const auto before = snapshot();
-    trees::NoteChecks::settleLeftOver();
+    trees::NoteChecks::settleLeftOver(trees::StartRecord::read());
     auto expected = before;
     expected.remove(emptyTree);
     EXPECT_EQ(snapshot(), expected);
