@@ -256,3 +256,24 @@ TEST_F(BinAndLibraryDeletionTest, TheStartRemovesTheTreeFileOfAnEmptyLibraryNoCa
     EXPECT_EQ(snapshot(), expected);
     EXPECT_TRUE(QFileInfo::exists(storage::libraryTreePath(kept)));
 }
+
+// The start drops an entry of a gone note but cannot save the bin: the message says what could not be
+// saved and that nothing was lost, with the fault.
+TEST_F(BinAndLibraryDeletionTest, ABinTheStartCannotSaveIsSaidWithNothingLost)
+{
+    const QString lib = newLibrary();
+    TreeNode* n = newNote("deleted");
+    const QString id = rec(n).ID;
+    moveToBin({n});
+    window->notes->store().deleteNode(n);
+    saveLibrary();
+    trees::NoteChecks::write(lib, id); // a bin deletion killed after the library's save
+    const trees::StartRecord start = trees::StartRecord::read();
+    ASSERT_TRUE(QFile::remove(paths().recycleBinFile));
+    ASSERT_TRUE(QDir().mkpath(paths().recycleBinFile + "/inside")); // no file can take its place
+    const QString problem = trees::FixedTrees::SettleRecycleBin(start);
+    EXPECT_TRUE(problem.contains(QString::fromUtf8("回收站"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QString::fromUtf8("没有丢失任何内容"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(paths().recycleBinFile))) << problem.toStdString();
+    QDir(paths().recycleBinFile).removeRecursively();
+}
