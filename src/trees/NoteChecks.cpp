@@ -36,6 +36,15 @@ constexpr char kLibraryDeletionSuffix[] = ".KUU.check";
 // A header-only tree stream is a few bytes; this leaves every note archive (a ZIP with its entries) out.
 constexpr qint64 kEmptyTreeFileMaxBytes = 64;
 
+// An empty file cannot be torn: made in place.
+void createEmpty(const QString& check)
+{
+    const int fd = ::open(QFile::encodeName(check).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
+    ::close(fd);
+}
+
 // Tree files of empty libraries that no catalogue holds; the start read one (catalogued given).
 void removeLeftoverEmptyLibraries(const QStringList& catalogued)
 {
@@ -114,15 +123,7 @@ bool NoteChecks::isCheckName(const QString& fileName)
     return pattern.match(fileName).hasMatch();
 }
 
-void NoteChecks::write(const QString& libraryId, const QString& noteId)
-{
-    // An empty file cannot be torn: made in place.
-    const QString check = path(libraryId, noteId);
-    const int fd = ::open(QFile::encodeName(check).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
-    ::close(fd);
-}
+void NoteChecks::write(const QString& libraryId, const QString& noteId) { createEmpty(path(libraryId, noteId)); }
 
 void NoteChecks::settleDeleted(const QString& libraryId, const QString& noteId, bool marker)
 {
@@ -168,12 +169,8 @@ QString NoteChecks::libraryDeletionPath(const QString& libraryId)
 
 void NoteChecks::writeLibraryDeletion(const QString& libraryId)
 {
-    const QString check = libraryDeletionPath(libraryId);
     const platform::FileSystemSync sync({storage::mainPaths().backupDir});
-    const int fd = ::open(QFile::encodeName(check).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
-    ::close(fd);
+    createEmpty(libraryDeletionPath(libraryId));
     QString error;
     if (!sync.sync(&error))
         throw storage::FileError(error);

@@ -53,8 +53,8 @@ public:
     // run: a check written by this run is not in start.
     static void settleLeftOver(const StartRecord& start);
 
-    // A library's deletion check, made durable (BackupDir synced). Throws storage::FileError.
     static QString libraryDeletionPath(const QString& libraryId);
+    // A library's deletion check, made durable (BackupDir synced). Throws storage::FileError.
     static void writeLibraryDeletion(const QString& libraryId);
     // The library's deletion check goes once no note check of the library is left.
     static void settleLibraryDeletion(const QString& libraryId);

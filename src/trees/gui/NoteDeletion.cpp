@@ -234,8 +234,9 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
     DoomedNotes doomed;
     QSet<QString> gone; // library id + "|" + note id of each note deleted
     auto doom = [&](const QString& libraryId, const QString& noteId) {
-        if (!gone.contains(SelectionKey(libraryId, noteIdOf(noteId)))) {
-            gone.insert(SelectionKey(libraryId, noteIdOf(noteId)));
+        const QString key = SelectionKey(libraryId, noteIdOf(noteId));
+        if (!gone.contains(key)) {
+            gone.insert(key);
             doomed.add(libraryId, noteId);
         }
     };
