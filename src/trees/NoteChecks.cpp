@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -33,9 +32,6 @@ namespace {
 constexpr char kCheckSuffix[] = ".check";
 constexpr char kLibraryDeletionSuffix[] = ".KUU.check";
 
-// A header-only tree stream is a few bytes; this leaves every note archive (a ZIP with its entries) out.
-constexpr qint64 kEmptyTreeFileMaxBytes = 64;
-
 // An empty file cannot be torn: made in place.
 void createEmpty(const QString& check)
 {
@@ -43,36 +39,6 @@ void createEmpty(const QString& check)
     if (fd < 0)
         throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
     ::close(fd);
-}
-
-// Tree files of empty libraries that no catalogue holds; the start read one (catalogued given).
-void removeLeftoverEmptyLibraries(const QStringList& catalogued)
-{
-    const storage::MainPaths& paths = storage::mainPaths();
-    const QSet<QString> fixed{QFileInfo(paths.catalogueFile).fileName(), QFileInfo(paths.recycleBinFile).fileName(),
-                              QFileInfo(paths.tagTreeFile).fileName(), QFileInfo(paths.favouritesFile).fileName()};
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{18}\\.KUU$"));
-    const QFileInfoList files = QDir(paths.dataDir).entryInfoList({QStringLiteral("*.KUU")}, QDir::Files);
-    for (const QFileInfo& file : files) {
-        const QString name = file.fileName();
-        const QString libraryId = name.left(18);
-        if (!pattern.match(name).hasMatch() || fixed.contains(name) || catalogued.contains(libraryId)
-            || file.isSymLink() || file.size() == 0 || file.size() > kEmptyTreeFileMaxBytes)
-            continue;
-        try {
-            platform::NodeStore store;
-            LoadTreeFile(store, file.filePath(), false);
-            if (!store.isEmpty())
-                continue;
-            // A library made meanwhile is in the catalogue as it is now.
-            const std::optional<QStringList> now = NoteChecks::cataloguedLibraries();
-            if (!now || now->contains(libraryId))
-                continue;
-            storage::DeleteLibraryFiles(libraryId);
-        } catch (const std::exception&) {
-            // Not a tree file, or not removable now: it stays.
-        }
-    }
 }
 
 } // namespace
@@ -220,8 +186,6 @@ void NoteChecks::settleLeftOver(const StartRecord& start)
             // What is left stays for the next run.
         }
     }
-    if (start.catalogued())
-        removeLeftoverEmptyLibraries(*start.catalogued());
 }
 
 } // namespace trees

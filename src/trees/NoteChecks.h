@@ -45,12 +45,9 @@ public:
     // Settles the checks the start found (start) against the tree files as it read them; a check whose tree
     // file could not be read stays. A library whose deletion had committed (StartRecord::libraryDeleted)
     // loses what is left of its tree file and text archive, and its notes are settled as gone; one whose
-    // deletion check is there while no catalogue could be read keeps every check for a later start. The
-    // tree file of an empty library whose deletion was killed before it went, from before deletion checks
-    // were written, goes too: a file named "<18 digits>.KUU" in the data folder that neither the catalogue
-    // the start read nor the catalogue now holds, nor a fixed tree's file, small enough for a tree without
-    // nodes and read as one; nothing of it when the start read no catalogue. For the first merge pass of a
-    // run: a check written by this run is not in start.
+    // deletion check is there while no catalogue could be read keeps every check for a later start. A tree
+    // file that no catalogue holds goes only so, by its deletion's check: a lost catalogue proves nothing.
+    // For the first merge pass of a run: a check written by this run is not in start.
     static void settleLeftOver(const StartRecord& start);
 
     static QString libraryDeletionPath(const QString& libraryId);

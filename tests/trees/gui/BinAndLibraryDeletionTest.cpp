@@ -216,45 +216,46 @@ TEST_F(BinAndLibraryDeletionTest, TheStartDropsTheEntriesOfNotesThatAreGoneAndOn
 }
 
 // What an empty library's deletion killed between the catalogue and its tree file leaves: the next start
-// removes that file, and no other.
-TEST_F(BinAndLibraryDeletionTest, TheStartRemovesTheTreeFileOfAnEmptyLibraryNoCatalogueHolds)
+// removes that file by the deletion's check, and no other; an empty library that a lost catalogue no
+// longer holds keeps its file.
+TEST_F(BinAndLibraryDeletionTest, TheStartRemovesTheTreeFileOfAnEmptyLibraryWhoseDeletionCommitted)
 {
     const QString kept = newLibrary();
     saveLibrary(); // an empty library's tree file, catalogued
     const QString notePage = storage::noteArchivePath(rec(newNote("a note")).ID);
     saveLibrary();
     ASSERT_TRUE(QFileInfo::exists(notePage));
-    const QString emptyLeft = newLibrary();
+    const QString deleted = newLibrary();
     saveLibrary();
-    const QString fullLeft = newLibrary();
-    newNote("its note");
+    const QString lost = newLibrary();
     saveLibrary();
     for (const QString& fixed : {paths().recycleBinFile, paths().tagTreeFile, paths().favouritesFile})
         trees::SaveTreeFile(platform::NodeStore(), fixed); // trees without nodes, named by no catalogue
     storage::Catalogue catalogue = *storage::CatalogueFile::load(paths().catalogueFile);
-    catalogue.removeLibrary(emptyLeft);
-    catalogue.removeLibrary(fullLeft);
+    catalogue.removeLibrary(deleted);
+    catalogue.removeLibrary(lost);
     storage::CatalogueFile::save(paths().catalogueFile, catalogue);
-    const QString emptyTree = storage::libraryTreePath(emptyLeft);
-    ASSERT_TRUE(QFileInfo::exists(emptyTree));
-    const QString strayNoteless = paths().dataDir + "123456789012345678.KUU";
-    ASSERT_TRUE(writeAll(strayNoteless, "not a tree"));
+    trees::NoteChecks::writeLibraryDeletion(deleted);
+    const QString deletedTree = storage::libraryTreePath(deleted);
 
     // Nothing when the catalogue cannot be read, or is missing.
     const QByteArray catalogueBytes = readAll(paths().catalogueFile);
     for (const QByteArray& bad : {QByteArray("damaged"), QByteArray()}) {
         ASSERT_TRUE(bad.isEmpty() ? QFile::remove(paths().catalogueFile) : writeAll(paths().catalogueFile, bad));
         trees::NoteChecks::settleLeftOver(trees::StartRecord::read());
-        EXPECT_TRUE(QFileInfo::exists(emptyTree));
+        EXPECT_TRUE(QFileInfo::exists(deletedTree));
+        EXPECT_TRUE(QFileInfo::exists(trees::NoteChecks::libraryDeletionPath(deleted)));
     }
     ASSERT_TRUE(writeAll(paths().catalogueFile, catalogueBytes));
 
     const auto before = snapshot();
     trees::NoteChecks::settleLeftOver(trees::StartRecord::read());
     auto expected = before;
-    expected.remove(emptyTree);
+    expected.remove(deletedTree);
+    expected.remove(trees::NoteChecks::libraryDeletionPath(deleted));
     EXPECT_EQ(snapshot(), expected);
     EXPECT_TRUE(QFileInfo::exists(storage::libraryTreePath(kept)));
+    EXPECT_TRUE(QFileInfo::exists(storage::libraryTreePath(lost)));
 }
 
 // The start drops an entry of a gone note but cannot save the bin: the message says what could not be
