@@ -180,8 +180,9 @@ void NoteChecks::settleLeftOver(const StartRecord& start)
                 // Killed before the catalogue let the library go: it lives.
                 platform::deleteFileForced(libraryDeletionPath(libraryId));
             }
-            if (const std::optional<QSet<QString>> named = start.named(libraryId))
-                settleByNames(libraryId, notes, *named);
+            // A missing or empty tree file tells nothing of its notes: their checks wait.
+            if (start.treeFileHeld(libraryId))
+                settleByNames(libraryId, notes, *start.named(libraryId));
         } catch (const storage::StorageError&) {
             // What is left stays for the next run.
         }

@@ -43,7 +43,7 @@ public:
                               bool markers = true);
 
     // Settles the checks the start found (start) against the tree files as it read them; a check whose tree
-    // file could not be read stays. A library whose deletion had committed (StartRecord::libraryDeleted)
+    // file was missing, empty or could not be read stays. A library whose deletion had committed (StartRecord::libraryDeleted)
     // loses what is left of its tree file and text archive, and its notes are settled as gone; one whose
     // deletion check is there while no catalogue could be read keeps every check for a later start. A tree
     // file that no catalogue holds goes only so, by its deletion's check: a lost catalogue proves nothing.

@@ -28,7 +28,8 @@ public:
     // The ids a library's tree file named, hidden ones too, for the libraries with checks of either kind: a
     // missing or zero-length file names none; nullopt when the file could not be read (or was not read).
     std::optional<QSet<QString>> named(const QString& libraryId) const;
-    // Whether that tree file was there with content: a missing or empty one tells nothing of its notes.
+    // Whether that tree file was there with content and was read: a missing or empty one tells nothing of
+    // its notes.
     bool treeFileHeld(const QString& libraryId) const;
     // The library's deletion had committed: the catalogue read does not hold it and its deletion's check is
     // there (written, with every note's check, before the catalogue let the library go).

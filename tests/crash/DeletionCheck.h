@@ -2,7 +2,7 @@
 // The crash test's own reader of what killed deletions left, after what the next start does (the bin's
 // entries of gone notes dropped, a new catalogue made when there was none, the checks settled, one merge
 // pass): every note the library's tree names has its page and its text in the text archive, and no text,
-// page, pending text or check of any other note stays; the tree file of a library the catalogue held stays,
+// page, pending text or check of any other note stays, but for those of a missing or empty tree file; the tree file of a library the catalogue held stays,
 // and that of one it no longer held is gone; every bin entry names a note of the library's tree, no note has
 // two, and every note hidden there has its entry.
 #include "crash_support/CrashGenerations.h"
@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -49,6 +50,13 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir, bool loseCatalogue 
         const std::optional<storage::Catalogue> before = storage::CatalogueFile::load(catalogueFile);
         const bool live = !before || before->find(kLibraryId) >= 0;
         const bool treeBefore = QFile::exists(treeFile);
+        // Notes with checks while the tree file tells nothing (missing or empty, as after a library made
+        // anew and a killed import): undecided, they keep their files for a later start.
+        QSet<QString> undecided;
+        if (live && QFileInfo(treeFile).size() == 0)
+            for (const QString& name : QDir(backupDir).entryList(QDir::Files))
+                if (trees::NoteChecks::isCheckName(name) && name.startsWith(kLibraryId))
+                    undecided.insert(name.mid(19, 18));
         if (loseCatalogue && before && live && !QFile::exists(trees::NoteChecks::libraryDeletionPath(kLibraryId)))
             QFile::remove(catalogueFile);
         platform::NodeStore bin;
@@ -69,7 +77,8 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir, bool loseCatalogue 
         }
         const QStringList left = QDir(backupDir).entryList(QDir::Files);
         for (const QString& name : left)
-            if (name.endsWith(QStringLiteral(".BUN")) || trees::NoteChecks::isCheckName(name)) {
+            if (name.endsWith(QStringLiteral(".BUN"))
+                || (trees::NoteChecks::isCheckName(name) && !undecided.contains(name.mid(19, 18)))) {
                 f.problem = QStringLiteral("%1 left after the start").arg(name);
                 return f;
             }
@@ -111,10 +120,10 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir, bool loseCatalogue 
                 return fail(QStringLiteral("note %1 of the tree has lost its page").arg(title));
         }
         for (auto text = texts.cbegin(); text != texts.cend(); ++text)
-            if (!named.contains(text.key()))
+            if (!named.contains(text.key()) && !undecided.contains(text.key()))
                 return fail(QStringLiteral("the text of deleted note %1 stays").arg(text.key()));
         for (const QString& name : dataDir.entryList({QStringLiteral("*.KUU")}, QDir::Files))
-            if (isImportNoteFile(name) && name != kBinFile && !named.contains(name.left(18)))
+            if (isImportNoteFile(name) && name != kBinFile && !named.contains(name.left(18)) && !undecided.contains(name.left(18)))
                 return fail(QStringLiteral("the page of deleted note %1 stays").arg(name.left(18)));
 
         // The bin as the next start leaves it, in its file.

@@ -132,7 +132,7 @@ TEST_F(StartUpSettling, ALostCatalogueSetsNoLibraryAside)
 }
 
 // A tree file missing or empty at start, in a library with a killed command's check, tells nothing of its
-// notes: their bin entries stay.
+// notes: their bin entries stay, and so do the checked note's page and check, for a later start.
 TEST_F(StartUpSettling, AMissingOrEmptyTreeFileKeepsTheBinEntriesOfItsLibrary)
 {
     for (const bool missing : {true, false}) {
@@ -145,6 +145,8 @@ TEST_F(StartUpSettling, AMissingOrEmptyTreeFileKeepsTheBinEntriesOfItsLibrary)
         start();
         EXPECT_EQ(binIds(), QStringList{kBinned});
         EXPECT_EQ(savedBinIds(), QStringList{kBinned});
+        EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(kShown)));
+        EXPECT_EQ(checksLeft(), QStringList{QFileInfo(trees::NoteChecks::path(kLibrary, kShown)).fileName()});
     }
 }
 
