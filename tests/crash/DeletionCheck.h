@@ -2,9 +2,10 @@
 // The crash test's own reader of what killed deletions left, after what the next start does (the bin's
 // entries of gone notes dropped, a new catalogue made when there was none, the checks settled, one merge
 // pass): every note the library's tree names has its page and its text in the text archive, and no text,
-// page, pending text or check of any other note stays, but for those of a missing or empty tree file; the tree file of a library the catalogue held stays,
-// and that of one it no longer held is gone; every bin entry names a note of the library's tree, no note has
-// two, and every note hidden there has its entry.
+// page, pending text or check of any other note stays, but for those a missing or empty tree file leaves
+// undecided; the tree file of a library the catalogue held stays, and that of one it no longer held is
+// gone; every bin entry names a note of the library's tree, no note has two, and every note hidden there
+// has its entry.
 #include "crash_support/CrashGenerations.h"
 #include "ImportCheck.h"
 

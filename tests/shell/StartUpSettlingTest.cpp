@@ -117,7 +117,7 @@ TEST_F(StartUpSettling, ALostCatalogueSetsNoLibraryAside)
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         trees::NoteChecks::write(kLibrary, kShown); // a killed command's check, left at each run
-        TZI2020Main& w = start();
+        start();
         const std::optional<storage::Catalogue> made = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
         ASSERT_TRUE(made);
         EXPECT_LT(made->find(kLibrary), 0);
@@ -127,7 +127,6 @@ TEST_F(StartUpSettling, ALostCatalogueSetsNoLibraryAside)
         EXPECT_EQ(binIds(), QStringList{kBinned});
         EXPECT_EQ(savedBinIds(), QStringList{kBinned});
         EXPECT_EQ(checksLeft(), QStringList());
-        (void)w;
     }
 }
 
