@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace search {
 
@@ -34,8 +35,7 @@ struct Worker {
     int passes = 0;
     std::function<void(const QStringList&)> listedHook;
     std::function<void(const QString&)> mergedHook;
-    std::function<void()> firstPassStep;
-    bool firstPassBegun = false;
+    std::function<void()> firstPassStep; // taken by the next pass
     std::unique_ptr<MThread> thread;
 
     ~Worker()
@@ -205,9 +205,7 @@ void MThread::run()
             folder = w.backupDir;
             hooks.listed = w.listedHook;
             hooks.merged = w.mergedHook;
-            if (!w.firstPassBegun)
-                firstStep = w.firstPassStep;
-            w.firstPassBegun = true;
+            firstStep = std::exchange(w.firstPassStep, {});
         }
         if (firstStep) {
             try {

@@ -48,7 +48,8 @@ bool MThreadBusy();
 // Passes run since the program started.
 int MThreadPassCount();
 
-// Work done on the worker thread once, by the first pass of the run before it lists the folder.
+// Work done on the worker thread once, by the next pass to begin, before it lists the folder (the start's
+// settling of what the last run left).
 void setFirstPassStep(std::function<void()> step);
 
 // For tests: called on the worker thread after each pass has listed its pending files, and after each

@@ -14,9 +14,13 @@
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
+#include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/NoteLocator.h"
+
+#include <memory>
 
 namespace shell {
 
@@ -34,8 +38,12 @@ void StartUp::formCreateSteps()
 
     // Temporary files of saves a killed run left behind; no write is under way yet.
     storage::removeLeftoverTemporaries();
-    // Bin entries of notes that a killed run deleted for good, before the first merge pass settles its checks.
-    if (const QString problem = trees::FixedTrees::SettleRecycleBin(); !problem.isEmpty())
+    // What the last run left, read before this run writes: what the start removes or sets aside, it judges
+    // by this alone. Bin entries of notes that a killed run deleted for good go first; the first merge pass
+    // settles the checks.
+    const auto left = std::make_shared<const trees::StartRecord>(trees::StartRecord::read());
+    search::setFirstPassStep([left] { trees::NoteChecks::settleLeftOver(*left); });
+    if (const QString problem = trees::FixedTrees::SettleRecycleBin(*left); !problem.isEmpty())
         w.startProblems.append(problem);
 
     // 1. The library menu and tab bar from the catalogue; the first library opens (or a first one is made).

@@ -4,6 +4,9 @@
 #include "storage/RecordField.h"
 #include "storage/ScrambledFile.h"
 #include "storage/StorageError.h"
+#include "storage/StorageTexts.h"
+
+#include <QDir>
 
 #include <QStringDecoder>
 
@@ -81,7 +84,16 @@ std::optional<Catalogue> CatalogueFile::load(const QString& path)
     QByteArray plain;
     if (!readScrambled(path, plain))
         return std::nullopt;
-    return decode(plain);
+    try {
+        return decode(plain);
+    } catch (const FormatError& fault) {
+        throw damaged(path, fault.message());
+    }
+}
+
+FormatError CatalogueFile::damaged(const QString& path, const QString& fault)
+{
+    return FormatError(storageText(StorageText::CatalogueDamaged, {fault, QDir::toNativeSeparators(path)}));
 }
 
 void CatalogueFile::save(const QString& path, const Catalogue& catalogue)

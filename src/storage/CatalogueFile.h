@@ -3,6 +3,7 @@
 // order: "SETKUCp.SET" (captions, CR LF after each), "SETKUId.SET" (reserved lines and records, CR LF after
 // each) and "TxtKU1.SET" (the index text, whole). Always read whole and written whole.
 #include "storage/Catalogue.h"
+#include "storage/StorageError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,8 +26,11 @@ public:
     static Catalogue decode(const QByteArray& zipBytes);
 
     // nullopt when the file is missing or zero-length (no catalogue). Throws FileError when a file is
-    // there that cannot be read, FormatError when it is damaged: both end the caller without writing.
+    // there that cannot be read, FormatError naming the file when it is damaged: both end the caller
+    // without writing.
     static std::optional<Catalogue> load(const QString& path);
+    // The fault of the catalogue at path, found damaged, with the file named.
+    static FormatError damaged(const QString& path, const QString& fault);
     // Writes the whole catalogue atomically; FileError / FormatError leave the old file as it was.
     static void save(const QString& path, const Catalogue& catalogue);
 };

@@ -44,6 +44,8 @@ inline constexpr StorageTextKey NoNotesTree{{lang::kMsg, "NoNotesTree"}, "没有
 // A catalogue record whose library id is no id (+ its number, the id).
 inline constexpr StorageTextKey CatalogueBadId{{lang::kMsg, "CatalogueBadId"},
                                                "笔记库目录已损坏：第 %1 个笔记库的编号 “%2” 无效。"};
+// The fault of a damaged catalogue, then its file (+ the fault, the file).
+inline constexpr StorageTextKey CatalogueDamaged{{lang::kMsg, "CatalogueDamaged"}, "%1\r文件：%2"};
 // A settings file whose bytes are no text, renamed at start (+ the file, its new name).
 inline constexpr StorageTextKey SettingsSetAside{
     {lang::kMsg, "SettingsSetAside"},

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileErrorText.h"
 #include "platform/core/FileHelpers.h"
+#include "platform/core/FileSystemSync.h"
 #include "platform/tree/NodeStore.h"
 #include "storage/CatalogueFile.h"
 #include "storage/FileHelpers.h"
@@ -10,11 +11,11 @@
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "trees/NodeRecord.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -29,38 +30,15 @@ namespace trees {
 namespace {
 
 constexpr char kCheckSuffix[] = ".check";
+constexpr char kLibraryDeletionSuffix[] = ".KUU.check";
 
-// A header-only tree stream is a few bytes; this leaves every note archive (a ZIP with its entries) out.
-constexpr qint64 kEmptyTreeFileMaxBytes = 64;
-
-// Tree files of empty libraries that no catalogue holds; the catalogue is readable (catalogued given).
-void removeLeftoverEmptyLibraries(const QStringList& catalogued)
+// An empty file cannot be torn: made in place.
+void createEmpty(const QString& check)
 {
-    const storage::MainPaths& paths = storage::mainPaths();
-    const QSet<QString> fixed{QFileInfo(paths.catalogueFile).fileName(), QFileInfo(paths.recycleBinFile).fileName(),
-                              QFileInfo(paths.tagTreeFile).fileName(), QFileInfo(paths.favouritesFile).fileName()};
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{18}\\.KUU$"));
-    const QFileInfoList files = QDir(paths.dataDir).entryInfoList({QStringLiteral("*.KUU")}, QDir::Files);
-    for (const QFileInfo& file : files) {
-        const QString name = file.fileName();
-        const QString libraryId = name.left(18);
-        if (!pattern.match(name).hasMatch() || fixed.contains(name) || catalogued.contains(libraryId)
-            || file.isSymLink() || file.size() == 0 || file.size() > kEmptyTreeFileMaxBytes)
-            continue;
-        try {
-            platform::NodeStore store;
-            LoadTreeFile(store, file.filePath(), false);
-            if (!store.isEmpty())
-                continue;
-            // A library made meanwhile is in the catalogue as it is now.
-            const std::optional<QStringList> now = NoteChecks::cataloguedLibraries();
-            if (!now || now->contains(libraryId))
-                continue;
-            storage::DeleteLibraryFiles(libraryId);
-        } catch (const std::exception&) {
-            // Not a tree file, or not removable now: it stays.
-        }
-    }
+    const int fd = ::open(QFile::encodeName(check).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
+    ::close(fd);
 }
 
 } // namespace
@@ -111,15 +89,7 @@ bool NoteChecks::isCheckName(const QString& fileName)
     return pattern.match(fileName).hasMatch();
 }
 
-void NoteChecks::write(const QString& libraryId, const QString& noteId)
-{
-    // An empty file cannot be torn: made in place.
-    const QString check = path(libraryId, noteId);
-    const int fd = ::open(QFile::encodeName(check).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw storage::FileError(platform::fileErrorText(platform::FileAction::Create, check, errno));
-    ::close(fd);
-}
+void NoteChecks::write(const QString& libraryId, const QString& noteId) { createEmpty(path(libraryId, noteId)); }
 
 void NoteChecks::settleDeleted(const QString& libraryId, const QString& noteId, bool marker)
 {
@@ -143,36 +113,80 @@ bool NoteChecks::settleByTree(const QString& libraryId, const QStringList& noteI
     const std::optional<QSet<QString>> named = namedNotes(libraryId);
     if (!named)
         return false;
+    settleByNames(libraryId, noteIds, *named, markers);
+    return true;
+}
+
+void NoteChecks::settleByNames(const QString& libraryId, const QStringList& noteIds, const QSet<QString>& named,
+                               bool markers)
+{
     for (const QString& noteId : noteIds) {
-        if (named->contains(noteId))
+        if (named.contains(noteId))
             settleKept(libraryId, noteId);
         else
             settleDeleted(libraryId, noteId, markers);
     }
-    return true;
 }
 
-void NoteChecks::settleLeftOver()
+QString NoteChecks::libraryDeletionPath(const QString& libraryId)
 {
-    const QMap<QString, QStringList> byLibrary = leftOverChecks();
-    const std::optional<QStringList> catalogued = cataloguedLibraries();
-    for (auto library = byLibrary.cbegin(); library != byLibrary.cend(); ++library) {
+    return storage::mainPaths().backupDir + libraryId + QLatin1String(kLibraryDeletionSuffix);
+}
+
+void NoteChecks::writeLibraryDeletion(const QString& libraryId)
+{
+    const platform::FileSystemSync sync({storage::mainPaths().backupDir});
+    createEmpty(libraryDeletionPath(libraryId));
+    QString error;
+    if (!sync.sync(&error))
+        throw storage::FileError(error);
+}
+
+void NoteChecks::settleLibraryDeletion(const QString& libraryId)
+{
+    if (!leftOverChecks().contains(libraryId))
+        platform::deleteFileForced(libraryDeletionPath(libraryId));
+}
+
+QStringList NoteChecks::leftOverLibraryDeletions()
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{18}\\.KUU\\.check$"));
+    QStringList libraries;
+    const QString suffix = QLatin1String(kLibraryDeletionSuffix);
+    for (const QString& name : QDir(storage::mainPaths().backupDir).entryList({u'*' + suffix}, QDir::Files))
+        if (pattern.match(name).hasMatch())
+            libraries << name.left(18);
+    return libraries;
+}
+
+void NoteChecks::settleLeftOver(const StartRecord& start)
+{
+    QStringList libraries = start.noteChecks().keys() + start.deletionChecks();
+    libraries.removeDuplicates();
+    for (const QString& libraryId : libraries) {
+        const QStringList notes = start.noteChecks().value(libraryId);
         try {
-            if (catalogued && !catalogued->contains(library.key())) {
-                // The library's deletion had committed (the catalogue is saved first): what is left of
-                // its files goes, and then its notes.
-                storage::DeleteLibraryFiles(library.key());
-                for (const QString& noteId : library.value())
-                    settleDeleted(library.key(), noteId);
-                continue;
+            if (start.deletionChecks().contains(libraryId)) {
+                if (!start.catalogued())
+                    continue; // whether the deletion committed is not known: all of it waits
+                if (start.libraryDeleted(libraryId)) {
+                    // What is left of its files goes, then its notes, then the deletion's check.
+                    storage::DeleteLibraryFiles(libraryId);
+                    for (const QString& noteId : notes)
+                        settleDeleted(libraryId, noteId);
+                    settleLibraryDeletion(libraryId);
+                    continue;
+                }
+                // Killed before the catalogue let the library go: it lives.
+                platform::deleteFileForced(libraryDeletionPath(libraryId));
             }
-            settleByTree(library.key(), library.value());
+            // A missing or empty tree file tells nothing of its notes: their checks wait.
+            if (start.treeFileHeld(libraryId))
+                settleByNames(libraryId, notes, *start.named(libraryId));
         } catch (const storage::StorageError&) {
             // What is left stays for the next run.
         }
     }
-    if (catalogued)
-        removeLeftoverEmptyLibraries(*catalogued);
 }
 
 } // namespace trees

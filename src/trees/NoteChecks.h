@@ -6,6 +6,9 @@
 // deletion marker takes the pending text's place) and its page. A run killed in between leaves the
 // checks; the first merge pass of the next run settles them. The merge pass never reads a check, so
 // no note's text changes in the archive before its command has decided.
+//
+// A library's deletion writes one more, "<library id>.KUU.check", with its notes' checks and before the
+// catalogue lets the library go; it goes last, once nothing of the library is left.
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -14,6 +17,8 @@
 #include <optional>
 
 namespace trees {
+
+class StartRecord;
 
 class NoteChecks {
 public:
@@ -33,19 +38,28 @@ public:
     // Settles the checks of these notes of one library against its tree file as it is on disk; false,
     // leaving them, when the file cannot be read.
     static bool settleByTree(const QString& libraryId, const QStringList& noteIds, bool markers = true);
+    // The same against the ids a tree names.
+    static void settleByNames(const QString& libraryId, const QStringList& noteIds, const QSet<QString>& named,
+                              bool markers = true);
 
-    // Settles every check in BackupDir against the tree files as they are on disk; a check whose tree file
-    // cannot be read stays. A library that the catalogue no longer holds was being deleted: its tree file
-    // and text archive, when still there, are deleted and its notes are settled as gone (with no catalogue,
-    // or one that cannot be read, the tree files decide). The tree file of an empty library whose deletion
-    // was killed before it went (no check tells of it) goes too: a file named "<18 digits>.KUU" in the data
-    // folder that no catalogue holds, neither the catalogue nor a fixed tree's file, small enough for a
-    // tree without nodes and read as one; nothing of it when the catalogue is missing or cannot be read.
-    // For the start of a run, before anything writes a check.
-    static void settleLeftOver();
+    // Settles the checks the start found (start) against the tree files as it read them; a check whose tree
+    // file was missing, empty or could not be read stays. A library whose deletion had committed (StartRecord::libraryDeleted)
+    // loses what is left of its tree file and text archive, and its notes are settled as gone; one whose
+    // deletion check is there while no catalogue could be read keeps every check for a later start. A tree
+    // file that no catalogue holds goes only so, by its deletion's check: a lost catalogue proves nothing.
+    // For the first merge pass of a run: a check written by this run is not in start.
+    static void settleLeftOver(const StartRecord& start);
+
+    static QString libraryDeletionPath(const QString& libraryId);
+    // A library's deletion check, made durable (BackupDir synced). Throws storage::FileError.
+    static void writeLibraryDeletion(const QString& libraryId);
+    // The library's deletion check goes once no note check of the library is left.
+    static void settleLibraryDeletion(const QString& libraryId);
 
     // The notes with checks in BackupDir, by library id.
     static QMap<QString, QStringList> leftOverChecks();
+    // The libraries with a deletion check in BackupDir.
+    static QStringList leftOverLibraryDeletions();
     // The ids of the libraries the catalogue holds; nullopt when there is none or it cannot be read (no
     // library can then be judged gone).
     static std::optional<QStringList> cataloguedLibraries();

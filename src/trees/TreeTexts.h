@@ -30,6 +30,10 @@ inline constexpr TreeTextKey ImportNotDurable{{storage::lang::kMsg, "ImportNotDu
 // Notes moved to the bin whose open windows could not be saved stay open (+ the notes).
 inline constexpr TreeTextKey MovedUnsaved{{storage::lang::kMsg, "BinMoveUnsaved"},
                                           "以下笔记已移到回收站，但它们的修改未能保存，窗口仍然打开："};
+// The start dropped bin entries of notes that are gone but could not save the bin (+ the fault).
+inline constexpr TreeTextKey BinNotSettled{
+    {storage::lang::kMsg, "BinNotSettled"},
+    "回收站中已删除笔记的条目未能从回收站文件中去掉 (文件无法保存)，没有丢失任何内容，下次启动时再处理："};
 // A recycle-bin command whose save failed left the trees and their files as they were (+ the fault).
 inline constexpr TreeTextKey BinMoveFailed{{storage::lang::kMsg, "BinMoveFailed"},
                                            "笔记未能移到回收站，笔记树保持原样："};

@@ -1,9 +1,11 @@
 #pragma once
 // The crash test's own reader of what killed deletions left, after what the next start does (the bin's
-// entries of gone notes dropped, the checks settled, one merge pass): every note the library's tree names
-// has its page and its text in the text archive, and no text, page, pending text or check of any other
-// note stays; every bin entry names a note of a catalogued library's tree, and every note hidden there has
-// its entry.
+// entries of gone notes dropped, a new catalogue made when there was none, the checks settled, one merge
+// pass): every note the library's tree names has its page and its text in the text archive, and no text,
+// page, pending text or check of any other note stays, but for those a missing or empty tree file leaves
+// undecided; the tree file of a library the catalogue held stays, and that of one it no longer held is
+// gone; every bin entry names a note of the library's tree, no note has two, and every note hidden there
+// has its entry.
 #include "crash_support/CrashGenerations.h"
 #include "ImportCheck.h"
 
@@ -15,9 +17,12 @@
 #include "trees/BinSettling.h"
 #include "trees/NodeRecord.h"
 #include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -29,20 +34,43 @@ struct DeletionFound {
     bool midCommand = false; // the kill left checks or deletion markers: it met a command before its end
 };
 
-inline DeletionFound checkDeletionFiles(const QDir& dataDir)
+// With loseCatalogue the catalogue is lost before the start when it holds the library and no deletion of
+// it was under way: the start then makes a catalogue of its own, with another library, before the first
+// pass settles the checks (as the main window does).
+inline DeletionFound checkDeletionFiles(const QDir& dataDir, bool loseCatalogue = false)
 {
     DeletionFound f;
     try {
         storage::initMainPaths(QDir::cleanPath(dataDir.filePath(QStringLiteral("../.."))));
         const QString backupDir = dataDir.filePath(QStringLiteral("BuData")) + u'/';
         for (const QFileInfo& file : QDir(backupDir).entryInfoList(QDir::Files))
-            f.midCommand |= trees::NoteChecks::isCheckName(file.fileName())
+            f.midCommand |= file.fileName().endsWith(QStringLiteral(".check"))
                             || (file.fileName().endsWith(QStringLiteral(".BUN")) && file.size() == 0);
+        const QString catalogueFile = dataDir.filePath(kCatalogueFile);
+        const QString treeFile = dataDir.filePath(kLibraryId + QStringLiteral(".KUU"));
+        const std::optional<storage::Catalogue> before = storage::CatalogueFile::load(catalogueFile);
+        const bool live = !before || before->find(kLibraryId) >= 0;
+        const bool treeBefore = QFile::exists(treeFile);
+        // Notes with checks while the tree file tells nothing (missing or empty, as after a library made
+        // anew and a killed import): undecided, they keep their files for a later start.
+        QSet<QString> undecided;
+        if (live && QFileInfo(treeFile).size() == 0)
+            for (const QString& name : QDir(backupDir).entryList(QDir::Files))
+                if (trees::NoteChecks::isCheckName(name) && name.startsWith(kLibraryId))
+                    undecided.insert(name.mid(19, 18));
+        if (loseCatalogue && before && live && !QFile::exists(trees::NoteChecks::libraryDeletionPath(kLibraryId)))
+            QFile::remove(catalogueFile);
         platform::NodeStore bin;
         const QString binFile = dataDir.filePath(kBinFile);
         trees::LoadTreeFile(bin, binFile, false);
-        trees::SettleRecycleBin(bin, binFile);
-        trees::NoteChecks::settleLeftOver();
+        const trees::StartRecord start = trees::StartRecord::read();
+        trees::SettleRecycleBin(bin, binFile, start);
+        if (!start.catalogued()) {
+            storage::Catalogue made = storage::Catalogue::empty();
+            made.addLibrary(QStringLiteral("100000000000000099"), QStringLiteral("made at the start"));
+            storage::CatalogueFile::save(catalogueFile, made);
+        }
+        trees::NoteChecks::settleLeftOver(start);
         const search::MergePass::Report report = search::MergePass(backupDir, [] { return false; }).run();
         if (!report.problems.isEmpty()) {
             f.problem = report.problems.join(u'\n');
@@ -50,14 +78,24 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir)
         }
         const QStringList left = QDir(backupDir).entryList(QDir::Files);
         for (const QString& name : left)
-            if (name.endsWith(QStringLiteral(".BUN")) || trees::NoteChecks::isCheckName(name)) {
+            if (name.endsWith(QStringLiteral(".BUN"))
+                || (trees::NoteChecks::isCheckName(name) && !undecided.contains(name.mid(19, 18)))) {
                 f.problem = QStringLiteral("%1 left after the start").arg(name);
                 return f;
             }
 
+        auto fail = [&f](const QString& problem) {
+            f.problem = problem;
+            return f;
+        };
+        if (live && treeBefore && !QFile::exists(treeFile))
+            return fail(QStringLiteral("the tree file of a library the catalogue held was deleted"));
+        if (!live && QFile::exists(treeFile))
+            return fail(QStringLiteral("the tree file of the deleted library stays"));
+
         QMap<QString, QString> named; // note id -> title
         platform::NodeStore store;
-        trees::LoadTreeFile(store, dataDir.filePath(kLibraryId + QStringLiteral(".KUU")), false);
+        trees::LoadTreeFile(store, treeFile, false);
         for (platform::TreeNode* n : store.nodes())
             named.insert(trees::nodeRecord(n).ID, trees::nodeRecord(n).Cap);
 
@@ -73,10 +111,6 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir)
             const qint64 start = fields.value(1).toLongLong(), length = fields.value(2).toLongLong();
             texts.insert(fields.value(0), load.archive.bundle.mid(start - 1, length));
         }
-        auto fail = [&f](const QString& problem) {
-            f.problem = problem;
-            return f;
-        };
         for (auto note = named.cbegin(); note != named.cend(); ++note) {
             const QString& title = note.value();
             const QByteArray text =
@@ -87,24 +121,24 @@ inline DeletionFound checkDeletionFiles(const QDir& dataDir)
                 return fail(QStringLiteral("note %1 of the tree has lost its page").arg(title));
         }
         for (auto text = texts.cbegin(); text != texts.cend(); ++text)
-            if (!named.contains(text.key()))
+            if (!named.contains(text.key()) && !undecided.contains(text.key()))
                 return fail(QStringLiteral("the text of deleted note %1 stays").arg(text.key()));
         for (const QString& name : dataDir.entryList({QStringLiteral("*.KUU")}, QDir::Files))
-            if (isImportNoteFile(name) && name != kBinFile && !named.contains(name.left(18)))
+            if (isImportNoteFile(name) && name != kBinFile && !named.contains(name.left(18)) && !undecided.contains(name.left(18)))
                 return fail(QStringLiteral("the page of deleted note %1 stays").arg(name.left(18)));
 
         // The bin as the next start leaves it, in its file.
         trees::LoadTreeFile(bin, binFile, false);
-        const std::optional<storage::Catalogue> catalogue = storage::CatalogueFile::load(dataDir.filePath(kCatalogueFile));
-        const bool catalogued = catalogue && catalogue->find(kLibraryId) >= 0;
         QSet<QString> entries;
         for (platform::TreeNode* e : bin.nodes()) {
             const trees::NoteNodeData& r = trees::nodeRecord(e);
-            entries.insert(r.ID);
-            if (!catalogued)
+            if (!live)
                 return fail(QStringLiteral("bin entry %1 of a deleted library stays").arg(r.Cap));
             if (!named.contains(r.ID))
                 return fail(QStringLiteral("bin entry %1 stays without its note").arg(r.Cap));
+            if (entries.contains(r.ID))
+                return fail(QStringLiteral("note %1 has two bin entries").arg(r.Cap));
+            entries.insert(r.ID);
         }
         for (platform::TreeNode* n : store.nodes())
             if (trees::nodeRecord(n).LX == 100 && !entries.contains(trees::nodeRecord(n).ID))

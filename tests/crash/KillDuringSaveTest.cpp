@@ -207,19 +207,12 @@ Found checkDeletion(const QDir& dir)
     return Found{{}, found.problem, found.midCommand};
 }
 
-// A library deletion besides: a library the catalogue no longer holds has left no tree file (its notes,
-// which the tree then no longer names, have left nothing either: checkDeletionFiles).
+// A library deletion besides: every third start finds the catalogue lost, and makes one of its own.
 Found checkLibraryDeletion(const QDir& dir)
 {
-    Found f = checkDeletion(dir);
-    try {
-        const std::optional<storage::Catalogue> c = storage::CatalogueFile::load(dir.filePath(kCatalogueFile));
-        if (f.problem.isEmpty() && (!c || c->find(kLibraryId) < 0) && dir.exists(kLibraryId + QStringLiteral(".KUU")))
-            f.problem = QStringLiteral("the tree file of the deleted library stays");
-    } catch (const std::exception& e) {
-        f.problem = QString::fromUtf8(e.what());
-    }
-    return f;
+    static int starts = 0;
+    const crash::DeletionFound found = crash::checkDeletionFiles(dir, ++starts % 3 == 0);
+    return Found{{}, found.problem, found.midCommand};
 }
 
 // The bin and the library after a move: each file of one generation, and every note hidden in the library
@@ -294,6 +287,8 @@ const Kind kKinds[] = {
     {"delete", checkDeletion, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
      crash::isImportNoteFile, true},
     {"bindelete", checkDeletion, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
+     crash::isImportNoteFile, true},
+    {"binmove", checkDeletion, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile}, "QYSystem/KuData",
      crash::isImportNoteFile, true},
     {"libdelete", checkLibraryDeletion, everyFile, true, {kLibraryId + QStringLiteral(".KUU"), kCatalogueFile},
      "QYSystem/KuData", crash::isImportNoteFile, true},

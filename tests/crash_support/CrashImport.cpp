@@ -13,6 +13,7 @@
 #include "storage/gui/LibraryCatalogue.h"
 #include "trees/BinSettling.h"
 #include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
 #include "trees/gui/NoteDeletion.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMessageBox>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -106,9 +108,10 @@ void importOnce(const QDir&, qint64 g, int count)
 
 void startAgain()
 {
+    const trees::StartRecord start = trees::StartRecord::read();
     if (runHolder())
-        trees::SettleRecycleBin(run().bin->store(), storage::mainPaths().recycleBinFile);
-    trees::NoteChecks::settleLeftOver();
+        trees::SettleRecycleBin(run().bin->store(), storage::mainPaths().recycleBinFile, start);
+    trees::NoteChecks::settleLeftOver(start);
     const search::MergePass::Report report =
         search::MergePass(storage::mainPaths().backupDir, [] { return false; }).run();
     if (!report.problems.isEmpty())
@@ -118,6 +121,7 @@ void startAgain()
 namespace {
 
 qint64 generationOf(platform::TreeNode* n) { return trees::nodeRecord(n).Cap.section(u'-', 0, 0).toLongLong(); }
+int indexOf(platform::TreeNode* n) { return trees::nodeRecord(n).Cap.section(u'-', 1, 1).toInt(); }
 
 // Selects the nodes of the tree that pick takes; whether there was one.
 bool selectWhere(platform::VirtualTree* tree, const std::function<bool(platform::TreeNode*)>& pick)
@@ -156,6 +160,27 @@ void binDeleteOnce(const QDir& dataDir, qint64 g)
         trees::RecycleBin::BJdelReClick(nullptr);
 }
 
+void binMoveOnce(const QDir& dataDir, qint64 g)
+{
+    QSet<QString> picked;
+    if (selectWhere(run().bin, [&](platform::TreeNode* n) {
+            const QString& id = trees::nodeRecord(n).ID;
+            if (generationOf(n) >= g - 1 || picked.contains(id))
+                return false;
+            picked.insert(id);
+            return true;
+        }))
+        if (!trees::NoteDeletion::DeleteSelectedNotes(2, run().bin))
+            throw std::runtime_error("the bin deletion did nothing");
+    if (selectWhere(run().bin, [g](platform::TreeNode* n) { return generationOf(n) == g - 1 && indexOf(n) % 3 == 0; }))
+        trees::RecycleBin::HuiFu1Click(nullptr);
+    importOnce(dataDir, g, kBinMoveNotes);
+    startAgain();
+    if (selectWhere(run().window.tree,
+                    [g](platform::TreeNode* n) { return n->isVisible() && (generationOf(n) < g || indexOf(n) % 2 == 0); }))
+        trees::RecycleBin::BJdelReClick(nullptr);
+}
+
 void libraryDeleteOnce(const QDir& dataDir, qint64 g)
 {
     const std::optional<storage::Catalogue> catalogue = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
@@ -172,7 +197,7 @@ void libraryDeleteOnce(const QDir& dataDir, qint64 g)
     startAgain();
     // A third of the notes wait in the bin.
     if (selectWhere(run().window.tree, [](platform::TreeNode* n) { return generationOf(n) >= 0 && n->isVisible()
-                                                                          && trees::nodeRecord(n).Cap.section(u'-', 1, 1).toInt() % 3 == 0; }))
+                                                                          && indexOf(n) % 3 == 0; }))
         trees::RecycleBin::BJdelReClick(nullptr);
 }
 

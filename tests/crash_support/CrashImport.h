@@ -14,6 +14,8 @@ inline QByteArray importText(qint64 g, int i) { return "generation " + QByteArra
 
 // Notes each generation of the deletion kinds imports and deletes again.
 constexpr int kDeletionNotes = 60;
+// Notes each generation of the binmove kind imports.
+constexpr int kBinMoveNotes = 30;
 
 // Sets up the window over the program folder (the parent of QYSystem), with startAgainFirst runs
 // startAgain (before the library is added to the catalogue again when the catalogue lacks it), and loads
@@ -30,6 +32,10 @@ void startAgain();
 // the import, "bindelete" from the bin before it, then moving generation g there.
 void deleteOnce(const QDir& dataDir, qint64 g);
 void binDeleteOnce(const QDir& dataDir, qint64 g);
+// "binmove": deletes for good one entry of each note of generations before g - 1 (the first of a note's
+// entries), restores every third note of generation g - 1 from the bin, imports and merges generation g,
+// then moves every shown note of older generations and every other one of generation g to the bin.
+void binMoveOnce(const QDir& dataDir, qint64 g);
 // "libdelete": deletes the library the generation before left (when the catalogue holds it) whole
 // through the catalogue's deletion, then makes it again, imports and merges generation g and moves a
 // third of its notes to the bin; every fourth generation leaves it empty, with its tree file.

@@ -4,7 +4,8 @@
 // settings, merge (a pending text, then a merge pass), bin (a move to the bin: the bin, then the library,
 // as one save), import (text files through the import command), delete and bindelete (imports deleted
 // again for good from the notes tree or the bin, through the trees' commands), libdelete (the library
-// with its imports deleted whole).
+// with its imports deleted whole), binmove (imports moved to the bin, restored and deleted for good again,
+// through the trees' commands).
 #include "crash_support/CrashGenerations.h"
 #include "crash_support/CrashImport.h"
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
     const QString kind = QString::fromUtf8(argv[1]);
     const QDir dir(QString::fromLocal8Bit(argv[2]));
     // Commands of the window need widgets (offscreen); the file savers do not.
-    const bool deletion = kind == u"delete" || kind == u"bindelete" || kind == u"libdelete";
+    const bool deletion = kind == u"delete" || kind == u"bindelete" || kind == u"binmove" || kind == u"libdelete";
     const bool window = kind == u"import" || deletion;
     if (window) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -151,6 +152,7 @@ int main(int argc, char** argv)
                                                          : kind == u"import"    ? +[](const QDir& d, qint64 g) { crash::importOnce(d, g); }
                                                          : kind == u"delete"    ? crash::deleteOnce
                                                          : kind == u"bindelete" ? crash::binDeleteOnce
+                                                         : kind == u"binmove"   ? crash::binMoveOnce
                                                          : kind == u"libdelete" ? crash::libraryDeleteOnce
                                                                                 : nullptr;
     if (!save)

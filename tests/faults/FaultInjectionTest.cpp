@@ -63,7 +63,7 @@ private:
 enum class Fault { Io, NoSpace, ShortWrite, StaysFull, TurnsReadOnly };
 
 SaveRun runSaver(const QString& kind, const Folder& folder, const QString& phase, const QString& call = {}, long nth = 0,
-                 Fault fault = Fault::Io)
+                 Fault fault = Fault::Io, const QString& heal = {})
 {
     QTemporaryDir logDir;
     const QString log = logDir.filePath("calls");
@@ -85,6 +85,8 @@ SaveRun runSaver(const QString& kind, const Folder& folder, const QString& phase
             env.insert("QY_FAULT_ERRNO", QString::number(EROFS));
             env.insert("QY_FAULT_THEN", "write,rename");
         }
+        if (!heal.isEmpty())
+            env.insert("QY_FAULT_HEAL", heal);
     }
     p.setProcessEnvironment(env);
     p.start(QY_FAULT_SAVER, {kind, folder.path(), phase});
@@ -302,6 +304,38 @@ TEST(ImportFaultInjection, ADiskTurnedReadOnlyLeavesEveryNoteTheTreeFileNamesWit
         EXPECT_EQ(now.at("pages").toStdString(), now.at("tree").toStdString()) << "a note the tree file names lost its page";
         for (const auto& [file, bytes] : folder.files())
             EXPECT_FALSE(isTemporary(file)) << "left behind: " << file.toStdString();
+    }
+}
+
+// A retitle on a disk that turns read-only fails and says so; tried again once the disk is writable, in the
+// same run or in a later one, it stores the title in the tree file and the catalogue's slice both.
+TEST(RetitleFaultInjection, ARetryOnceTheDiskIsWritableAgainSavesBothFiles)
+{
+    Folder clean;
+    ASSERT_EQ(runSaver("retitle", clean, "old").exitCode, 0);
+    const SaveRun counted = runSaver("retitle", clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    for (const bool sameRun : {true, false}) {
+        for (long nth = 1; nth <= counted.counts.at("write"); ++nth) {
+            SCOPED_TRACE(QStringLiteral("%1, read-only from write #%2").arg(sameRun ? "same run" : "later run").arg(nth).toStdString());
+            Folder folder;
+            ASSERT_EQ(runSaver("retitle", folder, "old").exitCode, 0);
+            QTemporaryDir healDir;
+            const QString heal = sameRun ? healDir.filePath("writable") : QString();
+            const SaveRun run = runSaver("retitle", folder, "new", "write", nth, Fault::TurnsReadOnly, heal);
+            ASSERT_EQ(run.counts.at("fired"), 1);
+            ++g_faults;
+            if (!sameRun) {
+                ASSERT_EQ(run.exitCode, 1) << "reported as saved";
+                const SaveRun retry = runSaver("retitle", folder, "new");
+                ASSERT_EQ(retry.exitCode, 0) << retry.errors.toStdString();
+            } else {
+                ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            }
+            const auto now = states("retitle", folder);
+            EXPECT_EQ(now.at("tree").toStdString(), "new");
+            EXPECT_EQ(now.at("catalogue").toStdString(), "new");
+        }
     }
 }
 

@@ -1,16 +1,11 @@
-// What the start says and settles before the user acts: a language file that is missing or cut short is
-// said once, in a box naming it; bin entries of notes a killed run deleted for good leave the bin.
+// What the start says before the user acts: a language file that is missing or cut short is said once, in
+// a box naming it; one that is whole but lacks a section says nothing.
 #include "ShellFixture.h"
 
 #include "shell/MainWindowUi.h"
 #include "shell/TZI2020Main.h"
 
 #include "platform/core/Text.h"
-#include "platform/tree/VirtualTree.h"
-#include "storage/CatalogueFile.h"
-#include "storage/MainPaths.h"
-#include "trees/NodeRecord.h"
-#include "trees/TreeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,28 +104,6 @@ TEST_F(StartUpLanguageAndBin, AWholeLanguageFileThatLacksASectionOrHasAStrayByte
         EXPECT_GT(main.ui().TabSetTL->count(), 0);
         EXPECT_GT(main.ui().ComboBoxSSLX->count(), 0);
     }
-}
-
-TEST_F(StartUpLanguageAndBin, TheStartDropsBinEntriesOfALibraryNoCatalogueHolds)
-{
-    // A library's deletion killed between the catalogue and the bin: its notes' entries stay in the file.
-    storage::initMainPaths(folder.path());
-    storage::Catalogue catalogue = storage::Catalogue::empty();
-    catalogue.addLibrary(QStringLiteral("100000000000000001"), QStringLiteral("kept"));
-    storage::CatalogueFile::save(storage::mainPaths().catalogueFile, catalogue);
-    platform::NodeStore bin;
-    trees::NoteNodeData& gone = trees::nodeRecord(bin.addChild(nullptr));
-    gone.Cap = QStringLiteral("of a deleted library");
-    gone.ID = QStringLiteral("300000000000000001");
-    gone.XID = QStringLiteral("100000000000000009");
-    gone.LX = 100;
-    const QString binFile = file("QYSystem/KuData/406813691812123081.KUU");
-    trees::SaveTreeFile(bin, binFile);
-    TZI2020Main& w = open();
-    EXPECT_TRUE(w.ui().TreeHuiShouZhan->store().isEmpty());
-    platform::NodeStore saved;
-    trees::LoadTreeFile(saved, binFile, false);
-    EXPECT_TRUE(saved.isEmpty());
 }
 
 } // namespace

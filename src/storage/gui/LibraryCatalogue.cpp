@@ -19,6 +19,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <functional>
 
 namespace storage {
 
@@ -111,30 +112,39 @@ QString LibraryCatalogue(int mode, const QString& id, const QString& text)
         loaded = Catalogue::empty();
     }
     Catalogue& catalogue = *loaded;
+    // What the catalogue finds damaged in itself names its file.
+    auto onCatalogue = [&path](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const FormatError& fault) {
+            throw CatalogueFile::damaged(path, fault.message());
+        }
+    };
 
     switch (mode) {
     case 10:
-        rebuildLibraryList(catalogue);
+        onCatalogue([&] { rebuildLibraryList(catalogue); });
         return QString();
     case 1:
         // Out of step, the new caption would stand beside another library's record.
-        catalogue.requireInStep();
+        onCatalogue([&] { catalogue.requireInStep(); });
         requireFileId(id, IdOf::Library);
-        catalogue.addLibrary(id, text);
+        onCatalogue([&] { catalogue.addLibrary(id, text); });
         CatalogueFile::save(path, catalogue);
         appendLibraryTab(text); // only once the catalogue holds the library
         return QString();
     case 2:
-        catalogue.storeSlice(id, text);
+        onCatalogue([&] { catalogue.storeSlice(id, text); });
         break;
     case 11:
-        catalogue.retitle(id, text);
+        onCatalogue([&] { catalogue.retitle(id, text); });
         break;
     case 12: {
         requireFileId(id, IdOf::Library); // before anything is asked or deleted
-        catalogue.removeLibrary(id);
+        onCatalogue([&] { catalogue.removeLibrary(id); });
         // The catalogue first: once it no longer holds the library, the library is gone, and a run killed
-        // before its files are deleted has them deleted by the next run (NoteChecks::settleLeftOver).
+        // before its files are deleted has them deleted by the next run (by the deletion's check,
+        // NoteChecks::settleLeftOver).
         const bool deleted = deleteLibraryNotes({[&] { CatalogueFile::save(path, catalogue); },
                                                  [&] { DeleteLibraryFiles(id); }});
         return deleted ? kDeleted : QString();

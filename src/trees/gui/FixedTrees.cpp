@@ -4,6 +4,7 @@
 #include "storage/MainPaths.h"
 #include "trees/BinSettling.h"
 #include "trees/TreeFile.h"
+#include "trees/TreeTexts.h"
 #include "trees/gui/MainTrees.h"
 
 namespace trees {
@@ -34,16 +35,17 @@ void FixedTrees::LoadFixedTrees()
 
 void FixedTrees::SaveRecycleBin() { save(TreeHuiShouZhan(), storage::mainPaths().recycleBinFile); }
 
-QString FixedTrees::SettleRecycleBin()
+QString FixedTrees::SettleRecycleBin(const StartRecord& start)
 {
     platform::VirtualTree* bin = TreeHuiShouZhan();
     if (!bin)
         return QString();
     try {
-        trees::SettleRecycleBin(bin->store(), storage::mainPaths().recycleBinFile);
+        trees::SettleRecycleBin(bin->store(), storage::mainPaths().recycleBinFile, start);
     } catch (const std::exception& fault) {
-        // The entries stay out of the bin in memory; its next save stores that.
-        return QString::fromUtf8(fault.what());
+        // The entries stay out of the bin in memory; its next save stores that, or the next start drops
+        // them again.
+        return treeMessage(TreeText::BinNotSettled, {QString::fromUtf8(fault.what())});
     }
     return QString();
 }

@@ -9,6 +9,8 @@ class VirtualTree;
 
 namespace trees {
 
+class StartRecord;
+
 class FixedTrees {
 public:
     // Loads TreeHuiShouZhan, TreeBQ and TreeShouCang in that order, each only from a file with a size
@@ -20,9 +22,10 @@ public:
     static void SaveRecycleBin();
     static void SaveTagTree();
     static void SaveFavourites();
-    // At start, before the checks a killed run left are settled: the bin's entries whose note is gone
-    // leave it and the bin is saved (BinSettling.h). "" when done, else why the bin could not be saved.
-    static QString SettleRecycleBin();
+    // At start, before the checks a killed run left are settled: the bin's entries whose note is gone, by
+    // what the start read, leave it and the bin is saved (BinSettling.h). "" when done, else the message
+    // that the bin could not be saved, with why.
+    static QString SettleRecycleBin(const StartRecord& start);
     // The fixed tree's own save, by the tree's name ("TreeBQ", "TreeShouCang", "TreeHuiShouZhan").
     static void SaveFixedTree(platform::VirtualTree* tree);
 };

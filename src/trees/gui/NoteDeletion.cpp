@@ -16,6 +16,7 @@
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/LibraryCatalogue.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "trees/BinSettling.h"
 #include "trees/CommandFiles.h"
 #include "trees/DeletionQuestion.h"
 #include "trees/NodeRecord.h"
@@ -33,6 +34,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -187,14 +189,17 @@ void keepAndSave(const std::function<void(CommandFiles&)>& save, CommandFiles& f
     save(files);
 }
 
-// The open library's removal, with the bin entries of its notes: the catalogue first, then the bin without
-// those entries, then the library's files. A run killed between the catalogue and the bin leaves entries
-// of a library that is gone, which the next start drops; a run killed before the catalogue leaves every
-// binned note its entry. When a step fails the bin in memory is put back (the caller puts the files back).
+// The open library's removal, with the bin entries of its notes: the deletion's check, then the catalogue,
+// then the bin without those entries, then the library's files. A run killed after the catalogue leaves
+// the check, by which the next start drops the entries and deletes the files; a run killed before it
+// leaves every binned note its entry. When a step fails the bin in memory is put back (the caller puts the
+// files back, the check among them).
 void removeOpenLibrary(const storage::LibraryRemoval& removal, CommandFiles& files)
 {
     VirtualTree* bin = TreeHuiShouZhan();
     const QString libraryId = openLibraryId();
+    files.keep(NoteChecks::libraryDeletionPath(libraryId));
+    NoteChecks::writeLibraryDeletion(libraryId);
     std::vector<TreeNode*> entries;
     if (bin)
         for (TreeNode* e : bin->store().nodes())
@@ -212,12 +217,8 @@ void removeOpenLibrary(const storage::LibraryRemoval& removal, CommandFiles& fil
     files.keep(binPath);
     TreeSnapshot before(binStore);
     try {
-        // Children first; an entry of another library below one of these (none is made so) moves up.
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-            while (TreeNode* child = (*e)->firstChild())
-                binStore.moveNode(child, *e, platform::AttachMode::Before);
-            binStore.deleteNode(*e);
-        }
+        // An entry of another library below one of these (none is made so) moves up.
+        DropBinEntries(binStore, entries);
         const QByteArray binBytes = TreeFileBytes(binStore, binPath);
         Painting().meanwhile([&] {
             removal.uncatalogue();
@@ -240,6 +241,14 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
     VirtualTree* notes = TreeBJ();
     BinCommandUndo undo;
     DoomedNotes doomed;
+    QSet<QString> gone; // library id + "|" + note id of each note deleted
+    auto doom = [&](const QString& libraryId, const QString& noteId) {
+        const QString key = SelectionKey(libraryId, noteIdOf(noteId));
+        if (!gone.contains(key)) {
+            gone.insert(key);
+            doomed.add(libraryId, noteId);
+        }
+    };
     try {
         qsizetype i = 0;
         while (notes && i < keys.size()) {
@@ -260,15 +269,30 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
                     continue; // restored meanwhile through another entry: the note lives, only this entry goes
                 if (node)
                     hidden.push_back(node);
-                doomed.add(libraryId, noteId);
+                doom(libraryId, noteId);
                 painting.now();
             }
+            // A hidden node leaves its tree with its branch: the notes below it go with it.
+            for (TreeNode* h : hidden)
+                for (TreeNode* d : notes->store().nodes(h))
+                    doom(libraryId, nodeRecord(d).ID);
             selectOnly(notes->store(), hidden);
             doomed.writeChecks(undo.files(), painting, firstOfLibrary);
             removeSelectedNodes(notes->store());
             undo.keepOpenLibrary(true);
             storage::SaveLibraryTree(0, openLibraryId());
         }
+        // Every other entry of a deleted note goes too (a note may have two, one left by a killed move).
+        std::vector<TreeNode*> others;
+        for (TreeNode* e : binStore.nodes()) {
+            const NoteNodeData& r = nodeRecord(e);
+            bool selected = false;
+            for (const TreeNode* a = e; a && !selected; a = a->parent())
+                selected = a->isSelected();
+            if (!selected && gone.contains(SelectionKey(libraryIdOf(r.XID), noteIdOf(r.ID))))
+                others.push_back(e);
+        }
+        DropBinEntries(binStore, others);
         removeSelectedNodes(binStore);
         FixedTrees::SaveRecycleBin();
     } catch (const std::exception& fault) {
@@ -313,7 +337,12 @@ bool NoteDeletion::DeleteLibraryNotes(const storage::LibraryRemoval& removal)
 {
     // File work runs on a thread of its own (a large text archive takes long to delete): the window
     // paints meanwhile.
-    return deleteNotes(1, TreeBJ(), [&](CommandFiles& files) { removeOpenLibrary(removal, files); });
+    const QString libraryId = openLibraryId();
+    if (!deleteNotes(1, TreeBJ(), [&](CommandFiles& files) { removeOpenLibrary(removal, files); }))
+        return false;
+    if (storage::isFileId(libraryId))
+        NoteChecks::settleLibraryDeletion(libraryId);
+    return true;
 }
 
 bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<void(CommandFiles&)>& saveAfter)

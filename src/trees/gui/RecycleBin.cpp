@@ -142,8 +142,12 @@ void RecycleBin::BJdelReClick(QObject*)
     NodeStateJournal journal(store);
     std::vector<TreeNode*> moved;
     std::vector<TreeNode*> entries;
-    // A note already in the bin keeps its one entry.
+    // A note already in the bin keeps its one entry; so does one shown again with its entry left (a run
+    // killed between the bin's save and the library's).
     auto inBin = [](TreeNode* n) { return nodeRecord(n).LX == 100; };
+    QSet<QString> entered;
+    for (TreeNode* e : bin->store().nodes())
+        entered.insert(noteIdOf(nodeRecord(e).ID));
     for (TreeNode* root : store.selectedNodes(true)) {
         if (!inBin(root))
             moved.push_back(root);
@@ -156,7 +160,8 @@ void RecycleBin::BJdelReClick(QObject*)
     for (TreeNode* n : moved) {
         journal.remember(n);
         nodeRecord(n).LX = 100;
-        entries.push_back(CopyToRecycleBin(n));
+        if (!entered.contains(noteIdOf(nodeRecord(n).ID)))
+            entries.push_back(CopyToRecycleBin(n));
         store.setVisible(n, false);
     }
     // On a failed save the trees go back as they were: the new entries leave the bin (children

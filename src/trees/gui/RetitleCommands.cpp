@@ -5,10 +5,13 @@
 #include "editor/document/BrowserDocument.h"
 #include "platform/core/Component.h"
 #include "platform/tree/VirtualTree.h"
+#include "storage/CatalogueFile.h"
+#include "storage/LibraryIndexLine.h"
 #include "storage/MainForm.h"
 #include "storage/MainPaths.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
+#include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/SaveLibraryTree.h"
@@ -41,6 +44,24 @@ void retitleWindow(TTXT1* window, const QString& title)
         tabs->setTabText(tab, title);
 }
 
+// Whether the catalogue's slice of the library lists the note under this title; true when there is no
+// catalogue or it cannot be read (nothing there that a save could put right).
+bool sliceListsTitle(const QString& libraryId, const QString& noteId, const QString& title)
+{
+    try {
+        const std::optional<storage::Catalogue> catalogue = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
+        const int i = catalogue ? catalogue->find(libraryId) : -1;
+        if (i < 0)
+            return true;
+        for (const QString& line : storage::LibraryIndexLine::splitSlice(catalogue->slice(i)))
+            if (const auto parsed = storage::LibraryIndexLine::parse(line); parsed && parsed->noteId() == noteId)
+                return parsed->title == title;
+        return false;
+    } catch (const storage::StorageError&) {
+        return true;
+    }
+}
+
 } // namespace
 
 void RetitleCommands::TreeBJNewText(VirtualTree* tree, TreeNode* node, int column, const QString& text)
@@ -50,10 +71,12 @@ void RetitleCommands::TreeBJNewText(VirtualTree* tree, TreeNode* node, int colum
     NoteNodeData& r = nodeRecord(node);
     const bool loading = tree->store().isLoading();
     const QString title = loading ? text : TitleText(text); // a load takes the saved title as it is
-    if (r.Cap == title)
+    const QString name = tree->objectName();
+    // The same title again saves only where the library's slice lacks it: a save that could not put the
+    // tree file back left the title there alone, and the retry stores both.
+    if (r.Cap == title && (loading || name != u"TreeBJ" || sliceListsTitle(openLibraryId(), r.ID, title)))
         return;
     const QString oldTitle = r.Cap;
-    const QString name = tree->objectName();
     auto setTitle = [&](const QString& t) {
         r.Cap = t;
         tree->store().notifyChanged(node);

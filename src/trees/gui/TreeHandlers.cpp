@@ -2,9 +2,7 @@
 
 #include "editor/HandlerGuard.h"
 #include "platform/tree/VirtualTree.h"
-#include "search/MThread.h"
 #include "storage/gui/LibraryCatalogue.h"
-#include "trees/NoteChecks.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/DragCommands.h"
 #include "trees/gui/IconCommands.h"
@@ -158,8 +156,6 @@ void installTreeHandlers(QMainWindow* main)
     bindMouseUp(main, "SpeedButtonKu", &LibraryCommands::SpeedButtonKuMouseUp);
     bindContextMenu(main, component<QWidget>(main, "SpeedButtonKu"), "PopupMenuKu");
     storage::setLibraryNotesDeletion(&NoteDeletion::DeleteLibraryNotes);
-    // What a killed run left of a deletion or an import is settled before the first merge pass reads.
-    search::setFirstPassStep(&NoteChecks::settleLeftOver);
 
     // Notes.
     bindAction(main, "BJnew", &NewNoteCommands::BJnewExecute);

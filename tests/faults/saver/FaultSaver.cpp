@@ -8,7 +8,8 @@
 // library whose note moved there, as one save), binrestore (the library, then the bin), import (text files
 // through the import command: "old" imports one, "new" three more), bindelete (the bin's deletion command:
 // "old" imports the note "old" and moves it to the bin, "new" deletes it from there for good), libdelete
-// (the library's deletion: "old" as for bindelete, "new" deletes the library with its binned note).
+// (the library's deletion: "old" as for bindelete, "new" deletes the library with its binned note), retitle
+// (the tree kind's note retitled in the notes tree).
 #include "bench/support/NotesWindow.h"
 #include "editor/NoteWindows.h"
 #include "platform/tree/VirtualTree.h"
@@ -32,6 +33,7 @@
 #include "trees/gui/ImportCommands.h"
 #include "trees/gui/NoteDeletion.h"
 #include "trees/gui/RecycleBin.h"
+#include "trees/gui/RetitleCommands.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -445,6 +447,32 @@ QString binDeletePageState()
     return QStringLiteral("new");
 }
 
+bench::NotesWindow* g_window = nullptr; // the window kinds' stand-in main window
+
+// The note of the tree kind retitled in place to word through the notes tree's handler, in a stand-in
+// window; with QY_FAULT_HEAL set, a failed retitle is tried once more after that file is made (the disk
+// writable again), as the user does.
+bool retitle(const QString& word)
+{
+    if (word == QStringLiteral("old"))
+        return saveTree(word);
+    platform::VirtualTree* tree = g_window->tree;
+    auto once = [&] {
+        trees::RetitleCommands::TreeBJNewText(tree, tree->store().topLevel(0), 0, word);
+    };
+    try {
+        once();
+    } catch (const std::exception& e) {
+        const QByteArray heal = qgetenv("QY_FAULT_HEAL");
+        if (heal.isEmpty())
+            throw;
+        std::fprintf(stderr, "%s\n", e.what());
+        QFile(QString::fromLocal8Bit(heal)).open(QIODevice::WriteOnly);
+        once();
+    }
+    return true;
+}
+
 struct Kind {
     std::function<bool(const QString&)> save;
     std::map<QString, std::function<QString()>> files;
@@ -455,6 +483,7 @@ std::map<QString, Kind> kinds()
     return {
         {"note", {saveNote, {{"archive", noteArchiveState}, {"pending", pendingState}}}},
         {"tree", {saveTree, {{"tree", treeState}, {"catalogue", catalogueState}}}},
+        {"retitle", {retitle, {{"tree", treeState}, {"catalogue", catalogueState}}}},
         {"catalogue", {saveCatalogue, {{"catalogue", catalogueState}}}},
         {"settings", {saveSettings, {{"settings", settingsState}}}},
         {"firstsettings",
@@ -483,7 +512,7 @@ int main(int argc, char** argv)
         return 3;
     // The import is a command of the window: it needs widgets (offscreen).
     const bool window = std::strcmp(argv[1], "import") == 0 || std::strcmp(argv[1], "bindelete") == 0
-                        || std::strcmp(argv[1], "libdelete") == 0;
+                        || std::strcmp(argv[1], "libdelete") == 0 || std::strcmp(argv[1], "retitle") == 0;
     if (window)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -496,6 +525,7 @@ int main(int argc, char** argv)
     std::unique_ptr<bench::NotesWindow> importWindow;
     if (window && phase != QStringLiteral("check"))
         importWindow = openImportLibrary(QString::fromUtf8(argv[2]));
+    g_window = importWindow.get();
     if (importWindow && (kind->first == QStringLiteral("bindelete") || kind->first == QStringLiteral("libdelete"))) {
         g_bin = openBin(*importWindow);
         storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);

@@ -14,6 +14,8 @@
 //   QY_FAULT_STALL seconds: the chosen call does not fail but stalls that long, then goes through (a disk
 //                  that does not answer); with QY_FAULT_MARK=<path>, "<path>.begun" is made when the stall
 //                  begins and "<path>.over" when it ends
+//   QY_FAULT_HEAL  a path outside QY_FAULT_DIR: once a file is there, no call fails any more (a disk
+//                  made writable again)
 // Counted: opens for writing and opens of folders, and write, fsync, fdatasync and close on descriptors
 // so opened (close of a folder as closedir); rename by its target. A failing call sets EIO (close releases the descriptor first),
 // or QY_FAULT_ERRNO.
@@ -52,6 +54,7 @@ struct State {
     const char* name = nullptr;
     unsigned stallSeconds = 0;
     const char* mark = nullptr;
+    const char* heal = nullptr;
 };
 
 State& state()
@@ -74,6 +77,7 @@ State& state()
         if (const char* stall = std::getenv("QY_FAULT_STALL"))
             init.stallSeconds = unsigned(std::strtoul(stall, nullptr, 10));
         init.mark = std::getenv("QY_FAULT_MARK");
+        init.heal = std::getenv("QY_FAULT_HEAL");
         if (const char* then = std::getenv("QY_FAULT_THEN")) {
             for (const char* at = then; *at;) {
                 const size_t length = std::strcspn(at, ",");
@@ -126,6 +130,8 @@ bool strike(Kind kind)
 {
     State& s = state();
     const long n = ++s.counts[kind];
+    if (s.fired && s.heal && access(s.heal, F_OK) == 0)
+        return false;
     if (s.fired && (s.lasting >> kind & 1u))
         return true;
     if (s.failKind == kind && s.failNth > 0 && n == s.failNth) {

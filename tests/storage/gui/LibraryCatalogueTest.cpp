@@ -10,6 +10,8 @@
 #include "storage/gui/AddMenuItem.h"
 #include "storage/gui/LibraryCatalogue.h"
 
+#include <functional>
+
 using namespace storage;
 using qytest::kLib1;
 using qytest::kLib2;
@@ -267,6 +269,46 @@ TEST_F(LibraryCatalogueTest, ARecordStartingBeyondTheIndexTextIsDamagedAndNothin
     EXPECT_THROW(LibraryCatalogue(2, kLib2, LibraryIndexLine::build("note", qytest::kNote1, 1, 51)), FormatError);
     EXPECT_THROW(LibraryCatalogue(1, kLib3, "Z"), FormatError);
     EXPECT_EQ(readAll(paths().catalogueFile), platform::scramble(zip));
+}
+
+// Whatever the catalogue finds damaged, its message names the file, as every damaged file's does.
+TEST_F(LibraryCatalogueTest, EveryDamagedCatalogueFaultNamesTheFile)
+{
+    Catalogue outOfStep = Catalogue::empty();
+    outOfStep.addLibrary(kLib1, "one");
+    outOfStep.captions.append("orphan");
+    Catalogue badId = Catalogue::empty();
+    badId.addLibrary("..\\..\\x", "bad");
+    const QByteArray beyondText = platform::scramble(platform::writeZip({
+        {QString::fromLatin1(CatalogueFile::kCaptionsEntry), "X\r\n"},
+        {QString::fromLatin1(CatalogueFile::kRecordsEntry), ("\r\n\r\n\r\n\r\n\r\n" + kLib1 + "|3|1" + k18Bars + "\r\n").toUtf8()},
+        {QString::fromLatin1(CatalogueFile::kIndexEntry), "yy"},
+    }));
+    const QByteArray noRecords = platform::scramble(platform::writeZip({{QString::fromLatin1(CatalogueFile::kCaptionsEntry), "X\r\n"}}));
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        int mode;
+    };
+    const Case cases[] = {
+        {"no ZIP", [&] { ASSERT_TRUE(writeAll(paths().catalogueFile, "damaged bytes")); }, 10},
+        {"an entry missing", [&] { ASSERT_TRUE(writeAll(paths().catalogueFile, noRecords)); }, 10},
+        {"out of step", [&] { CatalogueFile::save(paths().catalogueFile, outOfStep); }, 10},
+        {"a slice beyond the text", [&] { ASSERT_TRUE(writeAll(paths().catalogueFile, beyondText)); }, 2},
+        {"an id that is no id", [&] { CatalogueFile::save(paths().catalogueFile, badId); }, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        try {
+            LibraryCatalogue(c.mode, kLib1, "x");
+            ADD_FAILURE() << "no fault";
+        } catch (const FormatError& fault) {
+            EXPECT_TRUE(fault.message().contains(QDir::toNativeSeparators(paths().catalogueFile)))
+                << fault.message().toStdString();
+            EXPECT_TRUE(fault.message().contains(QString::fromUtf8("已损坏"))) << fault.message().toStdString();
+        }
+    }
 }
 
 TEST_F(LibraryCatalogueTest, RebuildRefusesALibraryIdThatIsNoId)

@@ -7,6 +7,7 @@
 #include "storage/StoragePaths.h"
 #include "trees/BinSettling.h"
 #include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
@@ -150,8 +151,18 @@ TEST_F(BinAndLibraryDeletionTest, TheStartDropsTheEntriesOfNotesThatAreGoneAndOn
     const QString quiet = newLibrary();
     moveToBin({newNote("gone without a check")});
     const QString removed = newLibrary();
-    moveToBin({newNote("of a library no catalogue holds")});
-    ASSERT_EQ(binTitles().size(), 5);
+    const QString removedNote = rec(newNote("of a library whose deletion committed")).ID;
+    moveToBin({nodeOf(window->notes, "of a library whose deletion committed")});
+    const QString lost = newLibrary();
+    const QString lostNote = rec(newNote("of a library a lost catalogue held")).ID;
+    moveToBin({nodeOf(window->notes, "of a library a lost catalogue held")});
+    const QString missing = newLibrary();
+    const QString missingNote = rec(newNote("its tree file missing")).ID;
+    moveToBin({nodeOf(window->notes, "its tree file missing")});
+    const QString emptied = newLibrary();
+    const QString emptiedNote = rec(newNote("its tree file empty")).ID;
+    moveToBin({nodeOf(window->notes, "its tree file empty")});
+    ASSERT_EQ(binTitles().size(), 8);
 
     // A bin deletion killed after the library's save: its checks stay, the tree no longer names the note
     // (its child lives on, as one that another command took out of the bin would).
@@ -170,66 +181,100 @@ TEST_F(BinAndLibraryDeletionTest, TheStartDropsTheEntriesOfNotesThatAreGoneAndOn
     trees::LoadTreeFile(tree, storage::libraryTreePath(quiet), false);
     tree.clear();
     trees::SaveTreeFile(tree, storage::libraryTreePath(quiet));
-    // A library deletion killed after the catalogue.
+    // A library deletion killed after the catalogue: its checks stay, the deletion's own among them. A
+    // library that the catalogue lost holds a check of a killed command; so do two whose tree file is
+    // missing or empty.
     storage::Catalogue catalogue = *storage::CatalogueFile::load(paths().catalogueFile);
     catalogue.removeLibrary(removed);
+    catalogue.removeLibrary(lost);
     storage::CatalogueFile::save(paths().catalogueFile, catalogue);
+    trees::NoteChecks::write(removed, removedNote);
+    trees::NoteChecks::writeLibraryDeletion(removed);
+    trees::NoteChecks::write(lost, lostNote);
+    trees::NoteChecks::write(missing, missingNote);
+    ASSERT_TRUE(QFile::remove(storage::libraryTreePath(missing)));
+    trees::NoteChecks::write(emptied, emptiedNote);
+    ASSERT_TRUE(writeAll(storage::libraryTreePath(emptied), ""));
 
-    // An unreadable catalogue judges nothing.
+    // An unreadable catalogue judges no library gone.
     const QByteArray catalogueBytes = readAll(paths().catalogueFile);
     ASSERT_TRUE(writeAll(paths().catalogueFile, "damaged"));
-    EXPECT_EQ(trees::FixedTrees::SettleRecycleBin(), "");
-    EXPECT_EQ(binTitles().size(), 5);
+    EXPECT_EQ(trees::FixedTrees::SettleRecycleBin(trees::StartRecord::read()), "");
+    EXPECT_EQ(binTitles().size(), 7);
+    EXPECT_TRUE(binTitles().contains("of a library whose deletion committed"));
     ASSERT_TRUE(writeAll(paths().catalogueFile, catalogueBytes));
 
-    EXPECT_EQ(trees::FixedTrees::SettleRecycleBin(), "");
-    const QStringList left{"below the deleted one", "named, with a check", "gone without a check"};
+    EXPECT_EQ(trees::FixedTrees::SettleRecycleBin(trees::StartRecord::read()), "");
+    const QStringList left{"below the deleted one", "named, with a check", "gone without a check",
+                           "of a library a lost catalogue held", "its tree file missing", "its tree file empty"};
     EXPECT_EQ(binTitles(), left);
     EXPECT_EQ(savedBin(), left);
     // Nothing more to drop: the file is not written again.
     const QByteArray binFile = readAll(paths().recycleBinFile);
-    EXPECT_EQ(trees::SettleRecycleBin(window->bin->store(), paths().recycleBinFile), 0);
+    EXPECT_EQ(trees::SettleRecycleBin(window->bin->store(), paths().recycleBinFile, trees::StartRecord::read()), 0);
     EXPECT_EQ(readAll(paths().recycleBinFile), binFile);
 }
 
 // What an empty library's deletion killed between the catalogue and its tree file leaves: the next start
-// removes that file, and no other.
-TEST_F(BinAndLibraryDeletionTest, TheStartRemovesTheTreeFileOfAnEmptyLibraryNoCatalogueHolds)
+// removes that file by the deletion's check, and no other; an empty library that a lost catalogue no
+// longer holds keeps its file.
+TEST_F(BinAndLibraryDeletionTest, TheStartRemovesTheTreeFileOfAnEmptyLibraryWhoseDeletionCommitted)
 {
     const QString kept = newLibrary();
     saveLibrary(); // an empty library's tree file, catalogued
     const QString notePage = storage::noteArchivePath(rec(newNote("a note")).ID);
     saveLibrary();
     ASSERT_TRUE(QFileInfo::exists(notePage));
-    const QString emptyLeft = newLibrary();
+    const QString deleted = newLibrary();
     saveLibrary();
-    const QString fullLeft = newLibrary();
-    newNote("its note");
+    const QString lost = newLibrary();
     saveLibrary();
     for (const QString& fixed : {paths().recycleBinFile, paths().tagTreeFile, paths().favouritesFile})
         trees::SaveTreeFile(platform::NodeStore(), fixed); // trees without nodes, named by no catalogue
     storage::Catalogue catalogue = *storage::CatalogueFile::load(paths().catalogueFile);
-    catalogue.removeLibrary(emptyLeft);
-    catalogue.removeLibrary(fullLeft);
+    catalogue.removeLibrary(deleted);
+    catalogue.removeLibrary(lost);
     storage::CatalogueFile::save(paths().catalogueFile, catalogue);
-    const QString emptyTree = storage::libraryTreePath(emptyLeft);
-    ASSERT_TRUE(QFileInfo::exists(emptyTree));
-    const QString strayNoteless = paths().dataDir + "123456789012345678.KUU";
-    ASSERT_TRUE(writeAll(strayNoteless, "not a tree"));
+    trees::NoteChecks::writeLibraryDeletion(deleted);
+    const QString deletedTree = storage::libraryTreePath(deleted);
 
     // Nothing when the catalogue cannot be read, or is missing.
     const QByteArray catalogueBytes = readAll(paths().catalogueFile);
     for (const QByteArray& bad : {QByteArray("damaged"), QByteArray()}) {
         ASSERT_TRUE(bad.isEmpty() ? QFile::remove(paths().catalogueFile) : writeAll(paths().catalogueFile, bad));
-        trees::NoteChecks::settleLeftOver();
-        EXPECT_TRUE(QFileInfo::exists(emptyTree));
+        trees::NoteChecks::settleLeftOver(trees::StartRecord::read());
+        EXPECT_TRUE(QFileInfo::exists(deletedTree));
+        EXPECT_TRUE(QFileInfo::exists(trees::NoteChecks::libraryDeletionPath(deleted)));
     }
     ASSERT_TRUE(writeAll(paths().catalogueFile, catalogueBytes));
 
     const auto before = snapshot();
-    trees::NoteChecks::settleLeftOver();
+    trees::NoteChecks::settleLeftOver(trees::StartRecord::read());
     auto expected = before;
-    expected.remove(emptyTree);
+    expected.remove(deletedTree);
+    expected.remove(trees::NoteChecks::libraryDeletionPath(deleted));
     EXPECT_EQ(snapshot(), expected);
     EXPECT_TRUE(QFileInfo::exists(storage::libraryTreePath(kept)));
+    EXPECT_TRUE(QFileInfo::exists(storage::libraryTreePath(lost)));
+}
+
+// The start drops an entry of a gone note but cannot save the bin: the message says what could not be
+// saved and that nothing was lost, with the fault.
+TEST_F(BinAndLibraryDeletionTest, ABinTheStartCannotSaveIsSaidWithNothingLost)
+{
+    const QString lib = newLibrary();
+    TreeNode* n = newNote("deleted");
+    const QString id = rec(n).ID;
+    moveToBin({n});
+    window->notes->store().deleteNode(n);
+    saveLibrary();
+    trees::NoteChecks::write(lib, id); // a bin deletion killed after the library's save
+    const trees::StartRecord start = trees::StartRecord::read();
+    ASSERT_TRUE(QFile::remove(paths().recycleBinFile));
+    ASSERT_TRUE(QDir().mkpath(paths().recycleBinFile + "/inside")); // no file can take its place
+    const QString problem = trees::FixedTrees::SettleRecycleBin(start);
+    EXPECT_TRUE(problem.contains(QString::fromUtf8("回收站"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QString::fromUtf8("没有丢失任何内容"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(paths().recycleBinFile))) << problem.toStdString();
+    QDir(paths().recycleBinFile).removeRecursively();
 }

@@ -9,6 +9,7 @@
 #include "storage/NoteBatch.h"
 #include "storage/StoragePaths.h"
 #include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
 #include "trees/gui/NoteOpener.h"
@@ -95,7 +96,7 @@ protected:
     {
         QStringList left;
         for (const QString& name : QDir(paths().backupDir).entryList(QDir::Files))
-            if (trees::NoteChecks::isCheckName(name))
+            if (trees::NoteChecks::isCheckName(name) || name.endsWith(".KUU.check"))
                 left << name;
         return left;
     }
@@ -246,7 +247,7 @@ TEST_F(CommandsAndMergePassTest, TheChecksOfAKilledRunAreSettled)
     saveLibrary(); // ids[1] is no longer named, its page and text are still there
     for (const QString& id : ids)
         trees::NoteChecks::write(lib, id);
-    trees::NoteChecks::settleLeftOver();
+    trees::NoteChecks::settleLeftOver(trees::StartRecord::read());
     runPass();
     EXPECT_EQ(checksLeft(), QStringList());
     EXPECT_EQ(archived(lib), QSet<QString>{ids[0]});
@@ -293,22 +294,34 @@ TEST_F(CommandsAndMergePassTest, AFailedLibraryDeletionKeepsTheLibrary)
 }
 
 // What a run killed while deleting a library left: before the catalogue's save the library keeps every
-// note; once the catalogue no longer holds the library its tree file and text archive go, whichever of
-// them was still there, and so do its notes' pages and texts.
+// note; once the catalogue the start read no longer holds the library its tree file and text archive go,
+// whichever of them was still there, and so do its notes' pages and texts. Without the deletion's own
+// check (a killed import or note deletion, after a lost catalogue was made anew) or without a catalogue
+// to read, nothing of the library goes.
 TEST_F(CommandsAndMergePassTest, TheChecksOfAKilledLibraryDeletionAreSettled)
 {
     struct Case {
         const char* name;
         bool catalogued;
+        bool deletionCheck;
         bool treeFile;
+        bool catalogueReadable;
+        bool gone;
+        bool checksWait;
     };
-    for (const Case c : {Case{"in the catalogue", true, true}, Case{"out of the catalogue", false, true},
-                         Case{"out of the catalogue, no tree file", false, false}}) {
+    for (const Case c : {Case{"in the catalogue", true, true, true, true, false, false},
+                         Case{"out of the catalogue", false, true, true, true, true, false},
+                         Case{"out of the catalogue, no tree file", false, true, false, true, true, false},
+                         Case{"out of the catalogue, no deletion check", false, false, true, true, false, false},
+                         Case{"no catalogue to read", false, true, true, false, false, true}}) {
         SCOPED_TRACE(c.name);
         const QString lib = newLibrary();
         const QStringList ids = notesWithTexts(2);
         for (const QString& id : ids)
             trees::NoteChecks::write(lib, id);
+        if (c.deletionCheck)
+            trees::NoteChecks::writeLibraryDeletion(lib);
+        const QByteArray catalogueBytes = readAll(paths().catalogueFile);
         if (!c.catalogued) {
             storage::Catalogue catalogue = *storage::CatalogueFile::load(paths().catalogueFile);
             ASSERT_TRUE(catalogue.removeLibrary(lib));
@@ -317,12 +330,21 @@ TEST_F(CommandsAndMergePassTest, TheChecksOfAKilledLibraryDeletionAreSettled)
         if (!c.treeFile) {
             ASSERT_TRUE(QFile::remove(storage::libraryTreePath(lib)));
         }
-        trees::NoteChecks::settleLeftOver();
+        if (!c.catalogueReadable) {
+            ASSERT_TRUE(QFile::remove(paths().catalogueFile));
+        }
+        const trees::StartRecord start = trees::StartRecord::read();
+        // What this run writes meanwhile plays no part: a catalogue made anew holds no older library.
+        storage::CatalogueFile::save(paths().catalogueFile, storage::Catalogue::empty());
+        trees::NoteChecks::settleLeftOver(start);
         runPass();
-        EXPECT_EQ(checksLeft(), QStringList());
-        EXPECT_EQ(QFileInfo::exists(storage::libraryTreePath(lib)), c.catalogued);
-        EXPECT_EQ(archived(lib), c.catalogued ? QSet<QString>(ids.begin(), ids.end()) : QSet<QString>());
+        ASSERT_TRUE(writeAll(paths().catalogueFile, catalogueBytes));
+        EXPECT_EQ(checksLeft().isEmpty(), !c.checksWait) << checksLeft().join(' ').toStdString();
+        EXPECT_EQ(QFileInfo::exists(storage::libraryTreePath(lib)), !c.gone && c.treeFile);
+        EXPECT_EQ(archived(lib), c.gone ? QSet<QString>() : QSet<QString>(ids.begin(), ids.end()));
         for (const QString& id : ids)
-            EXPECT_EQ(QFileInfo::exists(storage::noteArchivePath(id)), c.catalogued);
+            EXPECT_EQ(QFileInfo::exists(storage::noteArchivePath(id)), !c.gone);
+        for (const QString& name : checksLeft())
+            QFile::remove(paths().backupDir + name);
     }
 }

@@ -234,3 +234,53 @@ TEST_F(RecycleBinTest, DeletingFromTheBinAcrossLibrariesEndsOnTheLast)
     trees::LoadTreeFile(savedA, storage::libraryTreePath(a), true);
     EXPECT_EQ(topTitles_(savedA), QStringList{"keep"});
 }
+
+// A note holds one bin entry at most, and its deletion for good leaves none: a move finds the entry a
+// killed move left (the bin saved, the library not) and makes no second one; a deletion takes every entry
+// of its notes, and of the notes below its hidden nodes, which leave the library with them.
+TEST_F(RecycleBinTest, ANoteHasOneEntryAndItsDeletionLeavesNone)
+{
+    auto binTitles = [this] {
+        QStringList t;
+        for (TreeNode* e : binStore().nodes())
+            t << cap(e);
+        return t;
+    };
+    const QString lib = newLibrary();
+    TreeNode* n = newNote("N");
+    TreeNode* p = newNote("P");
+    TreeNode* c = newNote("C", p);
+    const QString nId = rec(n).ID;
+    const QString cId = rec(c).ID;
+    saveLibrary();
+    moveToBin({n});
+    // The library as a killed move leaves it: the note shown, its entry in the bin.
+    rec(n).LX = 1;
+    window->notes->store().setVisible(n, true);
+    saveLibrary();
+    moveToBin({n});
+    EXPECT_EQ(binTitles(), QStringList{"N"});
+    EXPECT_FALSE(n->isVisible());
+
+    // Two entries of one note all the same (as an older run could leave): deleting one deletes both.
+    TreeNode* second = RecycleBin::CopyToRecycleBin(n);
+    ASSERT_EQ(binTitles(), (QStringList{"N", "N"}));
+    // C went to the bin first, so P's entry has no C below it.
+    moveToBin({c});
+    moveToBin({p});
+    ASSERT_EQ(topTitles(window->bin), (QStringList{"N", "N", "C", "P"}));
+    selectOnly(window->bin, {second, entry("P")});
+    answers = {{Answer::Yes}};
+    editor::setProgramClosing(true); // no merge pass takes the markers away meanwhile
+    RecycleBin::HuiDelClick(nullptr);
+    editor::setProgramClosing(false);
+    EXPECT_TRUE(binStore().isEmpty()) << binTitles().join(',').toStdString();
+    platform::NodeStore saved;
+    trees::LoadTreeFile(saved, paths().recycleBinFile, false);
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_TRUE(window->notes->store().isEmpty());
+    for (const QString& id : {nId, cId}) {
+        EXPECT_FALSE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(storage::pendingTextPath(lib, id))) << id.toStdString();
+    }
+}
