@@ -1,6 +1,7 @@
 #include "trees/gui/TreeHandlers.h"
 
 #include "editor/HandlerGuard.h"
+#include "editor/TabSetAccess.h"
 #include "platform/tree/VirtualTree.h"
 #include "search/MThread.h"
 #include "storage/gui/LibraryCatalogue.h"
@@ -120,6 +121,7 @@ void bindTree(QMainWindow* main, const char* name, const char* menuName)
         };
     }
     if (n != u"TreeSS") {
+        tree->setTreeLines(true);
         tree->onMouseUp = [](VirtualTree* t, Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos) {
             editor::runGuarded([&] { NoteOpener::TreeBJMouseUp(t, button, shift, pos); });
         };
@@ -151,8 +153,13 @@ void installTreeHandlers(QMainWindow* main)
     bindAction(main, "KuChMM", &LibraryCommands::KuChMMClick);
     bindAction(main, "KuShowTool", &LibraryCommands::KuShowToolClick);
     if (auto* tabs = component<QTabBar>(main, "TabSetBiJiKU")) {
-        QObject::connect(tabs, &QTabBar::currentChanged, tabs,
-                         [tabs] { editor::runGuarded([&] { LibraryCommands::TabSetBiJiKUClick(tabs); }); });
+        auto click = [tabs] { editor::runGuarded([&] { LibraryCommands::TabSetBiJiKUClick(tabs); }); };
+        QObject::connect(tabs, &QTabBar::currentChanged, tabs, click);
+        // A click on the selected tab changes nothing, and opens its library again all the same.
+        QObject::connect(tabs, &QTabBar::tabBarClicked, tabs, [tabs, click](int index) {
+            if (index >= 0 && index == editor::tabIndex(tabs))
+                click();
+        });
         bindContextMenu(main, tabs, "PopupMenuKu");
     }
     bindMouseUp(main, "SpeedButtonKu", &LibraryCommands::SpeedButtonKuMouseUp);
