@@ -2,6 +2,7 @@
 
 #include "editor/HandlerGuard.h"
 #include "editor/TabSetAccess.h"
+#include "platform/desktop/MenuColumns.h"
 #include "platform/tree/VirtualTree.h"
 #include "search/MThread.h"
 #include "storage/gui/LibraryCatalogue.h"
@@ -177,6 +178,8 @@ void installTreeHandlers(QMainWindow* main)
     bindAction(main, "BJgoLis", &RetitleCommands::BJgoLisExecute);
     for (const IconCommands::IconItem& item : IconCommands::kIconItems)
         bindAction(main, item.name, &IconCommands::ICO1Click);
+    if (auto* icons = component<QMenu>(main, "BJchgICO"))
+        platform::breakMenuIntoColumns(*icons, IconCommands::kIconRows);
     bindAction(main, "BJDaoRu", &ImportCommands::BJDaoRuExecute);
     bindAction(main, "BJdel", &NoteDeletion::BJdelExecute);
 
