@@ -71,12 +71,12 @@ void NotePageCommands::WBInsImgExecute()
     if (files.isEmpty())
         return;
 
+    // A file that gives no data (empty, one byte, a large bitmap that does not decode) still goes in, as a
+    // picture without a source; one that cannot be read ends the command.
     QString error;
     const QByteArray uri = FileToDataUri(files.first(), &error);
-    if (uri.isEmpty()) {
-        // Nothing to show: no empty picture goes into the note.
-        if (!error.isEmpty())
-            storage::ShowInfo(storage::languageText(texts::FileNotRead) + files.first() + QStringLiteral("\r\r") + error);
+    if (!error.isEmpty()) {
+        storage::ShowInfo(storage::languageText(texts::FileNotRead) + files.first() + QStringLiteral("\r\r") + error);
         return;
     }
     const QString markup = QStringLiteral("<IMG src=") + QString::fromUtf8(uri) + QStringLiteral(">");

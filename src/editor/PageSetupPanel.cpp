@@ -22,7 +22,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -260,8 +259,8 @@ void PageSetupPanel::SpeedButtonPageFontClick()
     initial.size = pageFontSize(button);
     initial.colour = fontColour(button);
     const std::optional<FontChoice> chosen = editorDialogs().pickFont(initial);
-    if (!chosen || *chosen == initial)
-        return; // confirmed unchanged: the scheme stays as it is, byte for byte
+    if (!chosen)
+        return;
     QFont font = button->font();
     font.setFamily(chosen->family);
     font.setPixelSize(chosen->size);
@@ -315,7 +314,8 @@ void PageSetupPanel::SpeedButtonDelTGFNClick()
     const QString name = tabs->tabText(index);
     if (!storage::AskYesNo(storage::languageText(storage::lang::FANDel) + QStringLiteral("\r") + name))
         return;
-    if (!isValidSchemeName(name) || !QFile::remove(userSchemeFile(name)))
+    // A plain delete: a read-only scheme file stays, with its tab.
+    if (!isValidSchemeName(name) || !platform::deleteFile(userSchemeFile(name)))
         return;
     {
         const QSignalBlocker block(tabs);

@@ -125,7 +125,6 @@ TQY_WebFindForm::TQY_WebFindForm(QWidget* owner) : QWidget(owner, Qt::Window | Q
     Label6 = strip(Panel1, "Label6", QRect(457, 0, 4, 25));
     SpeedButtonIco = speedButton(Panel1, "SpeedButtonIco", QString(), QRect(4, 0, 24, 25));
     SpeedButtonIco->setAutoRaise(true);
-    SpeedButtonIco->setCursor(Qt::ArrowCursor);
     SpeedButtonClose = speedButton(Panel1, "SpeedButtonClose", QString(), QRect(433, 0, 24, 25));
     SpeedButtonClose->setAutoRaise(true);
     Label1 = strip(this, "Label1", QRect(0, 29, 4, 113));
@@ -134,11 +133,11 @@ TQY_WebFindForm::TQY_WebFindForm(QWidget* owner) : QWidget(owner, Qt::Window | Q
 
     LabelFindYStxt = new QLabel(QStringLiteral("查"), this);
     LabelFindYStxt->setObjectName(QStringLiteral("LabelFindYStxt"));
-    LabelFindYStxt->setGeometry(15, 57, 60, 13);
+    LabelFindYStxt->setGeometry(15, 57, 12, 13);
     ComboBoxFind = historyBox(this, "ComboBoxFind", QRect(80, 53, 268, 21));
     LabelTiHuanTxt = new QLabel(QStringLiteral("替"), this);
     LabelTiHuanTxt->setObjectName(QStringLiteral("LabelTiHuanTxt"));
-    LabelTiHuanTxt->setGeometry(15, 92, 60, 13);
+    LabelTiHuanTxt->setGeometry(15, 92, 12, 13);
     ComboBoxTiHuan = historyBox(this, "ComboBoxTiHuan", QRect(80, 88, 268, 21));
 
     SpeedButtonTiHuan = speedButton(this, "SpeedButtonTiHuan", QStringLiteral("替"), QRect(360, 38, 85, 29));
@@ -165,6 +164,9 @@ TQY_WebFindForm* TQY_WebFindForm::WB_ReplaceExecute()
     auto owned = std::make_unique<TQY_WebFindForm>(nullptr);
     TQY_WebFindForm* form = owned.get();
     storage::ApplyLanguage(form);
+    // The labels take the width of their texts, as the form's labels do.
+    for (QLabel* label : {form->LabelFindYStxt, form->LabelTiHuanTxt})
+        label->resize(label->sizeHint().width(), label->height());
     form->InitialFindText = editor::SelectionRangeOp(window->Browser, 1).value_or(QString());
     search::restoreComboHistory(form->ComboBoxFind);
     form->ComboBoxFind->setEditText(form->InitialFindText);

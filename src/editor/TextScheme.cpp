@@ -99,7 +99,7 @@ PageSettings readTextScheme(const platform::IniFile& ini)
     s.backgroundPicture = readText(ini, kTxtBGTu, QString());
     s.byPicture = readInt(ini, kTxtBGTuIS, 0) != 0;
     s.byColour = readInt(ini, kTxtBGSIS, 0) != 0;
-    s.fontName = ini.readString(kSection, kFontName, d.fontName);
+    s.fontName = readText(ini, kFontName, d.fontName);
     s.fontSize = readInt(ini, kFontSize, d.fontSize);
     s.fontColour = readInt(ini, kFontColor, d.fontColour);
     return s;

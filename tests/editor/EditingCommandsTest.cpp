@@ -239,13 +239,23 @@ TEST_F(EditingCommandsTest, PicturesGoInNumberedParagraphsAndSmileysReplaceTheSe
     EXPECT_EQ(page.count("data:image/png"), 2);
 }
 
-TEST_F(EditingCommandsTest, AFileThatGivesNoPictureInsertsNothing)
+TEST_F(EditingCommandsTest, AFileThatGivesNoDataInsertsAPictureWithoutSource)
 {
-    TTXT1* w = open("<p>hello</p>");
-    main.files = {edtest::writeFile(main.programFile("empty.png"), "")};
-    run("WBInsImg");
-    EXPECT_FALSE(w->IsModified);
-    EXPECT_FALSE(edtest::pageOf(w).contains("<img", Qt::CaseInsensitive));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"empty.png", ""}, {"one.png", "x"}, {"broken.bmp", QByteArray(2 * 1024 * 1024, 'x')}};
+    for (const auto& c : cases) {
+        TTXT1* w = open("<p>hello</p>");
+        main.files = {edtest::writeFile(main.programFile(c.name), c.bytes)};
+        run("WBInsImg");
+        EXPECT_TRUE(w->IsModified) << c.name;
+        EXPECT_EQ(edtest::script(w, "return document.images.length;").toInt(), 1) << c.name;
+        EXPECT_EQ(edtest::script(w, "return document.images[0].getAttribute('src');").toString(), "") << c.name;
+        EXPECT_TRUE(main.boxes.isEmpty()) << c.name;
+        w->IsModified = false;
+        delete w;
+    }
 }
 
 TEST_F(EditingCommandsTest, PlainTextPasteWithOnlyAPictureDoesNothing)

@@ -216,6 +216,49 @@ TEST_F(FindReplaceTest, DialogStartsWithTheSelectionAndHistories)
     f->close();
 }
 
+TEST_F(FindReplaceTest, TheDialogIsLaidOutAsItsFormSays)
+{
+    open("<p>abc</p>");
+    TQY_WebFindForm* f = dialog();
+    ASSERT_NE(f, nullptr);
+    const struct {
+        QWidget* control;
+        QRect place; // in the dialog's client area
+        bool hand;
+    } cases[] = {
+        {f->Label3, {0, 0, 461, 4}, false},
+        {f->Panel1, {0, 4, 461, 25}, false},
+        {f->Label5, {0, 4, 4, 25}, false},
+        {f->SpeedButtonIco, {4, 4, 24, 25}, true},
+        {f->SpeedButtonClose, {433, 4, 24, 25}, true},
+        {f->Label6, {457, 4, 4, 25}, false},
+        {f->Label1, {0, 29, 4, 113}, false},
+        {f->Label2, {457, 29, 4, 113}, false},
+        {f->Label4, {0, 142, 461, 4}, false},
+        {f->ComboBoxFind, {80, 53, 268, 21}, false},
+        {f->ComboBoxTiHuan, {80, 88, 268, 21}, false},
+        {f->SpeedButtonTiHuan, {360, 38, 85, 29}, true},
+        {f->SpeedButtonTiHuanALL, {360, 70, 85, 29}, true},
+        {f->SpeedButtonClose1, {361, 103, 85, 29}, true},
+        {f->SpeedButtonFindX, {263, 104, 85, 29}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.control->objectName().toStdString();
+        EXPECT_EQ(QRect(c.control->mapTo(f, QPoint(0, 0)), c.control->size()), c.place) << name;
+        EXPECT_EQ(c.control->cursor().shape() == Qt::PointingHandCursor, c.hand) << name;
+    }
+    // The labels stand where the form puts them, as wide as their texts.
+    for (QLabel* label : {f->LabelFindYStxt, f->LabelTiHuanTxt}) {
+        const std::string name = label->objectName().toStdString();
+        EXPECT_EQ(label->pos(), label == f->LabelFindYStxt ? QPoint(15, 57) : QPoint(15, 92)) << name;
+        EXPECT_EQ(label->height(), 13) << name;
+        EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
+        EXPECT_EQ(label->cursor().shape(), Qt::ArrowCursor) << name;
+    }
+    EXPECT_EQ(f->LabelTiHuanTxt->text(), storage::languageText("Label", "LabelTiHuanTxt->C"));
+    f->close();
+}
+
 TEST_F(FindReplaceTest, PressesChangeNothingWithoutAnEditableNoteButStillRememberTheTexts)
 {
     TTXT1* w = open("<p>abc</p>");

@@ -208,31 +208,43 @@ protected:
     edtest::EditorTestWindow main;
 };
 
-TEST_F(FontCommandTest, ThePageFontButtonConfirmedUnchangedLeavesTheSchemeAsItIs)
+TEST_F(FontCommandTest, ThePageFontButtonStoresTheConfirmedFontAlsoUnchangedWithoutItsStyle)
 {
     editor::resetEditorDialogs(); // the real dialog
     const QString scheme = main.programFile("QYSystem/Skinlist/SetText.Seb");
     auto* button = main.part<QToolButton>("SpeedButtonPageFont");
     ASSERT_TRUE(button);
-    // The scheme is rewritten once by the program, so that only the dialog can change it below.
-    {
-        platform::IniFile ini;
-        ASSERT_TRUE(platform::IniFile::load(scheme, ini));
-        ini.writeString("SetText", "FONTName", "宋体");
-        ini.writeString("SetText", "FONTSIZE", "12");
-        ASSERT_TRUE(ini.save(scheme));
-    }
-    const QByteArray before = edtest::readFile(scheme);
     ASSERT_EQ(button->font().family(), "宋体");
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setFont(bold);
+    const auto storedFontName = [&] {
+        platform::IniFile ini;
+        EXPECT_TRUE(platform::IniFile::load(scheme, ini));
+        return ini.readString("SetText", "FONTName");
+    };
 
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    const struct {
+        Qt::Key key;
+        QString stored;
+        bool bold;
+    } presses[] = {{Qt::Key_Escape, "楷体", true}, {Qt::Key_Return, "宋体", false}};
+    for (const auto& p : presses) {
+        // The file names another font behind the program's back: only a store puts the button's back.
+        {
+            platform::IniFile ini;
+            ASSERT_TRUE(platform::IniFile::load(scheme, ini));
+            ini.writeString("SetText", "FONTName", "楷体");
+            ASSERT_TRUE(ini.save(scheme));
+        }
         EXPECT_TRUE(onModalDialog([&] { button->click(); }, [&](PageFontDialog* dialog) {
             EXPECT_EQ(part<QLineEdit>(dialog, "FontFamilyEdit")->text(), "宋体");
             EXPECT_EQ(part<QLineEdit>(dialog, "FontSizeEdit")->text(), "12");
-            QTest::keyClick(part<QLineEdit>(dialog, "FontFamilyEdit"), key);
+            QTest::keyClick(part<QLineEdit>(dialog, "FontFamilyEdit"), p.key);
         }));
-        EXPECT_EQ(edtest::readFile(scheme), before);
+        EXPECT_EQ(storedFontName(), p.stored) << p.key;
         EXPECT_EQ(button->font().family(), "宋体");
+        EXPECT_EQ(button->font().bold(), p.bold) << p.key;
     }
 
     // A family typed and confirmed with Enter is stored as typed.

@@ -187,6 +187,36 @@ TEST_F(PageSetupPanelTest, DeletingATabSelectsTheNextOrTheNewLastOne)
     EXPECT_TRUE(QFile::exists(user("A")));
 }
 
+TEST_F(PageSetupPanelTest, AReadOnlySchemeFileStaysWithItsTab)
+{
+    SchemeFiles files(main.folder.path(), {"Locked"});
+    ASSERT_TRUE(QFile::setPermissions(user("Locked"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    editor::PageSetupPanel::fillSchemeTabs();
+    tabs()->setCurrentIndex(1);
+    main.yesNoAnswers = {true};
+    main.part<QToolButton>("SpeedButtonDelTGFN")->click();
+    EXPECT_EQ(main.boxes.size(), 1); // the question only
+    EXPECT_TRUE(QFile::exists(user("Locked")));
+    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->currentIndex(), 1);
+    QFile::setPermissions(user("Locked"), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(PageSetupPanelTest, AnEmptyFontNameIsTheNameTheSchemeGives)
+{
+    editor::PageSettings noFont;
+    noFont.fontName.clear();
+    editor::saveTextSchemeFile(user("NoFont"), noFont);
+    editor::PageSetupPanel::fillSchemeTabs();
+    tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(editor::BuildNoteHtml("x").contains("FONT-FAMILY: ; COLOR: ")) << editor::BuildNoteHtml("x").toStdString();
+    box(1)->setEditText("9");
+    editor::PageSettings reread;
+    ASSERT_TRUE(editor::loadTextSchemeFile(user("NoFont"), reread));
+    EXPECT_EQ(reread.left, "9");
+    EXPECT_EQ(reread.fontName, "");
+}
+
 TEST_F(PageSetupPanelTest, BackgroundRadiosOpenTheirDialogsOnlyWhenNeeded)
 {
     auto* byColour = main.part<QRadioButton>("RadioButtonBJSe");

@@ -5,6 +5,7 @@
 #include "shell/ApplicationEvents.h"
 #include "shell/ColorScheme.h"
 #include "shell/ControlColor.h"
+#include "shell/ImageList.h"
 #include "shell/TabSet.h"
 #include "shell/WindowGeometry.h"
 #include "support/WindowShot.h"
@@ -194,6 +195,25 @@ TEST_F(Construction, MenuItemsThatStandForActionsShowAndRunThem)
     const int libraries = int(ui.PopupMenuKu->actions().size());
     ui.N8->trigger(); // the new-library item runs KuNew
     EXPECT_EQ(ui.PopupMenuKu->actions().size(), libraries + 1);
+}
+
+TEST_F(Construction, TagAndFavouriteItemsShowTheirIcons)
+{
+    TZI2020Main& w = open();
+    const struct {
+        const char* item;
+        int image; // -1: no icon
+    } cases[] = {{"BQInsBJ", 9}, {"SCIns", 55}, {"BQchgmm", -1}, {"BQnew", 25},
+                 {"BQdel", 6},   {"SCchgMM", -1}, {"SCdel", 6}};
+    for (const auto& c : cases) {
+        const auto* item = w.findChild<QAction*>(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr) << c.item;
+        if (c.image < 0) {
+            EXPECT_TRUE(item->icon().isNull()) << c.item;
+            continue;
+        }
+        EXPECT_EQ(item->icon().pixmap(16, 16).toImage(), w.ImageList1->pixmap(c.image).toImage()) << c.item;
+    }
 }
 
 // Every text of the shell's language fragment belongs to a component of the main window or the about box.

@@ -10,6 +10,7 @@
 #include "trees/NodeRecord.h"
 #include "trees/NodeSaving.h"
 #include "trees/gui/MainTrees.h"
+#include "trees/gui/RecycleBin.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,28 @@ TEST_F(TreeSaveNode, OtherTreesWritePayloadsAndLeaveTheFieldAlone)
         EXPECT_EQ(w.LibraryIndexText.isEmpty(), QByteArray(name) != "TreeBJ") << name;
     }
     w.LibraryIndexText.clear();
+}
+
+TEST_F(TreeSaveNode, ABinMoveSavesTheNotesTreeAndLeavesTheFieldEmpty)
+{
+    TZI2020Main& w = open(true);
+    platform::NodeStore& store = trees::TreeBJ()->store();
+    platform::TreeNode* note = store.topLevel(0);
+    ASSERT_NE(note, nullptr);
+    QStringList during;
+    const auto bound = store.onSaveNode;
+    store.onSaveNode = [&](const platform::TreeNode* n, QByteArray& s) {
+        bound(n, s);
+        during << w.LibraryIndexText;
+    };
+    store.clearSelection();
+    store.setSelected(note, true);
+    trees::RecycleBin::BJdelReClick(nullptr);
+    store.onSaveNode = bound;
+
+    ASSERT_EQ(during.size(), store.totalCount()); // the notes tree was written
+    EXPECT_EQ(trees::findRecord(note)->LX, 100);
+    EXPECT_TRUE(w.LibraryIndexText.isEmpty());
 }
 
 } // namespace

@@ -113,6 +113,17 @@ bool deleteFileForced(const QString& path)
     return errno == ENOENT;
 }
 
+bool deleteFile(const QString& path)
+{
+    const QByteArray native = nativePath(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return false;
+    return ::unlink(native.constData()) == 0;
+}
+
 bool moveReplace(const QString& from, const QString& to, QString* error)
 {
     if (::rename(nativePath(from).constData(), nativePath(to).constData()) == 0)

@@ -17,6 +17,9 @@ bool isReadOnlyFile(const QString& path);
 bool clearAttributes(const QString& path);
 // Deletes a file after clearing its attributes; true when the file is gone afterwards.
 bool deleteFileForced(const QString& path);
+// Deletes a file as it stands: a read-only one (without the owner's write permission) stays, as do a
+// folder and a missing file; true when it was deleted.
+bool deleteFile(const QString& path);
 // Renames from over to (replacing it) in one step where both lie on one file system; false on failure.
 bool moveReplace(const QString& from, const QString& to, QString* error = nullptr);
 

@@ -11,8 +11,13 @@ namespace platform {
 // Gives the dialog the program's formats (once; a dialog with a proxy model of its own is left alone).
 void useProgramFormats(QFileDialog& dialog);
 
-// Does so for every file dialog of the application before it is first shown, and gives each the file-name
-// box of FileDialogNames.h.
+// Widens the columns of the dialog's detail view, and the dialog with them, where a Chinese file name, the
+// type of a file its filters offer or of a folder, a size or a date in the program's formats would be cut.
+// Columns the user made wider stay as they are.
+void fitDetailColumns(QFileDialog& dialog);
+
+// Does so for every file dialog of the application before it is first shown, gives each the file-name
+// box of FileDialogNames.h, and fits its columns whenever it is shown.
 class FileDialogFormats : public QObject {
     Q_OBJECT
 public:

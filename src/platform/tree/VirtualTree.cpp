@@ -1,6 +1,7 @@
 #include "platform/tree/VirtualTree.h"
 
 #include "platform/tree/NodeEditDelegate.h"
+#include "platform/tree/TreeLineStyle.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -115,6 +116,8 @@ VirtualTree::~VirtualTree()
     disconnect(m_store, nullptr, this, nullptr);
     onFocusChanged = nullptr;
     onNewText = nullptr;
+    if (m_lineStyle)
+        setStyle(nullptr); // the tree's own style goes with its children
     setModel(nullptr);
     delete m_model;
     m_model = nullptr;
@@ -180,6 +183,20 @@ void VirtualTree::setColumns(const QList<TreeColumn>& columns, int autoSizeColum
 }
 
 void VirtualTree::setHeaderShown(bool shown) { setHeaderHidden(!shown); }
+
+void VirtualTree::setTreeLines(bool on)
+{
+    if (on == (m_lineStyle != nullptr))
+        return;
+    if (on) {
+        m_lineStyle = new TreeLineStyle(this);
+        setStyle(m_lineStyle);
+    } else {
+        setStyle(nullptr);
+        delete m_lineStyle;
+        m_lineStyle = nullptr;
+    }
+}
 
 void VirtualTree::setImageList(const QList<QIcon>& images)
 {

@@ -24,6 +24,7 @@ struct TreeColumn {
 };
 
 class NodeEditDelegate;
+class TreeLineStyle;
 
 class VirtualTree : public QTreeView {
     Q_OBJECT
@@ -72,6 +73,7 @@ public:
     void setDragWithinTree(bool on);              // drags start here; onDragOver decides drops
     void setColumns(const QList<TreeColumn>& columns, int autoSizeColumn = -1);
     void setHeaderShown(bool shown);
+    void setTreeLines(bool on); // root lines and tree lines, with plus and minus buttons
     void setImageList(const QList<QIcon>& images);
     void setBackgroundColor(const QColor& color);
     void setBackgroundPicture(const QPixmap& picture); // tiled behind the rows; null for none
@@ -144,6 +146,7 @@ private:
     NodeStore* m_store;
     NodeStoreModel* m_model;
     NodeEditDelegate* m_delegate;
+    TreeLineStyle* m_lineStyle = nullptr;
     QPixmap m_background;
     bool m_rightClickSelect = true;
     bool m_syncing = false;

@@ -41,6 +41,24 @@ void SaveTreeAndSlice(const platform::NodeStore& store, const QString& libraryId
     });
 }
 
+LibraryIndexCollection::LibraryIndexCollection()
+    : m_main(ZI2020Main())
+{
+    if (m_main)
+        m_main->setProperty(kIndexTextField, QString());
+}
+
+LibraryIndexCollection::~LibraryIndexCollection()
+{
+    if (m_main)
+        m_main->setProperty(kIndexTextField, QString());
+}
+
+QString LibraryIndexCollection::lines() const
+{
+    return m_main ? m_main->property(kIndexTextField).toString() : QString();
+}
+
 bool SaveLibraryTree(int treeOnly, const QString& libraryId)
 {
     libraryTreePath(libraryId); // refuses an empty or malformed id before anything else
@@ -50,19 +68,12 @@ bool SaveLibraryTree(int treeOnly, const QString& libraryId)
 
     // The main window's save-node event (TZI2020Main::TreeBJSaveNode) collects the lines in its field
     // LibraryIndexText; a window that binds none has them collected here.
-    QObject* main = ZI2020Main();
     const platform::NodeStore& store = tree->store();
-    main->setProperty(kIndexTextField, QString());
+    const LibraryIndexCollection collection;
     std::function<QString()> collectedByMain;
     if (store.onSaveNode)
-        collectedByMain = [main] { return main->property(kIndexTextField).toString(); };
-    try {
-        SaveTreeAndSlice(store, libraryId, treeOnly == 0, collectedByMain);
-    } catch (...) {
-        main->setProperty(kIndexTextField, QString());
-        throw;
-    }
-    main->setProperty(kIndexTextField, QString());
+        collectedByMain = [&collection] { return collection.lines(); };
+    SaveTreeAndSlice(store, libraryId, treeOnly == 0, collectedByMain);
     return true;
 }
 

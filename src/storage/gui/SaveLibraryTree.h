@@ -5,11 +5,29 @@
 
 #include <functional>
 
+class QObject;
+
 namespace platform {
 class NodeStore;
 }
 
 namespace storage {
+
+// While it lives, saves of TreeBJ collect their LibraryIndexLines in the main window's LibraryIndexText,
+// which is empty when it starts and when it ends, however it ends: a save of the notes tree made beside
+// SaveLibraryTree (the bin move writes it together with the bin) leaves no lines there.
+class LibraryIndexCollection {
+public:
+    LibraryIndexCollection();
+    ~LibraryIndexCollection();
+    LibraryIndexCollection(const LibraryIndexCollection&) = delete;
+    LibraryIndexCollection& operator=(const LibraryIndexCollection&) = delete;
+
+    QString lines() const;
+
+private:
+    QObject* m_main;
+};
 
 // treeOnly 0: saves <data>/<libraryId>.KUU from TreeBJ, then stores the collected lines (" " for an empty
 // tree) with LibraryCatalogue mode 2. Any other value saves the tree file only. Returns true.

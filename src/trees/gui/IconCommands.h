@@ -17,6 +17,7 @@ public:
         int image;
     };
     static const IconItem kIconItems[22];
+    static constexpr int kIconRows = 11;
     // The image index of an icon item: its "ImageIndex" property, else the table's; -1 for none.
     static int iconItemImage(const QObject* item);
 };

@@ -174,6 +174,7 @@ void RecycleBin::BJdelReClick(QObject*)
     // The bin first: a note hidden in its library is never left without its bin entry on disk. When
     // either save fails, both files get back what they held.
     try {
+        const storage::LibraryIndexCollection treeOnly; // the library's catalogue slice stays as it was
         SaveTreeFilesTogether({{&bin->store(), storage::mainPaths().recycleBinFile},
                                {&store, storage::libraryTreePath(openLibraryId())}});
     } catch (const std::exception& fault) {

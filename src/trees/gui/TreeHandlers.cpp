@@ -1,6 +1,8 @@
 #include "trees/gui/TreeHandlers.h"
 
 #include "editor/HandlerGuard.h"
+#include "editor/TabSetAccess.h"
+#include "platform/desktop/MenuColumns.h"
 #include "platform/tree/VirtualTree.h"
 #include "storage/gui/LibraryCatalogue.h"
 #include "trees/TreeFile.h"
@@ -118,6 +120,7 @@ void bindTree(QMainWindow* main, const char* name, const char* menuName)
         };
     }
     if (n != u"TreeSS") {
+        tree->setTreeLines(true);
         tree->onMouseUp = [](VirtualTree* t, Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos) {
             editor::runGuarded([&] { NoteOpener::TreeBJMouseUp(t, button, shift, pos); });
         };
@@ -149,8 +152,13 @@ void installTreeHandlers(QMainWindow* main)
     bindAction(main, "KuChMM", &LibraryCommands::KuChMMClick);
     bindAction(main, "KuShowTool", &LibraryCommands::KuShowToolClick);
     if (auto* tabs = component<QTabBar>(main, "TabSetBiJiKU")) {
-        QObject::connect(tabs, &QTabBar::currentChanged, tabs,
-                         [tabs] { editor::runGuarded([&] { LibraryCommands::TabSetBiJiKUClick(tabs); }); });
+        auto click = [tabs] { editor::runGuarded([&] { LibraryCommands::TabSetBiJiKUClick(tabs); }); };
+        QObject::connect(tabs, &QTabBar::currentChanged, tabs, click);
+        // A click on the selected tab changes nothing, and opens its library again all the same.
+        QObject::connect(tabs, &QTabBar::tabBarClicked, tabs, [tabs, click](int index) {
+            if (index >= 0 && index == editor::tabIndex(tabs))
+                click();
+        });
         bindContextMenu(main, tabs, "PopupMenuKu");
     }
     bindMouseUp(main, "SpeedButtonKu", &LibraryCommands::SpeedButtonKuMouseUp);
@@ -166,6 +174,8 @@ void installTreeHandlers(QMainWindow* main)
     bindAction(main, "BJgoLis", &RetitleCommands::BJgoLisExecute);
     for (const IconCommands::IconItem& item : IconCommands::kIconItems)
         bindAction(main, item.name, &IconCommands::ICO1Click);
+    if (auto* icons = component<QMenu>(main, "BJchgICO"))
+        platform::breakMenuIntoColumns(*icons, IconCommands::kIconRows);
     bindAction(main, "BJDaoRu", &ImportCommands::BJDaoRuExecute);
     bindAction(main, "BJdel", &NoteDeletion::BJdelExecute);
 

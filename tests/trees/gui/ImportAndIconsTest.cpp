@@ -17,9 +17,11 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QSet>
 #include <QTreeView>
 
@@ -410,6 +412,37 @@ TEST_F(IconsTest, SelectedNotesAndTheirWindowsTakeTheIconInOneSave)
     window->act("ICO0")->trigger(); // the plain icon is stored as 0
     EXPECT_EQ(rec(a).ImgIn, 0);
     EXPECT_EQ(windowOf(rec(b).ID)->ImgIn, 0);
+}
+
+TEST_F(IconsTest, TheIconMenuStandsInTwoColumnsAndAClickSetsTheIcon)
+{
+    newLibrary();
+    TreeNode* a = newNote("a");
+    saveLibrary();
+    selectOnly(window->notes, {a});
+    auto* menu = window->find<QMenu>("BJchgICO");
+    QMap<QString, QToolButton*> buttons;
+    for (auto* b : menu->findChildren<QToolButton*>())
+        if (b->defaultAction())
+            buttons.insert(b->defaultAction()->objectName(), b);
+    ASSERT_EQ(buttons.size(), 22);
+    menu->popup(window->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const auto place = [&](int i) { return buttons[IconCommands::kIconItems[i].name]->mapTo(menu, QPoint(0, 0)); };
+    for (int i = 0; i < 22; ++i) {
+        const QPoint at = place(i);
+        const QPoint top = place(i < 11 ? 0 : 11);
+        EXPECT_EQ(at.x(), top.x()) << IconCommands::kIconItems[i].name;
+        if (i % 11 > 0)
+            EXPECT_GT(at.y(), place(i - 1).y()) << IconCommands::kIconItems[i].name;
+    }
+    EXPECT_GT(place(11).x(), place(0).x()); // the twelfth item starts the second column
+    EXPECT_EQ(place(11).y(), place(0).y());
+    EXPECT_LT(menu->height(), 11 * 30);
+
+    QTest::mouseClick(buttons["ICO3"], Qt::LeftButton);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(rec(a).ImgIn, 73);
 }
 
 TEST_F(IconsTest, NothingWhileEditingOrWithoutSelection)

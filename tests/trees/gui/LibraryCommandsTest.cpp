@@ -12,6 +12,8 @@
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/NewNoteCommands.h"
 
+#include <QTest>
+
 using namespace qytest;
 using trees::LibraryCommands;
 
@@ -74,6 +76,30 @@ TEST_F(LibraryCommandsTest, NewLibraryWritesNoTreeFileAndOpensEmpty)
     EXPECT_EQ(openLibrary(), b);
     EXPECT_TRUE(window->notes->store().isEmpty());
     EXPECT_EQ(window->pages->currentIndex(), 0);
+}
+
+TEST_F(LibraryCommandsTest, EveryClickOnALibraryTabOpensItsLibraryAlsoOnTheSelectedTab)
+{
+    const QString a = newLibraryWithNote("a");
+    const QString b = newLibraryWithNote("b");
+    QTabBar* tabs = window->libraryTabs;
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    // A node that was never saved shows whether the tree came from its file again.
+    storage::CreateNote(1, "unsaved", QString());
+    const struct {
+        int tab;
+        QString library;
+        QStringList titles;
+    } clicks[] = {{1, b, {"b"}}, {0, a, {"a"}}, {0, a, {"a"}}};
+    for (const auto& c : clicks) {
+        window->pages->setCurrentIndex(3);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+        EXPECT_EQ(openLibrary(), c.library) << c.tab;
+        EXPECT_EQ(topTitles(window->notes), c.titles) << c.tab;
+        EXPECT_EQ(tabs->currentIndex(), c.tab);
+        EXPECT_EQ(window->pages->currentIndex(), 0);
+        storage::CreateNote(1, "unsaved", QString());
+    }
 }
 
 TEST_F(LibraryCommandsTest, RefreshOpensTheFirstLibraryWhateverWasOpen)

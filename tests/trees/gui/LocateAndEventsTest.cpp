@@ -111,6 +111,42 @@ TEST_F(TreeEventsTest, TextAndIconsThroughTheTrees)
     EXPECT_EQ(TreeEvents::TreeBJGetImageIndex(window->search, row, 2, platform::ImageKind::Normal), 22);
 }
 
+// The pixels of a row's branch area (left of its cell) that differ from the row's background.
+int branchInk(platform::VirtualTree* tree, TreeNode* node)
+{
+    const QRect cell = tree->nodeRect(node);
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 2, cell.center().y());
+    int ink = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = 0; x < cell.left(); ++x)
+            ink += shot.pixel(x, y) != background;
+    return ink;
+}
+
+TEST_F(TreeEventsTest, TheTreesWithoutColumnsShowRootAndTreeLines)
+{
+    const struct {
+        platform::VirtualTree* tree;
+        bool lines;
+    } cases[] = {{window->notes, true}, {window->tags, true}, {window->favourites, true}, {window->bin, true},
+                 {window->search, false}};
+    for (const auto& c : cases) {
+        platform::NodeStore& s = c.tree->store();
+        TreeNode* parent = s.addChild(nullptr);
+        rec(parent).Cap = "parent";
+        TreeNode* leaf = s.addChild(parent);
+        rec(leaf).Cap = "leaf";
+        s.setExpanded(parent, true);
+        s.clearSelection();
+        c.tree->setFixedSize(240, 120);
+        QApplication::processEvents();
+        ASSERT_TRUE(c.tree->nodeRect(leaf).isValid()) << c.tree->objectName().toStdString();
+        // A leaf has no expand button: whatever stands left of it is a line.
+        EXPECT_EQ(branchInk(c.tree, leaf) > 0, c.lines) << c.tree->objectName().toStdString();
+    }
+}
+
 TEST_F(TreeEventsTest, LoadingTreesRunsNoSaveEvenWhenCaptionsDiffer)
 {
     const QString lib = newLibrary();

@@ -127,7 +127,7 @@ public:
         find<QAction>("BJDaoRu")->setText(QString::fromUtf8("导入"));
         find<QAction>("BQInsBJ")->setProperty("ImageIndex", 9);
         find<QAction>("SCIns")->setProperty("ImageIndex", 55);
-        QMenu* icons = menu("BJchgICOMenu");
+        QMenu* icons = menu("BJchgICO");
         for (const auto& item : trees::IconCommands::kIconItems)
             icons->addAction(action(item.name, ""));
         QMenu* bq = menu("PopupMenuBQ");
