@@ -161,8 +161,9 @@ TEST_F(EditingCommandsTest, BiggerAndSmallerStepTheSelectionOnEveryPage)
         EXPECT_EQ(fontSize(w), c.step);
         EXPECT_EQ(pixelsIn(w, "t"), std::to_string(stepPixels[c.step]) + "px") << edtest::pageOf(w).toStdString();
         EXPECT_EQ(edtest::script(w, "return getComputedStyle(document.body.lastChild).fontSize;").toString(), otherBefore);
-        if (c.pagePixels)
+        if (c.pagePixels) {
             EXPECT_EQ(w->Browser->bodyStyleProperty("font-size").value_or(""), QStringLiteral("%1px").arg(c.pagePixels));
+        }
         EXPECT_TRUE(w->IsModified);
         run("WB_Undo");
         EXPECT_EQ(pixelsIn(w, "t"), pixelsBefore);

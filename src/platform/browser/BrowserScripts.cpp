@@ -326,6 +326,21 @@ return true;
 )JS").arg(list);
 }
 
+QString scrollToPlace(const QString& name)
+{
+    return QStringLiteral(R"JS(
+var name = %1, place = null;
+if (name !== '') {
+  place = document.getElementById(name);
+  for (var named = document.getElementsByName(name), i = 0; !place && i < named.length; i++)
+    if (named[i].tagName.toUpperCase() === 'A') place = named[i];
+  if (!place && name.toLowerCase() !== 'top') return false;
+}
+if (place) place.scrollIntoView(); else window.scrollTo(0, 0);
+return true;
+)JS").arg(literal(name));
+}
+
 namespace {
 // Lower case that keeps every position (a character whose lower case is longer stays as it is).
 const char* kLowerCase = R"JS(

@@ -111,7 +111,8 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
 
     connect(m_page, &QWebEnginePage::loadStarted, this, &NoteBrowser::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &NoteBrowser::onLoadFinished);
-    connect(m_page, &BrowserPage::navigationRefused, this, &NoteBrowser::navigationRequested);
+    // Queued: the engine waits for the refusal before the page answers calls again.
+    connect(m_page, &BrowserPage::navigationRefused, this, &NoteBrowser::navigationRequested, Qt::QueuedConnection);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &NoteBrowser::closeRequested);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
         m_ready = false;
@@ -662,6 +663,19 @@ std::optional<QByteArray> NoteBrowser::printToPdf(const QPageLayout& layout, con
         return std::nullopt;
     }
     return *pdf;
+}
+
+bool NoteBrowser::isPlaceInPage(const QUrl& url)
+{
+    return url.hasFragment() && !url.hasQuery() && url.adjusted(QUrl::RemoveFragment) == kBlank;
+}
+
+std::optional<bool> NoteBrowser::scrollToPlace(const QString& name)
+{
+    auto v = callValue(scripts::scrollToPlace(name));
+    if (!v)
+        return std::nullopt;
+    return v->toBool();
 }
 
 void NoteBrowser::focusDocument()
