@@ -205,6 +205,7 @@ void TTXT1::FormClose(CloseAction& action)
 {
     if (editor::programClosing())
         return;
+    editor::NoteSaving::takeInPageChanges(this);
     if (IsModified) {
         const int tag = platform::tag(this);
         editor::setTabIndex(tabBar(), tag - 1);

@@ -101,13 +101,13 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
 
     // Every document of the page reports the changes that no call of ours made (keys, input methods,
     // middle-click paste, drag and drop) through a channel that only the program's own script world sees.
-    auto* reports = new PageChangeReports(this);
+    m_reports = new PageChangeReports(this);
     auto* channel = new QWebChannel(this);
-    channel->registerObject(QLatin1String(PageChangeReports::channelName()), reports);
+    channel->registerObject(QLatin1String(PageChangeReports::channelName()), m_reports);
     m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     m_page->addProgramScript(QStringLiteral("qyChangeWatch"), PageChangeReports::watchScript(),
                              QWebEngineScript::DocumentReady);
-    connect(reports, &PageChangeReports::contentChanged, this, &NoteBrowser::contentChanged);
+    connect(m_reports, &PageChangeReports::contentChanged, this, &NoteBrowser::contentChanged);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, &NoteBrowser::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &NoteBrowser::onLoadFinished);
@@ -273,6 +273,17 @@ bool NoteBrowser::callOk(const QString& functionBody)
 std::optional<QVariant> NoteBrowser::runScript(const QString& functionBody)
 {
     return callValue(functionBody);
+}
+
+bool NoteBrowser::takeChangeReports()
+{
+    const auto v = callValue(PageChangeReports::madeScript());
+    if (!v)
+        return false;
+    const QVariantList made = v->toList();
+    if (made.size() == 2)
+        m_reports->changed(made.at(0).toString(), made.at(1).toInt());
+    return true;
 }
 
 // --- the document ---

@@ -25,6 +25,7 @@ class QWebEnginePage;
 namespace platform {
 
 class BrowserPage;
+class PageChangeReports;
 
 // The font at the start of the selection (or at the caret) as the page names it.
 struct SelectionFont {
@@ -68,6 +69,10 @@ public:
     bool isReady() const;
     // A load is in progress.
     bool isBusy() const;
+    // Asks the page for the changes it has made that contentChanged has not reported yet (their report may
+    // still be on its way) and reports them now, once: whoever decides next whether the note changed sees
+    // them. False when the page does not answer.
+    bool takeChangeReports();
 
     // --- the document ---
     // Sets document.designMode ("on"/"off"); the mode is kept and set again after every writePage.
@@ -209,6 +214,7 @@ private:
 
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
+    PageChangeReports* m_reports = nullptr;
     std::chrono::milliseconds m_timeout{5000};
     std::chrono::milliseconds m_printTimeout{60000};
     bool m_ready = false;
