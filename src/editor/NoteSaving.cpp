@@ -32,17 +32,36 @@ QString bracketed(const QString& title) { return QStringLiteral("[") + title + Q
 // once, not 20 s for every window; the notes past it are reported as not saved.
 constexpr std::chrono::milliseconds kExitSaveLimit{45000};
 
-bool saveWithin(TTXT1* note, QString* reason, const QDeadlineTimer& limit)
+// A page that does not say within this whether it changed is taken as unchanged: a renderer that is stuck
+// or gone costs a clean note no more than this.
+constexpr std::chrono::milliseconds kChangeQueryLimit{5000};
+
+// Runs `work` with the note's engine calls bounded by `bound` and what is left of the limit.
+bool bounded(TTXT1* note, const QDeadlineTimer& limit, std::chrono::milliseconds bound,
+             const std::function<bool()>& work)
 {
     const QPointer<platform::NoteBrowser> browser = note->Browser;
-    if (!browser || limit.isForever())
-        return NoteSaving::saveNote(note, reason);
-    const std::chrono::milliseconds bound = browser->callTimeout();
-    browser->setCallTimeout(std::min(bound, std::chrono::milliseconds(limit.remainingTime())));
-    const bool saved = NoteSaving::saveNote(note, reason);
+    if (!browser)
+        return work();
+    const std::chrono::milliseconds before = browser->callTimeout();
+    bound = std::min(bound, before);
+    if (!limit.isForever())
+        bound = std::min(bound, std::chrono::milliseconds(limit.remainingTime()));
+    browser->setCallTimeout(bound);
+    const bool done = work();
     if (browser)
-        browser->setCallTimeout(bound);
-    return saved;
+        browser->setCallTimeout(before);
+    return done;
+}
+
+bool saveWithin(TTXT1* note, QString* reason, const QDeadlineTimer& limit)
+{
+    return bounded(note, limit, std::chrono::milliseconds::max(), [&] { return NoteSaving::saveNote(note, reason); });
+}
+
+void takeInPageChangesWithin(TTXT1* note, const QDeadlineTimer& limit)
+{
+    bounded(note, limit, kChangeQueryLimit, [note] { return note->Browser && note->Browser->takeChangeReports(); });
 }
 
 } // namespace
@@ -72,11 +91,18 @@ bool NoteSaving::saveNote(TTXT1* window, QString* reason)
     return false;
 }
 
+void NoteSaving::takeInPageChanges(TTXT1* window)
+{
+    if (window)
+        takeInPageChangesWithin(window, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
 void NoteSaving::WB_SAVEExecute()
 {
     if (!NoteIsEditable())
         return;
     TTXT1* window = activeNoteWindow();
+    takeInPageChanges(window);
     if (!window || !window->IsModified)
         return;
     QString reason;
@@ -109,6 +135,8 @@ QString NoteSaving::saveAll()
             }
         }
         firstMet = true;
+        if (!note->IsModified)
+            takeInPageChangesWithin(note, limit);
         if (!note->IsModified)
             continue;
         QString reason;

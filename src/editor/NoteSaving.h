@@ -27,6 +27,9 @@ public:
 
     // Saves one note window through NoteContent; false (reason set) when nothing was stored.
     static bool saveNote(TTXT1* window, QString* reason);
+    // Takes in the changes the note's page made whose report has not arrived yet (a drop just before the
+    // close): the note is then modified. Asked before anything decides whether a note is to be saved.
+    static void takeInPageChanges(TTXT1* window);
 
     // Starts a merge pass (search::StartMThread); replaceable for tests.
     static std::function<void()>& mergePassStarter();

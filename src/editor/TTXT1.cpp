@@ -188,8 +188,15 @@ void TTXT1::WBBeforeNavigate2(const QUrl& url, bool isMainFrame)
         return;
     const QString question =
         storage::languageText(storage::lang::IsOpenYesNo) + QStringLiteral("\r\r") + url.toString();
-    if (storage::AskYesNo(question))
-        storage::ShellOpenPath(url.toString(), QString());
+    if (!storage::AskYesNo(question))
+        return;
+    // A place in the note's own page has no file to open: the page scrolls there.
+    if (platform::NoteBrowser::isPlaceInPage(url)) {
+        if (Browser)
+            Browser->scrollToPlace(url.fragment(QUrl::FullyDecoded));
+        return;
+    }
+    storage::ShellOpenPath(url.toString(), QString());
 }
 
 void TTXT1::WBWindowClosing() { close(); }
@@ -198,6 +205,7 @@ void TTXT1::FormClose(CloseAction& action)
 {
     if (editor::programClosing())
         return;
+    editor::NoteSaving::takeInPageChanges(this);
     if (IsModified) {
         const int tag = platform::tag(this);
         editor::setTabIndex(tabBar(), tag - 1);

@@ -4,6 +4,7 @@
 
 #include "editor/EditGuards.h"
 #include "editor/FormatCommands.h"
+#include "editor/NoteHtml.h"
 #include "editor/NoteFindDialog.h"
 #include "editor/PrintPreview.h"
 #include "editor/TTXT1.h"
@@ -109,6 +110,64 @@ TEST_F(EditingCommandsTest, FontSizeStepsFromThreeWhenMixed)
     edtest::selectText(w, "gh");
     EXPECT_EQ(fontSize(w), 2);
     EXPECT_EQ(platform::tag(main.part<QAction>("WB_FONTSamll")), 0);
+}
+
+TEST_F(EditingCommandsTest, BiggerAndSmallerStepTheSelectionOnEveryPage)
+{
+    // The pixel size of each of the seven steps.
+    const int stepPixels[] = {0, 10, 13, 16, 18, 24, 32, 48};
+    const struct {
+        const char* page;
+        int pagePixels; // 0: a page without a size
+        const char* body;
+        const char* action;
+        int step;
+    } cases[] = {
+        {"12 px", 12, "<p id=t>hello world</p><p>other</p>", "WB_FONTBig", 3},
+        {"12 px", 12, "<p id=t>hello world</p><p>other</p>", "WB_FONTSamll", 1},
+        {"14 px", 14, "<p id=t>hello world</p><p>other</p>", "WB_FONTBig", 3},
+        {"14 px", 14, "<p id=t>hello world</p><p>other</p>", "WB_FONTSamll", 1},
+        {"no size", 0, "<p id=t>hello world</p><p>other</p>", "WB_FONTBig", 4},
+        {"no size", 0, "<p id=t>hello world</p><p>other</p>", "WB_FONTSamll", 2},
+        {"mixed", 12, "<p id=t>ab <font size=5>cd</font></p><p>other</p>", "WB_FONTBig", 3},
+        {"mixed", 12, "<p id=t>ab <font size=5>cd</font></p><p>other</p>", "WB_FONTSamll", 3},
+        {"in size 5", 12, "<p><font size=5>ab <b id=t>cd</b> ef</font></p><p>other</p>", "WB_FONTBig", 6},
+        {"in size 5", 12, "<p><font size=5>ab <b id=t>cd</b> ef</font></p><p>other</p>", "WB_FONTSamll", 4},
+        {"in size 2", 12, "<p><font size=2>ab <b id=t>cd</b> ef</font></p><p>other</p>", "WB_FONTBig", 3},
+        {"in size 3", 14, "<p><font size=3>ab <b id=t>cd</b> ef</font></p><p>other</p>", "WB_FONTBig", 4},
+        {"in size 3", 14, "<p><font size=3>ab <b id=t>cd</b> ef</font></p><p>other</p>", "WB_FONTSamll", 2},
+    };
+    // The distinct pixel sizes of the text in an element, in document order.
+    auto pixelsIn = [](TTXT1* w, const char* id) {
+        return edtest::script(w, QStringLiteral(
+            "const e = document.getElementById('%1'); if (!e) return 'gone'; const seen = [];"
+            "const walk = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);"
+            "for (let n = walk.nextNode(); n; n = walk.nextNode()) {"
+            "  const px = getComputedStyle(n.parentNode).fontSize; if (!seen.includes(px)) seen.push(px); }"
+            "return seen.join(' ');").arg(QLatin1String(id))).toString().toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.body + " " + c.action);
+        editor::PageSettings settings;
+        settings.fontSize = c.pagePixels;
+        const QByteArray page = c.pagePixels ? editor::buildNoteHtml(settings, c.body)
+                                             : "<html><body>" + QByteArray(c.body) + "</body></html>";
+        TTXT1* w = main.openNote("A", kA, page);
+        const QString otherBefore = edtest::script(w, "return getComputedStyle(document.body.lastChild).fontSize;").toString();
+        const std::string pixelsBefore = pixelsIn(w, "t");
+        ASSERT_EQ(w->Browser->selectElementContents("t"), true);
+        run(c.action);
+        ASSERT_EQ(w->Browser->selectElementContents("t"), true);
+        EXPECT_EQ(fontSize(w), c.step);
+        EXPECT_EQ(pixelsIn(w, "t"), std::to_string(stepPixels[c.step]) + "px") << edtest::pageOf(w).toStdString();
+        EXPECT_EQ(edtest::script(w, "return getComputedStyle(document.body.lastChild).fontSize;").toString(), otherBefore);
+        if (c.pagePixels) {
+            EXPECT_EQ(w->Browser->bodyStyleProperty("font-size").value_or(""), QStringLiteral("%1px").arg(c.pagePixels));
+        }
+        EXPECT_TRUE(w->IsModified);
+        run("WB_Undo");
+        EXPECT_EQ(pixelsIn(w, "t"), pixelsBefore);
+    }
 }
 
 TEST_F(EditingCommandsTest, MarginItemsSetTheBodyMargins)

@@ -113,6 +113,49 @@ TEST_F(NoteLinkTest, EveryFollowedLinkButTheBlankPageIsAskedAboutAndOpenedOnYes)
     }
 }
 
+TEST_F(NoteLinkTest, YesOnALinkToAPlaceInThePageScrollsThere)
+{
+    // The links stay in view wherever the page is scrolled; the places lie far apart.
+    const QString spacer = QStringLiteral("<div style=\"height: 3000px\"></div>");
+    const struct {
+        const char* href;
+        const char* place; // the element that comes to the top; empty: the top of the page; null: none
+    } cases[] = {
+        {"about:blank#far", "far"},
+        {"#far", "far"},
+        {"about:blank#%E4%B8%AD", "zh"},
+        {"#bottom", "bottom"},
+        {"about:blank#top", ""},
+        {"about:blank#", ""},
+        {"about:blank#nothing", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.href);
+        opened.clear();
+        const QByteArray page =
+            ("<html><body><p style=\"position: fixed; top: 0\"><a id=\"l\" href=\"" + QString::fromLatin1(c.href)
+             + "\">link</a> <a id=\"s\" href=\"" + kSentinel + "\">s</a></p>" + spacer + "<p id=\"far\">far</p>"
+             + spacer + "<p><a name=\"bottom\" id=\"bottom\">b</a></p>" + spacer
+             + QString::fromUtf8("<p id=\"\xe4\xb8\xad\">zh</p>") + spacer + "</body></html>")
+                .toUtf8();
+        TTXT1* w = main.openNote(QStringLiteral("A"), kNote, page);
+        ASSERT_TRUE(editor::SetDesignMode(w->Browser, false));
+        // A page call made while the engine still waits for the link's refusal goes unanswered.
+        w->Browser->setCallTimeout(std::chrono::seconds(5));
+        edtest::script(w, "window.scrollTo(0, 1500); return true;");
+        main.yesNoAnswers = {true, false};
+        ASSERT_EQ(boxesOfClick(w).size(), 1);
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+        EXPECT_EQ(w->Browser->lastError().toStdString(), "");
+        const QString where = c.place && *c.place
+            ? QStringLiteral("return Math.round(document.getElementById('%1').getBoundingClientRect().top);")
+                  .arg(QString::fromUtf8(c.place == std::string("zh") ? "\xe4\xb8\xad" : c.place))
+            : QStringLiteral("return Math.round(window.scrollY);");
+        EXPECT_EQ(edtest::script(w, where).toInt(), c.place ? 0 : 1500);
+        w->close();
+    }
+}
+
 TEST_F(NoteLinkTest, NoLeavesThePageAsItWasAndOpensNothing)
 {
     TTXT1* w = noteWithLink(QStringLiteral("file:///etc/hostname"));

@@ -2,6 +2,7 @@
 #include "EditorTestWindow.h"
 
 #include "editor/EditorTexts.h"
+#include "editor/NoteSaving.h"
 #include "editor/NoteWindows.h"
 #include "editor/TTXT1.h"
 #include "editor/document/BrowserDocument.h"
@@ -22,9 +23,12 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -241,6 +245,52 @@ TEST_F(NoteWindowTest, ChangesMadeWithoutAKeyMarkTheNoteModified)
     settle();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(main.boxes.size(), 1);
+}
+
+// A change whose report is still on its way from the page when a close or a save decides what to store
+// (a drop just before SIGTERM) is stored all the same.
+TEST_F(NoteWindowTest, AChangeNotReportedYetIsKeptByEveryCloseAndSave)
+{
+    const struct {
+        const char* path;
+        std::function<void(EditorTestWindow&, TTXT1*)> run;
+    } cases[] = {
+        {"the exit", [](EditorTestWindow&, TTXT1*) {
+             editor::NoteSaving::FormCloseQuery();
+             EXPECT_TRUE(editor::NoteSaving::FormClose());
+             editor::setProgramClosing(false);
+         }},
+        {"save all", [](EditorTestWindow& m, TTXT1*) { m.part<QAction>("WB_SaveAll")->trigger(); }},
+        {"save", [](EditorTestWindow& m, TTXT1*) { m.part<QAction>("WB_SAVE")->trigger(); }},
+        {"closing the window", [](EditorTestWindow& m, TTXT1* w) {
+             m.yesNoAnswers = {true};
+             w->close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QFile::remove(archive());
+        TTXT1* w = main.openNote("A", kNote, kPage);
+        main.area->setActiveSubWindow(w);
+        QTest::qWait(600);
+        dropText(w, QStringLiteral("DROPPED"), QPoint(300, 15));
+        // The page takes the drop meanwhile; its report waits for the event loop, which runs no more.
+        QThread::msleep(800);
+        ASSERT_FALSE(w->IsModified);
+        c.run(main, w);
+        settle();
+        TTXT1* again = main.openNote("A", kNote, "<html><body></body></html>");
+        EXPECT_GT(storage::NoteContent(1, again->Browser, kLib, kNote), 0);
+        EXPECT_TRUE(edtest::pageOf(again).contains("DROPPED")) << edtest::pageOf(again).toStdString();
+        // A report that arrives after the save marks nothing.
+        QTest::qWait(600);
+        if (c.path != std::string("closing the window")) {
+            EXPECT_FALSE(w->IsModified);
+            w->close();
+        }
+        again->close();
+        settle();
+    }
 }
 
 TEST_F(NoteWindowTest, ARightClickShowsTheNoteMenu)

@@ -136,17 +136,28 @@ return true;
 namespace {
 // Runs a command that styles the selection with the BODY's own inline style set aside: otherwise the engine
 // makes room for the new value by moving the page's font or colour off the BODY onto every other line,
-// which then no longer follows the page's style. With css, the engine writes the style as CSS on spans.
+// which then no longer follows the page's style. A size is weighed against the size the text shows, so for
+// fontSize the BODY's style stays in effect meanwhile through a style sheet, which the engine cannot edit
+// (seeing 16 px, the engine makes size 3 by taking sizes away, which leaves a 12 px page's text as it was).
+// With css, the engine writes the style as CSS on spans.
 const char* kStyleCommand = R"JS(
 function qyStyleCommand(name, value, css) {
-  var b = document.body, kept = b ? b.getAttribute('style') : null;
-  if (kept !== null) b.removeAttribute('style');
+  var b = document.body, kept = b ? b.getAttribute('style') : null, sheet = null;
+  if (kept !== null) {
+    if (String(name).toLowerCase() === 'fontsize') {
+      sheet = new CSSStyleSheet();
+      sheet.replaceSync('body{' + b.style.cssText + '}');
+      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+    }
+    b.removeAttribute('style');
+  }
   try {
     if (css) document.execCommand('styleWithCSS', false, true);
     return !!document.execCommand(name, false, value);
   } finally {
     if (css) document.execCommand('styleWithCSS', false, false);
     if (kept !== null) b.setAttribute('style', kept);
+    if (sheet) document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) { return s !== sheet; });
   }
 }
 )JS";
@@ -313,6 +324,21 @@ for (var i = 0; i < props.length; i++) {
 }
 return true;
 )JS").arg(list);
+}
+
+QString scrollToPlace(const QString& name)
+{
+    return QStringLiteral(R"JS(
+var name = %1, place = null;
+if (name !== '') {
+  place = document.getElementById(name);
+  for (var named = document.getElementsByName(name), i = 0; !place && i < named.length; i++)
+    if (named[i].tagName.toUpperCase() === 'A') place = named[i];
+  if (!place && name.toLowerCase() !== 'top') return false;
+}
+if (place) place.scrollIntoView(); else window.scrollTo(0, 0);
+return true;
+)JS").arg(literal(name));
 }
 
 namespace {

@@ -30,6 +30,7 @@ QString insertHtmlAtElementStart(const QString& id, const QString& html);
 QString bodyInlineStyle();
 QString bodyStyleProperty(const QString& cssName);
 QString setBodyStyleProperties(const QList<QPair<QString, QString>>& nameValues);
+QString scrollToPlace(const QString& name);
 // Finds the matches a replacement works on (the first, or all) and keeps them in the page; the value is
 // their number. Each replaceFoundText then replaces at most maxCount of them, the last first, and gives
 // {replaced, left}.

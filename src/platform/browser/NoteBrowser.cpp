@@ -101,17 +101,18 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
 
     // Every document of the page reports the changes that no call of ours made (keys, input methods,
     // middle-click paste, drag and drop) through a channel that only the program's own script world sees.
-    auto* reports = new PageChangeReports(this);
+    m_reports = new PageChangeReports(this);
     auto* channel = new QWebChannel(this);
-    channel->registerObject(QLatin1String(PageChangeReports::channelName()), reports);
+    channel->registerObject(QLatin1String(PageChangeReports::channelName()), m_reports);
     m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     m_page->addProgramScript(QStringLiteral("qyChangeWatch"), PageChangeReports::watchScript(),
                              QWebEngineScript::DocumentReady);
-    connect(reports, &PageChangeReports::contentChanged, this, &NoteBrowser::contentChanged);
+    connect(m_reports, &PageChangeReports::contentChanged, this, &NoteBrowser::contentChanged);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, &NoteBrowser::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &NoteBrowser::onLoadFinished);
-    connect(m_page, &BrowserPage::navigationRefused, this, &NoteBrowser::navigationRequested);
+    // Queued: the engine waits for the refusal before the page answers calls again.
+    connect(m_page, &BrowserPage::navigationRefused, this, &NoteBrowser::navigationRequested, Qt::QueuedConnection);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &NoteBrowser::closeRequested);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
         m_ready = false;
@@ -272,6 +273,17 @@ bool NoteBrowser::callOk(const QString& functionBody)
 std::optional<QVariant> NoteBrowser::runScript(const QString& functionBody)
 {
     return callValue(functionBody);
+}
+
+bool NoteBrowser::takeChangeReports()
+{
+    const auto v = callValue(PageChangeReports::madeScript());
+    if (!v)
+        return false;
+    const QVariantList made = v->toList();
+    if (made.size() == 2)
+        m_reports->changed(made.at(0).toString(), made.at(1).toInt());
+    return true;
 }
 
 // --- the document ---
@@ -662,6 +674,19 @@ std::optional<QByteArray> NoteBrowser::printToPdf(const QPageLayout& layout, con
         return std::nullopt;
     }
     return *pdf;
+}
+
+bool NoteBrowser::isPlaceInPage(const QUrl& url)
+{
+    return url.hasFragment() && !url.hasQuery() && url.adjusted(QUrl::RemoveFragment) == kBlank;
+}
+
+std::optional<bool> NoteBrowser::scrollToPlace(const QString& name)
+{
+    auto v = callValue(scripts::scrollToPlace(name));
+    if (!v)
+        return std::nullopt;
+    return v->toBool();
 }
 
 void NoteBrowser::focusDocument()

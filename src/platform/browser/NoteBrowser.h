@@ -25,6 +25,7 @@ class QWebEnginePage;
 namespace platform {
 
 class BrowserPage;
+class PageChangeReports;
 
 // The font at the start of the selection (or at the caret) as the page names it.
 struct SelectionFont {
@@ -68,6 +69,10 @@ public:
     bool isReady() const;
     // A load is in progress.
     bool isBusy() const;
+    // Asks the page for the changes it has made that contentChanged has not reported yet (their report may
+    // still be on its way) and reports them now, once: whoever decides next whether the note changed sees
+    // them. False when the page does not answer.
+    bool takeChangeReports();
 
     // --- the document ---
     // Sets document.designMode ("on"/"off"); the mode is kept and set again after every writePage.
@@ -160,6 +165,11 @@ public:
     std::chrono::milliseconds printTimeout() const;
     // Gives the keyboard focus to the page.
     void focusDocument();
+    // A link to a place in the page itself: the blank page's address with a fragment and no query.
+    static bool isPlaceInPage(const QUrl& url);
+    // Scrolls the place a fragment names into view: the element with that id, else the first anchor (A)
+    // of that name; an empty name or "top" is the top of the page. False when nothing has that name.
+    std::optional<bool> scrollToPlace(const QString& name);
     // Runs the program's own script: `functionBody` is the body of a JavaScript function (use return);
     // the value is its return value (invalid for undefined/null). A script that throws fails; its message
     // is then in lastError().
@@ -178,6 +188,7 @@ signals:
     // never reported, nor is anything the browser's own calls change.
     void contentChanged();
     // The page wants to navigate somewhere other than about:blank; the navigation has been refused.
+    // Reported from the event loop once the engine has the refusal, so that handlers can call the page.
     void navigationRequested(const QUrl& url, bool isMainFrame);
     // The page asked to close its window (the window stays; the owner decides).
     void closeRequested();
@@ -203,6 +214,7 @@ private:
 
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
+    PageChangeReports* m_reports = nullptr;
     std::chrono::milliseconds m_timeout{5000};
     std::chrono::milliseconds m_printTimeout{60000};
     bool m_ready = false;
