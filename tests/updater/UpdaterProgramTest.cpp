@@ -314,11 +314,16 @@ TEST_F(UpdaterProgramTest, CaptionOnAnXDisplayIsTheLanguageTextAlsoWhenEmpty)
             shown = shownWindows(display, "OrvaneSoftUp");
         }
         ASSERT_EQ(shown.size(), 1) << run.output().toStdString();
-        // A window is mapped before the window system has every property of it: the name as it settles.
+        // A window is mapped before the window system has every property of it, and the toolkit may replace
+        // the first native window it mapped: the name as it settles, on the window shown at that moment.
         for (const QString name : {"_NET_WM_NAME", "WM_NAME"}) {
             const QString wanted = (name + " = " + c.shown).trimmed();
             QString read;
-            qytest::waitFor([&] { return (read = windowProperty(display, shown[0], name)) == wanted; }, 10000);
+            qytest::waitFor([&] {
+                shown = shownWindows(display, "OrvaneSoftUp");
+                read = shown.size() == 1 ? windowProperty(display, shown[0], name) : QString();
+                return read == wanted;
+            }, 20000);
             EXPECT_EQ(read.toStdString(), wanted.toStdString());
         }
         EXPECT_TRUE(platform::sendCloseRequest("TOrvaneSoftUp"));
