@@ -43,6 +43,8 @@ QString wrap(const QString& functionBody)
         .arg(functionBody);
 }
 
+} // namespace
+
 // Something a call waits for: whoever answers calls finish(), which ends the wait at once.
 struct Waiter {
     bool done = false;
@@ -54,6 +56,8 @@ struct Waiter {
             loop->quit();
     }
 };
+
+namespace {
 
 // Waits in a local loop (no user input) until the waiter is finished, the bound runs out or `guard`
 // goes away. True when finished.
@@ -622,6 +626,8 @@ bool NoteBrowser::print(QPrinter* printer)
         m_lastError = QStringLiteral("not ready");
         return false;
     }
+    if (!waitForStartedPdf())
+        return false;
     auto waiter = std::make_shared<Waiter>();
     auto success = std::make_shared<bool>(false);
     QPointer<NoteBrowser> self(this);
@@ -641,27 +647,57 @@ bool NoteBrowser::print(QPrinter* printer)
 
 std::optional<QByteArray> NoteBrowser::printToPdf(const QPageLayout& layout, const QPageRanges& ranges)
 {
-    if (!m_ready) {
-        m_lastError = QStringLiteral("not ready");
-        return std::nullopt;
-    }
-    auto waiter = std::make_shared<Waiter>();
     auto pdf = std::make_shared<QByteArray>();
     QPointer<NoteBrowser> self(this);
-    m_page->printToPdf(
-        [waiter, pdf](const QByteArray& bytes) {
-            *pdf = bytes;
-            waiter->finish();
-        },
-        layout, ranges);
-    const bool finished = waitFor(waiter, m_printTimeout, m_view);
-    if (!self)
+    if (!startPrintToPdf(layout, ranges, [pdf](const QByteArray& bytes) { *pdf = bytes; }) ||
+        !waitForStartedPdf() || !self)
         return std::nullopt;
-    if (!finished || pdf->isEmpty()) {
-        m_lastError = finished ? QStringLiteral("the engine made no PDF") : QStringLiteral("timeout");
+    if (pdf->isEmpty()) {
+        m_lastError = QStringLiteral("the engine made no PDF");
         return std::nullopt;
     }
     return *pdf;
+}
+
+bool NoteBrowser::startPrintToPdf(const QPageLayout& layout, const QPageRanges& ranges,
+                                  std::function<void(const QByteArray&)> done)
+{
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return false;
+    }
+    if (!waitForStartedPdf())
+        return false;
+    auto waiter = std::make_shared<Waiter>();
+    m_startedPdf = waiter;
+    QPointer<NoteBrowser> self(this);
+    m_page->printToPdf(
+        [waiter, self, done = std::move(done)](const QByteArray& bytes) {
+            waiter->finish();
+            if (self)
+                done(bytes);
+        },
+        layout, ranges);
+    return true;
+}
+
+// The engine makes one PDF at a time: a started one is waited for before the next print.
+bool NoteBrowser::waitForStartedPdf()
+{
+    const std::shared_ptr<Waiter> started = m_startedPdf;
+    if (!started)
+        return true;
+    QPointer<NoteBrowser> self(this);
+    const bool finished = waitFor(started, m_printTimeout, m_view);
+    if (!self)
+        return false;
+    if (!finished) {
+        m_lastError = QStringLiteral("timeout");
+        return false;
+    }
+    if (m_startedPdf == started)
+        m_startedPdf.reset();
+    return true;
 }
 
 void NoteBrowser::focusDocument()
