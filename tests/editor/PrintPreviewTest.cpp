@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -337,6 +338,57 @@ TEST_F(PrintPreview, PrintingWhileTheOtherPagesAreMadePrintsEveryPage)
     ASSERT_EQ(printed.load(file), QPdfDocument::Error::None);
     EXPECT_GE(printed.pageCount(), 3);
     EXPECT_EQ(printed.pageCount(), shown.widget.pageCount());
+}
+
+// The preview's first page as its widget shows it, the widget shown beside the note's window without
+// taking the focus from it.
+QImage previewedFirstPage(platform::NoteBrowser* browser)
+{
+    browser->activateWindow(); // a preview widget gone leaves no window active
+    if (!QTest::qWaitForWindowActive(browser))
+        return {};
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget widget(&printer);
+    widget.setAttribute(Qt::WA_ShowWithoutActivating);
+    new editor::NotePreview(browser, &widget, 300);
+    widget.resize(500, 700);
+    widget.show();
+    widget.updatePreview();
+    return shownPage(widget, 1);
+}
+
+TEST_F(PrintPreview, ThePreviewShowsThePageAsItPrintsWithoutCaretOrSelection)
+{
+    // The engine draws the caret of a focused page into its PDF.
+    platform::NoteBrowser browser;
+    browser.resize(640, 400);
+    browser.show();
+    ASSERT_TRUE(browser.navigateBlank());
+    ASSERT_TRUE(browser.setDesignMode(true));
+    // A tall caret in an empty block below a word in large type.
+    ASSERT_TRUE(browser.writePage("<html><body><p style=\"font-size:60px\">word</p>"
+                                  "<div id=\"c\" style=\"font-size:150px\"><br></div></body></html>"));
+    browser.focusDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.runScript("return document.hasFocus();").value_or(false).toBool(); }));
+    ASSERT_TRUE(browser.clearSelection());
+    const QImage clean = previewedFirstPage(&browser);
+    ASSERT_GT(pixelsNear(clean, Qt::black), 50);
+    const struct {
+        const char* name;
+        const char* select;
+    } cases[] = {
+        {"caret", "r.setStart(document.getElementById('c'), 0); r.collapse(true);"},
+        {"selection", "r.selectNodeContents(document.body.firstChild);"},
+    };
+    for (const auto& c : cases)
+        for (int attempt = 0; attempt < 3; ++attempt) { // a caret blinks: placed anew, it shows at once
+            ASSERT_TRUE(browser.runScript(QStringLiteral("var r = document.createRange(); %1"
+                                                         "var s = getSelection(); s.removeAllRanges(); s.addRange(r);"
+                                                         "return true;").arg(QLatin1String(c.select))));
+            EXPECT_EQ(previewedFirstPage(&browser), clean) << c.name << ", attempt " << attempt;
+        }
+    // The page the program saves holds nothing of it.
+    EXPECT_FALSE(browser.outerHtmlUtf8().value_or("caret").contains("caret"));
 }
 
 TEST_F(PrintPreview, ABrowserWithoutItsPageDrawsNothing)

@@ -127,7 +127,10 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
     });
 }
 
-NoteBrowser::~NoteBrowser() = default;
+NoteBrowser::~NoteBrowser()
+{
+    waitForStartedPdf(); // the engine fails when its page goes while it makes a PDF of it
+}
 
 NoteBrowser* NoteBrowser::fromWidget(const QObject* widget)
 {

@@ -159,8 +159,8 @@ public:
     // The engine's own PDF of the page laid out on pages of this layout (the pages in `ranges`, every
     // page when empty), waited for like print(); std::nullopt when the engine made none.
     std::optional<QByteArray> printToPdf(const QPageLayout& layout, const QPageRanges& ranges = {});
-    // Starts the same PDF and returns at once; `done` gets it (empty when the engine made none) unless the
-    // browser went first. A print or PDF asked for meanwhile waits for this one. False when not started.
+    // Starts the same PDF and returns at once; `done` gets it (empty when the engine made none). A print
+    // or PDF asked for meanwhile, and the browser's end, wait for this one. False when not started.
     bool startPrintToPdf(const QPageLayout& layout, const QPageRanges& ranges,
                          std::function<void(const QByteArray&)> done);
     void setPrintTimeout(std::chrono::milliseconds bound);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -423,6 +425,25 @@ TEST_F(NoteBrowserTest, PrintsToAPrinter)
     printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
     EXPECT_TRUE(b().print(&printer));
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("out.pdf"))).size(), 100);
+}
+
+TEST_F(NoteBrowserTest, APdfStartedIsMadeBeforeTheNextPrintAndOutlivesNoBrowser)
+{
+    write("<html><body><p>printed</p></body></html>");
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    QByteArray started;
+    ASSERT_TRUE(b().startPrintToPdf(a4, {}, [&](const QByteArray& pdf) { started = pdf; }));
+    // The engine makes one PDF at a time: the next one waits for the started one.
+    EXPECT_TRUE(b().printToPdf(a4).value_or(QByteArray()).startsWith("%PDF"));
+    EXPECT_TRUE(started.startsWith("%PDF"));
+
+    // A browser that goes while its PDF is being made.
+    auto gone = std::make_unique<NoteBrowser>();
+    ASSERT_TRUE(gone->navigateBlank());
+    ASSERT_TRUE(gone->writePage("<html><body><p>printed</p></body></html>"));
+    ASSERT_TRUE(gone->startPrintToPdf(a4, {}, [](const QByteArray&) {}));
+    gone.reset();
+    EXPECT_TRUE(b().printToPdf(a4).has_value());
 }
 
 TEST_F(NoteBrowserTest, DialogNumbersAskTheProgram)
