@@ -1,6 +1,7 @@
 #include "platform/browser/NoteBrowser.h"
 
 #include "platform/core/Text.h"
+#include "platform/core/WhileEventsTurn.h"
 
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScripts.h"
@@ -233,13 +234,18 @@ bool NoteBrowser::navigateBlank()
 
 NoteBrowser::Wait NoteBrowser::call(const QString& functionBody, QVariant* value, bool needReady)
 {
+    return callWrapped(wrap(functionBody), value, needReady);
+}
+
+NoteBrowser::Wait NoteBrowser::callWrapped(const QString& script, QVariant* value, bool needReady)
+{
     if (needReady && !m_ready) {
         m_lastError = QStringLiteral("not ready");
         return Wait::NotReady;
     }
     auto waiter = std::make_shared<Waiter>();
     auto result = std::make_shared<QVariant>();
-    m_page->runJavaScript(wrap(functionBody), QWebEngineScript::ApplicationWorld, [waiter, result](const QVariant& v) {
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [waiter, result](const QVariant& v) {
         *result = v;
         waiter->finish();
     });
@@ -304,7 +310,11 @@ std::optional<bool> NoteBrowser::designMode()
 
 bool NoteBrowser::writePage(const QByteArray& utf8Html)
 {
-    if (!callOk(scripts::writePage(QString::fromUtf8(utf8Html), m_designMode)))
+    // A page holding pictures makes a script of many megabytes: built while the window paints.
+    const QString script = whileEventsTurn(
+        [&utf8Html, on = m_designMode] { return wrap(scripts::writePage(QString::fromUtf8(utf8Html), on)); });
+    QVariant written;
+    if (callWrapped(script, &written) != Wait::Ok || !written.toBool())
         return false;
     m_foreignDocument = false;
     return true;

@@ -201,6 +201,7 @@ private:
     enum class Wait { Ok, NotReady, Timeout, ScriptError };
     // Runs a wrapped script and waits for it; on Ok, `value` holds the returned value.
     Wait call(const QString& functionBody, QVariant* value, bool needReady = true);
+    Wait callWrapped(const QString& script, QVariant* value, bool needReady = true);
     std::optional<QVariant> callValue(const QString& functionBody);
     bool callOk(const QString& functionBody);
     bool triggerClipboardAction(int action);

@@ -2,6 +2,7 @@
 
 #include "editor/NoteWindows.h"
 #include "platform/core/FileSystemSync.h"
+#include "platform/core/WhileEventsTurn.h"
 #include "platform/tree/VirtualTree.h"
 #include "search/MThread.h"
 #include "storage/FileHelpers.h"
@@ -35,7 +36,6 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <optional>
 #include <vector>
 
@@ -77,11 +77,11 @@ public:
     template <typename Work>
     auto meanwhile(Work work)
     {
-        auto done = std::async(std::launch::async, std::move(work));
-        while (done.wait_for(std::chrono::milliseconds(kWaitStepMs)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_since.restart();
-        return done.get();
+        struct Restart {
+            QElapsedTimer& since;
+            ~Restart() { since.restart(); }
+        } restart{m_since};
+        return platform::whileEventsTurn(std::move(work), std::chrono::milliseconds(kWaitStepMs));
     }
 
 private:
