@@ -1,7 +1,8 @@
 // Opening a note that holds a pasted photograph (2400 x 1800 pixels, a PNG of about 5.8 MB as a data
 // address beside 5 KB of text; the note's archive about 7.8 MB): the archive read and unpacked, the page
-// written into the browser, and the longest wait of the event loop meanwhile (a timer ticking every
-// millisecond), beside reading and unpacking the archive alone.
+// written into the browser, and the longest wait of the event loop meanwhile and in the 1.5 s after,
+// while the engine shows the picture (a timer ticking every millisecond), beside reading and unpacking
+// the archive alone.
 #include "bench/support/OffscreenBrowser.h"
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
@@ -64,6 +65,11 @@ double longestWait(Work&& work)
     });
     tick.start(1);
     work();
+    // The engine decodes and paints the picture after the page is written.
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     longest = std::max(longest, clock.nsecsElapsed() - last);
     return longest / 1e9;
 }
