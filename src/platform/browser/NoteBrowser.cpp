@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QImage>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -310,11 +311,24 @@ std::optional<bool> NoteBrowser::designMode()
 
 bool NoteBrowser::writePage(const QByteArray& utf8Html)
 {
-    // A page holding pictures makes a script of many megabytes: built while the window paints.
-    const QString script = whileEventsTurn(
-        [&utf8Html, on = m_designMode] { return wrap(scripts::writePage(QString::fromUtf8(utf8Html), on)); });
+    // A page holding pictures makes scripts of many megabytes: built while the window paints, and handed
+    // to the engine one slice at a time, the window painting between them.
+    const QStringList slices = whileEventsTurn([&utf8Html, on = m_designMode] {
+        QStringList wrapped = scripts::writePageInSlices(QString::fromUtf8(utf8Html), on);
+        for (QString& script : wrapped)
+            script = wrap(script);
+        return wrapped;
+    });
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return false;
+    }
+    for (qsizetype i = 0; i + 1 < slices.size(); ++i) {
+        m_page->runJavaScript(slices[i], QWebEngineScript::ApplicationWorld);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     QVariant written;
-    if (callWrapped(script, &written) != Wait::Ok || !written.toBool())
+    if (callWrapped(slices.last(), &written) != Wait::Ok || !written.toBool())
         return false;
     m_foreignDocument = false;
     return true;

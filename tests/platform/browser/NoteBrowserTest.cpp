@@ -63,6 +63,18 @@ TEST_F(NoteBrowserTest, WritesAPageAndReadsItBack)
     EXPECT_EQ(b().bodyTextUtf8().value(), QByteArray("Hello \xe4\xb8\xad\xe6\x96\x87"));
 }
 
+TEST_F(NoteBrowserTest, ABigPageGoesOverInSlicesAndComesBackWhole)
+{
+    // Characters outside the basic plane (two UTF-16 units) across the edges of the slices. Hidden, so
+    // that the engine need not lay out one long line.
+    QString text = QStringLiteral("ab");
+    for (int i = 0; i < 150'000; ++i)
+        text += QString::fromUcs4(U"\U00020000\u4E2D");
+    const QString page = QStringLiteral("<html><head></head><body><div hidden=\"\">%1</div></body></html>").arg(text);
+    write(page.toUtf8());
+    EXPECT_TRUE(html() == page);
+}
+
 TEST_F(NoteBrowserTest, DoctypeAndCommentsBeforeTheRootAreNotPartOfTheHtml)
 {
     write("<!DOCTYPE html><!-- x --><HTML><BODY>a</BODY></HTML>");
