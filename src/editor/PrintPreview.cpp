@@ -15,6 +15,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace editor {
 
@@ -28,18 +29,18 @@ bool buildingPreview(QPrinter* printer)
 }
 
 // The engine's PDF for target's page layout at the preview's resolution: `kept` when it was made for
-// that layout, else a new one (nullptr when the browser made none).
+// that layout, else a new one, of the first page alone when `firstPage` and the whole note is printed
+// (nullptr when the browser made none).
 std::shared_ptr<PreviewPdf> pdfFor(platform::NoteBrowser& browser, QPrinter* target,
-                                   std::shared_ptr<PreviewPdf> kept, int* made)
+                                   std::shared_ptr<PreviewPdf> kept, bool firstPage)
 {
     const int resolution = previewResolution();
     target->setResolution(resolution);
     if (kept && kept->madeFor(target->pageLayout(), target->pageRanges(), resolution))
         return kept;
-    auto pdf = PreviewPdf::make(browser, target->pageLayout(), target->pageRanges(), resolution);
-    if (pdf && made)
-        ++*made;
-    return pdf;
+    if (firstPage && target->pageRanges().isEmpty())
+        return PreviewPdf::makeFirstPage(browser, target->pageLayout(), resolution);
+    return PreviewPdf::make(browser, target->pageLayout(), target->pageRanges(), resolution);
 }
 
 // Records the PDF's pages on target, with their images or blank (to be shown by the widget's pages).
@@ -141,8 +142,16 @@ int NotePreview::pagesRenderedAhead() const { return m_pdf ? m_pdf->pagesRendere
 
 void NotePreview::paint(QPrinter* target)
 {
+    m_painting = true;
+    draw(target);
+    m_painting = false;
+    if (std::exchange(m_buildAfterPaint, false) && m_preview)
+        QMetaObject::invokeMethod(m_preview, &QPrintPreviewWidget::updatePreview, Qt::QueuedConnection);
+}
+
+void NotePreview::draw(QPrinter* target)
+{
     m_drawn = false;
-    m_pagesPending = false;
     if (!m_browser || !target)
         return;
     if (!buildingPreview(target)) {
@@ -150,12 +159,61 @@ void NotePreview::paint(QPrinter* target)
         m_drawn = m_browser->print(target);
         return;
     }
-    m_pdf = pdfFor(*m_browser, target, m_pdf, &m_pdfsMade);
+    m_pagesPending = false;
+    m_shownWhole = false;
+    if (m_wholeFailed && m_pdf && !m_pdf->whole())
+        m_pdf.reset();
+    const std::shared_ptr<PreviewPdf> before = m_pdf;
+    m_pdf = pdfFor(*m_browser, target, m_pdf, !m_wholeFailed);
     if (!m_pdf)
         return;
+    if (m_pdf != before) {
+        ++m_pdfsMade;
+        if (!m_pdf->whole())
+            completeLater(target->pageLayout(), PreviewPdf::restPages());
+    }
     const bool atOnce = m_drawAtOnce || !m_preview || !m_preview->findChild<QGraphicsView*>();
     m_drawn = recordPages(*m_pdf, target, atOnce);
+    m_shownWhole = m_drawn && m_pdf->whole();
     m_pagesPending = m_drawn && !atOnce;
+}
+
+// The first page shows while the engine makes the PDF of the others; they join the preview when it
+// comes. Should the engine make none, the preview is made again from a whole PDF waited for.
+void NotePreview::completeLater(const QPageLayout& layout, const QPageRanges& pages)
+{
+    const std::weak_ptr<PreviewPdf> first = m_pdf;
+    const QPointer<NotePreview> self(this);
+    const auto done = [self, first, layout, whole = pages.isEmpty()](const QByteArray& bytes) {
+        const std::shared_ptr<PreviewPdf> pdf = first.lock();
+        if (!self || !pdf || pdf != self->m_pdf)
+            return;
+        const auto taken = whole ? (pdf->takeWhole(bytes) ? PreviewPdf::Rest::Taken : PreviewPdf::Rest::Failed)
+                                 : pdf->takeRest(bytes);
+        if (taken == PreviewPdf::Rest::Unsure) {
+            self->completeLater(layout, {});
+            return;
+        }
+        if (taken == PreviewPdf::Rest::Failed)
+            self->m_wholeFailed = true;
+        else if (pdf->pageCount() == 1)
+            self->m_shownWhole = self->m_drawn; // the page shown is the whole note
+        if (!self->m_shownWhole)
+            self->buildAgain();
+    };
+    if (!m_browser || !m_browser->startPrintToPdf(layout, pages, done)) {
+        m_wholeFailed = true;
+        buildAgain();
+    }
+}
+
+// Never inside a paint request (the widget's printer is in use): once it has been answered.
+void NotePreview::buildAgain()
+{
+    if (m_painting)
+        m_buildAfterPaint = true;
+    else if (m_preview)
+        m_preview->updatePreview();
 }
 
 void NotePreview::showPages()
@@ -204,7 +262,7 @@ bool paintNotePages(platform::NoteBrowser* browser, QPrinter* target, int printR
         target->setResolution(printResolution);
         return browser->print(target);
     }
-    const std::shared_ptr<PreviewPdf> pdf = pdfFor(*browser, target, nullptr, nullptr);
+    const std::shared_ptr<PreviewPdf> pdf = pdfFor(*browser, target, nullptr, false);
     return pdf && recordPages(*pdf, target, true);
 }
 

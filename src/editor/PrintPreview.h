@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QPageLayout;
+class QPageRanges;
 class QPrinter;
 class QPrintPreviewWidget;
 class QWidget;
@@ -27,9 +29,10 @@ void showPrintPreview(platform::NoteBrowser* browser, QWidget* parent);
 int previewResolution();
 
 // The note's pages in a preview widget, whose paint requests it answers. While the widget builds its
-// preview, the engine's PDF of the note is made (again only when the page layout changed) and each of
-// the widget's pages shows its page of the PDF, rendered when the page is first painted; the pages in
-// view are rendered on a worker thread as soon as the widget has placed them, while it paints the rest.
+// preview, the engine's PDF of the note's first page is made (again only when the page layout changed)
+// and shown; the PDF of the other pages follows in the background and the widget builds its preview again
+// with all of them. Each of the widget's pages shows its page of the PDF, rendered when the page is first painted;
+// the pages in view are rendered on a worker thread as soon as the widget has placed them.
 // When the widget prints, the browser prints the note on the printer at printResolution.
 class NotePreview : public QObject {
     Q_OBJECT
@@ -39,8 +42,11 @@ public:
 
     // The last paint request drew the pages, or printed them.
     bool drawn() const { return m_drawn; }
-    // PDFs the engine made so far, and pages of the current one rendered so far.
+    // PDFs made so far (one per page layout: the first page's and the others' count as one), and pages
+    // of the current one rendered so far.
     int pdfsMade() const { return m_pdfsMade; }
+    // The last paint request drew every page of the note, not the first page alone.
+    bool whole() const { return m_shownWhole; }
     int pagesRendered() const;
     int pagesRenderedAhead() const;
 
@@ -49,6 +55,9 @@ private slots:
 
 private:
     void paint(QPrinter* target);
+    void draw(QPrinter* target);
+    void completeLater(const QPageLayout& layout, const QPageRanges& pages);
+    void buildAgain();
     void showPages();
 
     QPointer<platform::NoteBrowser> m_browser;
@@ -59,6 +68,10 @@ private:
     bool m_drawn = false;
     bool m_pagesPending = false; // blank pages recorded, waiting for the widget to show them
     bool m_drawAtOnce = false;   // the widget's pages could not be found: draw every page in the request
+    bool m_wholeFailed = false;  // the other pages' PDF did not come after the first page's: wait for a whole one
+    bool m_shownWhole = false;
+    bool m_painting = false;
+    bool m_buildAfterPaint = false;
 };
 
 // A paint request answered without a widget: while a preview is being built, every page of the engine's

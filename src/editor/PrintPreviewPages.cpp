@@ -7,32 +7,97 @@
 
 namespace editor {
 
-std::shared_ptr<PreviewPdf> PreviewPdf::make(platform::NoteBrowser& browser, const QPageLayout& layout,
-                                             const QPageRanges& ranges, int resolution)
+std::unique_ptr<PreviewPdf::Document> PreviewPdf::load(QByteArray bytes)
 {
-    std::optional<QByteArray> bytes = browser.printToPdf(layout, ranges);
-    if (!bytes)
+    auto document = std::make_unique<Document>();
+    document->bytes = std::move(bytes);
+    document->buffer.setBuffer(&document->bytes);
+    if (!document->buffer.open(QIODevice::ReadOnly))
+        return nullptr;
+    document->pdf.load(&document->buffer);
+    if (document->pdf.status() != QPdfDocument::Status::Ready || document->pdf.pageCount() < 1)
+        return nullptr;
+    return document;
+}
+
+std::shared_ptr<PreviewPdf> PreviewPdf::fromPdf(std::optional<QByteArray> bytes, const QPageLayout& layout,
+                                                const QPageRanges& ranges, int resolution, bool whole)
+{
+    std::unique_ptr<Document> document = bytes ? load(std::move(*bytes)) : nullptr;
+    if (!document)
         return nullptr;
     std::shared_ptr<PreviewPdf> pdf(new PreviewPdf);
-    pdf->m_bytes = std::move(*bytes);
-    pdf->m_buffer.setBuffer(&pdf->m_bytes);
-    if (!pdf->m_buffer.open(QIODevice::ReadOnly))
-        return nullptr;
-    pdf->m_document.load(&pdf->m_buffer);
-    if (pdf->m_document.status() != QPdfDocument::Status::Ready || pdf->m_document.pageCount() < 1)
-        return nullptr;
+    pdf->m_whole = whole;
     pdf->m_layout = layout;
     pdf->m_ranges = ranges;
     pdf->m_resolution = resolution;
     pdf->m_sheet = layout.fullRectPixels(resolution).size();
-    pdf->m_images.resize(size_t(pdf->m_document.pageCount()));
+    pdf->append(std::move(document), 0);
     return pdf;
+}
+
+std::shared_ptr<PreviewPdf> PreviewPdf::make(platform::NoteBrowser& browser, const QPageLayout& layout,
+                                             const QPageRanges& ranges, int resolution)
+{
+    return fromPdf(browser.printToPdf(layout, ranges), layout, ranges, resolution, true);
+}
+
+std::shared_ptr<PreviewPdf> PreviewPdf::makeFirstPage(platform::NoteBrowser& browser, const QPageLayout& layout,
+                                                      int resolution)
+{
+    QPageRanges first;
+    first.addPage(1);
+    return fromPdf(browser.printToPdf(layout, first), layout, {}, resolution, false);
+}
+
+QPageRanges PreviewPdf::restPages()
+{
+    QPageRanges rest;
+    rest.addRange(2, 1 << 20);
+    return rest;
+}
+
+void PreviewPdf::append(std::unique_ptr<Document> document, int keptPages)
+{
+    if (m_worker.valid())
+        m_worker.wait(); // it renders from the pages' documents
+    m_sources.resize(size_t(keptPages));
+    for (int page = 0; page < document->pdf.pageCount(); ++page)
+        m_sources.push_back({&document->pdf, page});
+    m_images.resize(m_sources.size());
+    std::erase_if(m_documents, [this](const std::unique_ptr<Document>& d) {
+        return std::none_of(m_sources.cbegin(), m_sources.cend(), [&d](const Source& s) { return s.pdf == &d->pdf; });
+    });
+    m_documents.push_back(std::move(document));
+}
+
+PreviewPdf::Rest PreviewPdf::takeRest(QByteArray bytes)
+{
+    std::unique_ptr<Document> rest = load(std::move(bytes));
+    if (!rest)
+        return Rest::Failed;
+    const Source first = m_sources.front();
+    if (rest->pdf.pageCount() == 1 && rest->pdf.getAllText(0).text() == first.pdf->getAllText(first.page).text())
+        return Rest::Unsure;
+    append(std::move(rest), 1);
+    m_whole = true;
+    return Rest::Taken;
+}
+
+bool PreviewPdf::takeWhole(QByteArray bytes)
+{
+    std::unique_ptr<Document> document = load(std::move(bytes));
+    if (!document)
+        return false;
+    append(std::move(document), 0);
+    m_whole = true;
+    return true;
 }
 
 PreviewPdf::~PreviewPdf()
 {
     if (m_worker.valid())
-        m_worker.wait(); // it renders from the document
+        m_worker.wait(); // it renders from the documents
 }
 
 void PreviewPdf::prepare(std::vector<std::pair<int, QSize>> pages)
@@ -57,9 +122,12 @@ void PreviewPdf::prepare(std::vector<std::pair<int, QSize>> pages)
         m_ahead.push_back({pages[i].first, pages[i].second, (*promises)[i].get_future().share()});
     // One page after the other, in the order asked: the engine behind QPdfDocument renders one page at a
     // time, whichever thread asks, so painting takes each page as soon as it is done.
-    m_worker = std::async(std::launch::async, [document = &m_document, pages, promises] {
-        for (size_t i = 0; i < pages.size(); ++i)
-            (*promises)[i].set_value(document->render(pages[i].first, pages[i].second));
+    std::vector<std::pair<Source, QSize>> sources;
+    for (const auto& [index, size] : pages)
+        sources.emplace_back(m_sources[size_t(index)], size);
+    m_worker = std::async(std::launch::async, [sources, promises] {
+        for (size_t i = 0; i < sources.size(); ++i)
+            (*promises)[i].set_value(sources[i].first.pdf->render(sources[i].first.page, sources[i].second));
     });
 }
 
@@ -88,7 +156,8 @@ const QImage& PreviewPdf::page(int index, QSize size)
     if (image.size() != size) {
         if (image.isNull())
             ++m_rendered;
-        image = m_document.render(index, size);
+        const Source& source = m_sources[size_t(index)];
+        image = source.pdf->render(source.page, size);
     }
     return image;
 }

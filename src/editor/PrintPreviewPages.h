@@ -1,7 +1,8 @@
 #pragma once
 // The pages of a note's print preview: the engine's own PDF of the note, made for one page layout, each
 // page rendered from it at the size it is shown at when it is first asked for, or beforehand in the
-// background for pages about to be shown.
+// background for pages about to be shown. A preview may start from a PDF of the first page alone, which
+// the engine makes in a fraction of the whole one's time, and take the whole PDF when it comes.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -11,6 +12,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,10 +27,27 @@ public:
     // nullptr when the browser made no PDF or it holds no page.
     static std::shared_ptr<PreviewPdf> make(platform::NoteBrowser& browser, const QPageLayout& layout,
                                             const QPageRanges& ranges, int resolution);
+    // The first page alone of a note printed whole (no page ranges), completed by takeRest() and
+    // takeWhole(); nullptr as for make().
+    static std::shared_ptr<PreviewPdf> makeFirstPage(platform::NoteBrowser& browser, const QPageLayout& layout,
+                                                     int resolution);
+    // The pages of the engine's PDF that complete one of the first page alone.
+    static QPageRanges restPages();
 
     ~PreviewPdf();
 
     bool madeFor(const QPageLayout& layout, const QPageRanges& ranges, int resolution) const;
+    // False while only the first page is there.
+    bool whole() const { return m_whole; }
+    // Takes the engine's PDF of restPages() after the first page. The engine answers a request for pages
+    // it does not have with every page: a PDF of one page that reads as the first one may be the whole
+    // note, and is Unsure (nothing taken; takeWhole() with the whole PDF decides). Failed when the bytes
+    // hold no PDF with pages.
+    enum class Rest { Taken, Unsure, Failed };
+    Rest takeRest(QByteArray bytes);
+    // Takes the engine's whole PDF of the same pages; the images of the pages so far are kept. False (and
+    // nothing changed) when the bytes hold no PDF with pages.
+    bool takeWhole(QByteArray bytes);
     int pageCount() const { return int(m_images.size()); }
     // A page's image: the whole sheet, margins included, at the resolution.
     QSize sheetSize() const { return m_sheet; }
@@ -43,11 +62,26 @@ public:
     void prepare(std::vector<std::pair<int, QSize>> pages);
 
 private:
+    struct Document {
+        QByteArray bytes;
+        QBuffer buffer;
+        QPdfDocument pdf;
+    };
+    // nullptr when the bytes hold no PDF with pages.
+    static std::unique_ptr<Document> load(QByteArray bytes);
+    static std::shared_ptr<PreviewPdf> fromPdf(std::optional<QByteArray> bytes, const QPageLayout& layout,
+                                               const QPageRanges& ranges, int resolution, bool whole);
     PreviewPdf() = default;
+    // Shows the document's pages after the ones kept.
+    void append(std::unique_ptr<Document> document, int keptPages);
 
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    QPdfDocument m_document;
+    struct Source {
+        QPdfDocument* pdf;
+        int page;
+    };
+    std::vector<std::unique_ptr<Document>> m_documents;
+    std::vector<Source> m_sources; // where each page comes from
+    bool m_whole = false;
     QPageLayout m_layout;
     QPageRanges m_ranges;
     int m_resolution = 0;

@@ -6,6 +6,8 @@
 #include "support/WindowShot.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -111,6 +114,18 @@ struct ShownPreview {
         widget.resize(500, 700);
         widget.show();
     }
+    // Builds the preview and waits until it shows every page.
+    void build()
+    {
+        widget.updatePreview();
+        waitWhole();
+    }
+    void waitWhole()
+    {
+        QDeadlineTimer bound(std::chrono::seconds(30));
+        while (!note->whole() && note->drawn() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     QPrinter printer{QPrinter::HighResolution};
     int printResolution;
     QPrintPreviewWidget widget;
@@ -121,11 +136,11 @@ TEST_F(PrintPreview, ThePreviewShowsTheNotesPagesEachRenderedWhenFirstShown)
 {
     ShownPreview shown(s_browser);
     shown.widget.setViewMode(QPrintPreviewWidget::SinglePageView);
-    shown.widget.updatePreview();
+    shown.build();
     ASSERT_TRUE(shown.note->drawn());
     const int pages = shown.widget.pageCount();
     ASSERT_GE(pages, 3);
-    EXPECT_EQ(shown.note->pagesRendered(), 0);
+    EXPECT_LT(shown.note->pagesRendered(), pages);
 
     const QImage first = shownPage(shown.widget, 1);
     qytest::saveWindowShot(&shown.widget, QStringLiteral("editor-print-preview-first-page"));
@@ -204,7 +219,7 @@ TEST_F(PrintPreview, PagesShownOneByOneAreThePagesDrawnAllAtOnce)
     atOnce.show();
     QObject::connect(&atOnce, &QPrintPreviewWidget::paintRequested,
                      [&](QPrinter* target) { editor::paintNotePages(s_browser, target, 600); });
-    oneByOne.widget.updatePreview();
+    oneByOne.build();
     atOnce.updatePreview();
     const int pages = atOnce.pageCount();
     ASSERT_EQ(oneByOne.widget.pageCount(), pages);
@@ -225,13 +240,14 @@ TEST_F(PrintPreview, TheEnginesPdfIsMadeOncePerPageLayout)
 {
     ShownPreview shown(s_browser);
     shown.widget.setPortraitOrientation();
-    shown.widget.updatePreview();
-    shown.widget.updatePreview();
+    shown.build();
+    shown.build();
     const int portraitPages = shown.widget.pageCount();
     EXPECT_EQ(shown.note->pdfsMade(), 1);
     EXPECT_GT(pixelsNear(shownPage(shown.widget, 1), Qt::red), 500);
 
     shown.widget.setLandscapeOrientation();
+    shown.waitWhole();
     EXPECT_EQ(shown.note->pdfsMade(), 2);
     EXPECT_GT(shown.widget.pageCount(), portraitPages);
     const QImage wide = shownPage(shown.widget, 1);
@@ -241,7 +257,7 @@ TEST_F(PrintPreview, TheEnginesPdfIsMadeOncePerPageLayout)
 TEST_F(PrintPreview, PrintingFromThePreviewPrintsTheNoteOnThePrinter)
 {
     ShownPreview shown(s_browser);
-    shown.widget.updatePreview();
+    shown.build();
     ASSERT_EQ(shown.note->pdfsMade(), 1);
 
     QTemporaryDir dir;
@@ -255,6 +271,124 @@ TEST_F(PrintPreview, PrintingFromThePreviewPrintsTheNoteOnThePrinter)
     QPdfDocument printed;
     ASSERT_EQ(printed.load(file), QPdfDocument::Error::None);
     EXPECT_EQ(printed.pageCount(), shown.widget.pageCount());
+}
+
+int enginePages(platform::NoteBrowser& browser, const QPageLayout& layout)
+{
+    const std::optional<QByteArray> pdf = browser.printToPdf(layout);
+    QByteArray bytes = pdf.value_or(QByteArray());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    return document.pageCount();
+}
+
+TEST_F(PrintPreview, TheFirstPageShowsWhileTheEngineMakesTheOthers)
+{
+    ShownPreview shown(s_browser);
+    shown.widget.updatePreview();
+    ASSERT_TRUE(shown.note->drawn());
+    EXPECT_FALSE(shown.note->whole());
+    EXPECT_EQ(shown.widget.pageCount(), 1);
+    EXPECT_GT(pixelsNear(shownPage(shown.widget, 1), Qt::red), 500);
+
+    shown.waitWhole();
+    ASSERT_TRUE(shown.note->whole());
+    const int pages = enginePages(*s_browser, shown.printer.pageLayout());
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(shown.widget.pageCount(), pages);
+    EXPECT_GT(pixelsNear(shownPage(shown.widget, pages), Qt::blue), 500);
+    EXPECT_EQ(shown.note->pdfsMade(), 1);
+}
+
+TEST_F(PrintPreview, TheOthersJoinTheFirstPageWhateverTheirNumber)
+{
+    // The engine answers a request for pages after the last with every page: one page and two pages
+    // must come out as they are.
+    for (const int paragraphs : {1, 45, 200}) {
+        platform::NoteBrowser browser;
+        browser.setPrintTimeout(std::chrono::seconds(30));
+        ASSERT_TRUE(browser.navigateBlank());
+        QByteArray page = "<html><body>";
+        for (int i = 0; i < paragraphs; ++i)
+            page += "<p>\xe7\xac\x94\xe8\xae\xb0 line</p>"; // every page reads alike
+        ASSERT_TRUE(browser.writePage(page + "</body></html>"));
+        ShownPreview shown(&browser);
+        shown.build();
+        ASSERT_TRUE(shown.note->whole()) << paragraphs;
+        EXPECT_EQ(shown.widget.pageCount(), enginePages(browser, shown.printer.pageLayout())) << paragraphs;
+    }
+}
+
+TEST_F(PrintPreview, PrintingWhileTheOtherPagesAreMadePrintsEveryPage)
+{
+    ShownPreview shown(s_browser);
+    shown.widget.updatePreview();
+    ASSERT_FALSE(shown.note->whole());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("note.pdf"));
+    shown.printer.setOutputFormat(QPrinter::PdfFormat);
+    shown.printer.setOutputFileName(file);
+    shown.widget.print();
+    EXPECT_TRUE(shown.note->drawn());
+    shown.printer.setOutputFormat(QPrinter::NativeFormat);
+    shown.waitWhole();
+    QPdfDocument printed;
+    ASSERT_EQ(printed.load(file), QPdfDocument::Error::None);
+    EXPECT_GE(printed.pageCount(), 3);
+    EXPECT_EQ(printed.pageCount(), shown.widget.pageCount());
+}
+
+// The preview's first page as its widget shows it, the widget shown beside the note's window without
+// taking the focus from it.
+QImage previewedFirstPage(platform::NoteBrowser* browser)
+{
+    browser->activateWindow(); // a preview widget gone leaves no window active
+    if (!QTest::qWaitForWindowActive(browser))
+        return {};
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget widget(&printer);
+    widget.setAttribute(Qt::WA_ShowWithoutActivating);
+    new editor::NotePreview(browser, &widget, 300);
+    widget.resize(500, 700);
+    widget.show();
+    widget.updatePreview();
+    return shownPage(widget, 1);
+}
+
+TEST_F(PrintPreview, ThePreviewShowsThePageAsItPrintsWithoutCaretOrSelection)
+{
+    // The engine draws the caret of a focused page into its PDF.
+    platform::NoteBrowser browser;
+    browser.resize(640, 400);
+    browser.show();
+    ASSERT_TRUE(browser.navigateBlank());
+    ASSERT_TRUE(browser.setDesignMode(true));
+    // A tall caret in an empty block below a word in large type.
+    ASSERT_TRUE(browser.writePage("<html><body><p style=\"font-size:60px\">word</p>"
+                                  "<div id=\"c\" style=\"font-size:150px\"><br></div></body></html>"));
+    browser.focusDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.runScript("return document.hasFocus();").value_or(false).toBool(); }));
+    ASSERT_TRUE(browser.clearSelection());
+    const QImage clean = previewedFirstPage(&browser);
+    ASSERT_GT(pixelsNear(clean, Qt::black), 50);
+    const struct {
+        const char* name;
+        const char* select;
+    } cases[] = {
+        {"caret", "r.setStart(document.getElementById('c'), 0); r.collapse(true);"},
+        {"selection", "r.selectNodeContents(document.body.firstChild);"},
+    };
+    for (const auto& c : cases)
+        for (int attempt = 0; attempt < 3; ++attempt) { // a caret blinks: placed anew, it shows at once
+            ASSERT_TRUE(browser.runScript(QStringLiteral("var r = document.createRange(); %1"
+                                                         "var s = getSelection(); s.removeAllRanges(); s.addRange(r);"
+                                                         "return true;").arg(QLatin1String(c.select))));
+            EXPECT_EQ(previewedFirstPage(&browser), clean) << c.name << ", attempt " << attempt;
+        }
+    // The page the program saves holds nothing of it.
+    EXPECT_FALSE(browser.outerHtmlUtf8().value_or("caret").contains("caret"));
 }
 
 TEST_F(PrintPreview, ABrowserWithoutItsPageDrawsNothing)

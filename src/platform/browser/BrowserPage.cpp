@@ -33,6 +33,16 @@ const char* kLinkWatch = R"JS(
 })();
 )JS";
 
+// A printed page shows no caret (the engine draws the one of the focused page into its PDF). The sheet is
+// adopted, so it is no part of the document the program reads and saves.
+const char* kPrintStyle = R"JS(
+(function () {
+  var sheet = new CSSStyleSheet();
+  sheet.replaceSync('@media print { * { caret-color: transparent !important; } }');
+  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+})();
+)JS";
+
 // The address a held-back link carries, or an empty address for any other.
 QUrl heldBackLink(const QUrl& url)
 {
@@ -54,6 +64,7 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEngi
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     addProgramScript(QStringLiteral("qyLinkWatch"), QString::fromLatin1(kLinkWatch), QWebEngineScript::DocumentCreation);
+    addProgramScript(QStringLiteral("qyPrintStyle"), QString::fromLatin1(kPrintStyle), QWebEngineScript::DocumentCreation);
 }
 
 void BrowserPage::addProgramScript(const QString& name, const QString& source, QWebEngineScript::InjectionPoint when)

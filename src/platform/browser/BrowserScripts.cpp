@@ -24,16 +24,32 @@ function qyApplyMode(on) {
 )JS";
 } // namespace
 
-QString writePage(const QString& html, bool designMode)
+QStringList writePageInSlices(const QString& html, bool designMode, qsizetype sliceLength)
 {
-    return QString::fromLatin1(kApplyMode) + QStringLiteral(R"JS(
+    QStringList scripts;
+    qsizetype begin = 0;
+    while (html.size() - begin > sliceLength) {
+        qsizetype end = begin + sliceLength;
+        if (html.at(end - 1).isHighSurrogate())
+            --end; // a character is never cut in two
+        scripts << QStringLiteral("if (%1 === 0) window.qySlices = []; window.qySlices[%1] = %2; return true;")
+                       .arg(QString::number(scripts.size()), literal(html.mid(begin, end - begin)));
+        begin = end;
+    }
+    scripts << QString::fromLatin1(kApplyMode) + QStringLiteral(R"JS(
+var slices = %3 ? window.qySlices : [];
+window.qySlices = [];
+if (!slices || slices.length !== %3) throw new Error('a slice of the page went missing');
+for (var i = 0; i < slices.length; i++)
+  if (typeof slices[i] !== 'string') throw new Error('a slice of the page went missing');
 qyApplyMode(%2);
-var parsed = new DOMParser().parseFromString(%1, 'text/html');
+var parsed = new DOMParser().parseFromString(slices.join('') + %1, 'text/html');
 var root = document.adoptNode(parsed.documentElement);
 if (document.documentElement) document.replaceChild(root, document.documentElement);
 else document.appendChild(root);
 return true;
-)JS").arg(literal(html), boolLiteral(designMode));
+)JS").arg(literal(html.mid(begin)), boolLiteral(designMode), QString::number(scripts.size()));
+    return scripts;
 }
 
 QString setDesignMode(bool on)

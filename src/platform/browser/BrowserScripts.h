@@ -3,13 +3,17 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace platform::scripts {
 
 // A JavaScript string literal holding the text.
 QString literal(const QString& text);
 
-QString writePage(const QString& html, bool designMode);
+// Writes the page handed over in slices: every script but the last keeps one slice of the HTML in the
+// page, the last writes the page from them (and fails when one is missing). No script holds much more
+// than sliceLength characters of the HTML, so that none holds the program long.
+QStringList writePageInSlices(const QString& html, bool designMode, qsizetype sliceLength = 1 << 18);
 QString setDesignMode(bool on);
 QString designMode();
 QString outerHtml();

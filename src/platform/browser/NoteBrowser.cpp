@@ -1,6 +1,7 @@
 #include "platform/browser/NoteBrowser.h"
 
 #include "platform/core/Text.h"
+#include "platform/core/WhileEventsTurn.h"
 
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScripts.h"
@@ -10,6 +11,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QImage>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -43,6 +45,8 @@ QString wrap(const QString& functionBody)
         .arg(functionBody);
 }
 
+} // namespace
+
 // Something a call waits for: whoever answers calls finish(), which ends the wait at once.
 struct Waiter {
     bool done = false;
@@ -54,6 +58,8 @@ struct Waiter {
             loop->quit();
     }
 };
+
+namespace {
 
 // Waits in a local loop (no user input) until the waiter is finished, the bound runs out or `guard`
 // goes away. True when finished.
@@ -124,7 +130,10 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
     });
 }
 
-NoteBrowser::~NoteBrowser() = default;
+NoteBrowser::~NoteBrowser()
+{
+    waitForStartedPdf(); // the engine fails when its page goes while it makes a PDF of it
+}
 
 NoteBrowser* NoteBrowser::fromWidget(const QObject* widget)
 {
@@ -227,13 +236,18 @@ bool NoteBrowser::navigateBlank()
 
 NoteBrowser::Wait NoteBrowser::call(const QString& functionBody, QVariant* value, bool needReady)
 {
+    return callWrapped(wrap(functionBody), value, needReady);
+}
+
+NoteBrowser::Wait NoteBrowser::callWrapped(const QString& script, QVariant* value, bool needReady)
+{
     if (needReady && !m_ready) {
         m_lastError = QStringLiteral("not ready");
         return Wait::NotReady;
     }
     auto waiter = std::make_shared<Waiter>();
     auto result = std::make_shared<QVariant>();
-    m_page->runJavaScript(wrap(functionBody), QWebEngineScript::ApplicationWorld, [waiter, result](const QVariant& v) {
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [waiter, result](const QVariant& v) {
         *result = v;
         waiter->finish();
     });
@@ -309,7 +323,24 @@ std::optional<bool> NoteBrowser::designMode()
 
 bool NoteBrowser::writePage(const QByteArray& utf8Html)
 {
-    if (!callOk(scripts::writePage(QString::fromUtf8(utf8Html), m_designMode)))
+    // A page holding pictures makes scripts of many megabytes: built while the window paints, and handed
+    // to the engine one slice at a time, the window painting between them.
+    const QStringList slices = whileEventsTurn([&utf8Html, on = m_designMode] {
+        QStringList wrapped = scripts::writePageInSlices(QString::fromUtf8(utf8Html), on);
+        for (QString& script : wrapped)
+            script = wrap(script);
+        return wrapped;
+    });
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return false;
+    }
+    for (qsizetype i = 0; i + 1 < slices.size(); ++i) {
+        m_page->runJavaScript(slices[i], QWebEngineScript::ApplicationWorld);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    QVariant written;
+    if (callWrapped(slices.last(), &written) != Wait::Ok || !written.toBool())
         return false;
     m_foreignDocument = false;
     return true;
@@ -634,6 +665,8 @@ bool NoteBrowser::print(QPrinter* printer)
         m_lastError = QStringLiteral("not ready");
         return false;
     }
+    if (!waitForStartedPdf())
+        return false;
     auto waiter = std::make_shared<Waiter>();
     auto success = std::make_shared<bool>(false);
     QPointer<NoteBrowser> self(this);
@@ -653,24 +686,13 @@ bool NoteBrowser::print(QPrinter* printer)
 
 std::optional<QByteArray> NoteBrowser::printToPdf(const QPageLayout& layout, const QPageRanges& ranges)
 {
-    if (!m_ready) {
-        m_lastError = QStringLiteral("not ready");
-        return std::nullopt;
-    }
-    auto waiter = std::make_shared<Waiter>();
     auto pdf = std::make_shared<QByteArray>();
     QPointer<NoteBrowser> self(this);
-    m_page->printToPdf(
-        [waiter, pdf](const QByteArray& bytes) {
-            *pdf = bytes;
-            waiter->finish();
-        },
-        layout, ranges);
-    const bool finished = waitFor(waiter, m_printTimeout, m_view);
-    if (!self)
+    if (!startPrintToPdf(layout, ranges, [pdf](const QByteArray& bytes) { *pdf = bytes; }) ||
+        !waitForStartedPdf() || !self)
         return std::nullopt;
-    if (!finished || pdf->isEmpty()) {
-        m_lastError = finished ? QStringLiteral("the engine made no PDF") : QStringLiteral("timeout");
+    if (pdf->isEmpty()) {
+        m_lastError = QStringLiteral("the engine made no PDF");
         return std::nullopt;
     }
     return *pdf;
@@ -687,6 +709,47 @@ std::optional<bool> NoteBrowser::scrollToPlace(const QString& name)
     if (!v)
         return std::nullopt;
     return v->toBool();
+}
+
+bool NoteBrowser::startPrintToPdf(const QPageLayout& layout, const QPageRanges& ranges,
+                                  std::function<void(const QByteArray&)> done)
+{
+    if (!m_ready) {
+        m_lastError = QStringLiteral("not ready");
+        return false;
+    }
+    if (!waitForStartedPdf())
+        return false;
+    auto waiter = std::make_shared<Waiter>();
+    m_startedPdf = waiter;
+    QPointer<NoteBrowser> self(this);
+    m_page->printToPdf(
+        [waiter, self, done = std::move(done)](const QByteArray& bytes) {
+            waiter->finish();
+            if (self)
+                done(bytes);
+        },
+        layout, ranges);
+    return true;
+}
+
+// The engine makes one PDF at a time: a started one is waited for before the next print.
+bool NoteBrowser::waitForStartedPdf()
+{
+    const std::shared_ptr<Waiter> started = m_startedPdf;
+    if (!started)
+        return true;
+    QPointer<NoteBrowser> self(this);
+    const bool finished = waitFor(started, m_printTimeout, m_view);
+    if (!self)
+        return false;
+    if (!finished) {
+        m_lastError = QStringLiteral("timeout");
+        return false;
+    }
+    if (m_startedPdf == started)
+        m_startedPdf.reset();
+    return true;
 }
 
 void NoteBrowser::focusDocument()

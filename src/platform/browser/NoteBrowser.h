@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QPageLayout;
@@ -26,6 +28,7 @@ namespace platform {
 
 class BrowserPage;
 class PageChangeReports;
+struct Waiter;
 
 // The font at the start of the selection (or at the caret) as the page names it.
 struct SelectionFont {
@@ -161,6 +164,10 @@ public:
     // The engine's own PDF of the page laid out on pages of this layout (the pages in `ranges`, every
     // page when empty), waited for like print(); std::nullopt when the engine made none.
     std::optional<QByteArray> printToPdf(const QPageLayout& layout, const QPageRanges& ranges = {});
+    // Starts the same PDF and returns at once; `done` gets it (empty when the engine made none). A print
+    // or PDF asked for meanwhile, and the browser's end, wait for this one. False when not started.
+    bool startPrintToPdf(const QPageLayout& layout, const QPageRanges& ranges,
+                         std::function<void(const QByteArray&)> done);
     void setPrintTimeout(std::chrono::milliseconds bound);
     std::chrono::milliseconds printTimeout() const;
     // Gives the keyboard focus to the page.
@@ -205,10 +212,12 @@ private:
     enum class Wait { Ok, NotReady, Timeout, ScriptError };
     // Runs a wrapped script and waits for it; on Ok, `value` holds the returned value.
     Wait call(const QString& functionBody, QVariant* value, bool needReady = true);
+    Wait callWrapped(const QString& script, QVariant* value, bool needReady = true);
     std::optional<QVariant> callValue(const QString& functionBody);
     bool callOk(const QString& functionBody);
     bool triggerClipboardAction(int action);
     bool holdsProgramDocument(); // false (lastError set) while the page's own load replaced the document
+    bool waitForStartedPdf();    // false (lastError set, unless the browser went) when it did not end
     void onLoadStarted();
     void onLoadFinished(bool ok);
 
@@ -217,6 +226,7 @@ private:
     PageChangeReports* m_reports = nullptr;
     std::chrono::milliseconds m_timeout{5000};
     std::chrono::milliseconds m_printTimeout{60000};
+    std::shared_ptr<Waiter> m_startedPdf; // the PDF started last, until it has been waited for
     bool m_ready = false;
     bool m_loading = false;
     bool m_designMode = false;

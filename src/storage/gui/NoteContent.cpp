@@ -2,6 +2,7 @@
 
 #include "editor/document/BrowserDocument.h"
 #include "platform/core/FileRestorePoint.h"
+#include "platform/core/WhileEventsTurn.h"
 #include "storage/NoteArchive.h"
 #include "storage/PendingTextFile.h"
 #include "storage/SettingValue.h"
@@ -37,7 +38,9 @@ private:
 
 int loadPage(NotePageAccess& page, const QString& noteId)
 {
-    const NoteArchive::Page stored = NoteArchive::load(noteArchivePath(noteId), noteId);
+    // A note holding pictures takes long to read and unpack: the window paints meanwhile.
+    const QString path = noteArchivePath(noteId);
+    const NoteArchive::Page stored = platform::whileEventsTurn([&path, &noteId] { return NoteArchive::load(path, noteId); });
     if (!stored.stored)
         return 0;
     if (!page.loadHtml(stored.html))

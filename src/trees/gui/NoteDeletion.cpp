@@ -2,6 +2,7 @@
 
 #include "editor/NoteWindows.h"
 #include "platform/core/FileSystemSync.h"
+#include "platform/core/WhileEventsTurn.h"
 #include "platform/tree/VirtualTree.h"
 #include "search/MThread.h"
 #include "storage/FileHelpers.h"
@@ -38,7 +39,6 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <optional>
 #include <vector>
 
@@ -81,11 +81,11 @@ public:
     template <typename Work>
     auto meanwhile(Work work)
     {
-        auto done = std::async(std::launch::async, std::move(work));
-        while (done.wait_for(std::chrono::milliseconds(kWaitStepMs)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        restart();
-        return done.get();
+        struct Restart {
+            Painting& painting;
+            ~Restart() { painting.restart(); }
+        } restart{*this};
+        return platform::whileEventsTurn(std::move(work), std::chrono::milliseconds(kWaitStepMs));
     }
 
 private:

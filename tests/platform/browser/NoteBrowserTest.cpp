@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,6 +61,18 @@ TEST_F(NoteBrowserTest, WritesAPageAndReadsItBack)
     EXPECT_TRUE(h.endsWith(QLatin1String("</html>")));
     EXPECT_TRUE(h.contains(QString::fromUtf8("<p id=\"a\">Hello \xe4\xb8\xad\xe6\x96\x87</p>"))) << h.toStdString();
     EXPECT_EQ(b().bodyTextUtf8().value(), QByteArray("Hello \xe4\xb8\xad\xe6\x96\x87"));
+}
+
+TEST_F(NoteBrowserTest, ABigPageGoesOverInSlicesAndComesBackWhole)
+{
+    // Characters outside the basic plane (two UTF-16 units) across the edges of the slices. Hidden, so
+    // that the engine need not lay out one long line.
+    QString text = QStringLiteral("ab");
+    for (int i = 0; i < 150'000; ++i)
+        text += QString::fromUcs4(U"\U00020000\u4E2D");
+    const QString page = QStringLiteral("<html><head></head><body><div hidden=\"\">%1</div></body></html>").arg(text);
+    write(page.toUtf8());
+    EXPECT_TRUE(html() == page);
 }
 
 TEST_F(NoteBrowserTest, DoctypeAndCommentsBeforeTheRootAreNotPartOfTheHtml)
@@ -423,6 +437,25 @@ TEST_F(NoteBrowserTest, PrintsToAPrinter)
     printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
     EXPECT_TRUE(b().print(&printer));
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("out.pdf"))).size(), 100);
+}
+
+TEST_F(NoteBrowserTest, APdfStartedIsMadeBeforeTheNextPrintAndOutlivesNoBrowser)
+{
+    write("<html><body><p>printed</p></body></html>");
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    QByteArray started;
+    ASSERT_TRUE(b().startPrintToPdf(a4, {}, [&](const QByteArray& pdf) { started = pdf; }));
+    // The engine makes one PDF at a time: the next one waits for the started one.
+    EXPECT_TRUE(b().printToPdf(a4).value_or(QByteArray()).startsWith("%PDF"));
+    EXPECT_TRUE(started.startsWith("%PDF"));
+
+    // A browser that goes while its PDF is being made.
+    auto gone = std::make_unique<NoteBrowser>();
+    ASSERT_TRUE(gone->navigateBlank());
+    ASSERT_TRUE(gone->writePage("<html><body><p>printed</p></body></html>"));
+    ASSERT_TRUE(gone->startPrintToPdf(a4, {}, [](const QByteArray&) {}));
+    gone.reset();
+    EXPECT_TRUE(b().printToPdf(a4).has_value());
 }
 
 TEST_F(NoteBrowserTest, DialogNumbersAskTheProgram)

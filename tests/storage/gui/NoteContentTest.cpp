@@ -10,6 +10,9 @@
 #include "storage/gui/NoteContent.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
 
 using namespace storage;
 using qytest::kLib1;
@@ -218,4 +221,40 @@ TEST_F(NoteContentBrowserTest, RoundTripThroughTheRealBrowser)
     const auto back = other.bodyTextUtf8();
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->contains("second & more"));
+}
+
+TEST_F(NoteContentBrowserTest, ANoteHoldingABigPictureShowsAndSavesAsStored)
+{
+    // A picture of grain, which PNG hardly compresses: megabytes of data address.
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7 + y * 13) % 251, (x * y) % 253, (x ^ y) & 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QByteArray address = "data:image/png;base64," + png.toBase64();
+    ASSERT_GT(address.size(), 1'000'000);
+    const QByteArray stored = "<html><head></head><body><p>第一行 text</p><p><img src=\"" + address +
+                              "\"></p><p>end</p></body></html>";
+    NoteArchive::save(noteArchivePath(kNote1), kNote1, stored);
+
+    platform::NoteBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    ASSERT_TRUE(browser.navigateBlank());
+    ASSERT_TRUE(browser.setDesignMode(true));
+    EXPECT_EQ(NoteContent(1, &browser, kLib1, kNote1), stored.size());
+    EXPECT_EQ(browser.outerHtmlUtf8(), stored);
+    const auto shown = [&] {
+        return browser.runScript("var i = document.images[0]; return i.complete ? i.naturalWidth : 0;")
+            .value_or(0)
+            .toInt();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == 1200; }, 20000));
+    EXPECT_EQ(browser.bodyTextUtf8().value_or(""), QStringLiteral("第一行 text\r\n\r\nend").toUtf8());
+
+    ASSERT_EQ(NoteContent(0, &browser, kLib1, kNote1), stored.size());
+    EXPECT_EQ(NoteArchive::load(noteArchivePath(kNote1), kNote1).html, stored);
 }
