@@ -17,6 +17,7 @@ var blanks = /[ \t\n\r\f]+/g;
 var endsParagraph = /^(ADDRESS|ARTICLE|ASIDE|BLOCKQUOTE|CENTER|DETAILS|DIALOG|DIR|DIV|DL|FIELDSET|FIGCAPTION|FIGURE|FOOTER|FORM|HEADER|HGROUP|HR|LISTING|MAIN|MENU|NAV|OL|P|PRE|SECTION|SUMMARY|UL|XMP|H[1-6])$/;
 var endsParagraphList = 'address,article,aside,blockquote,center,details,dialog,dir,div,dl,fieldset,figcaption,' +
   'figure,footer,form,header,hgroup,hr,listing,main,menu,nav,ol,p,pre,section,summary,ul,xmp,h1,h2,h3,h4,h5,h6';
+var mayEndParagraph = new RegExp('<(' + endsParagraphList.replace(/,/g, '|') + ')[\\s>/]', 'i');
 var shown = 'img,hr,input,select,textarea,button,object,embed,iframe,video,audio,canvas,svg,table';
 
 // Lower case that keeps every position; a no-break space is a blank as shown.
@@ -131,8 +132,10 @@ function endsOpenParagraph(n) {
 }
 
 // Blocks pasted inside a paragraph: the paragraph is split around them (each half keeps its formatting,
-// the blocks the inline formatting they were pasted in), so that the page reads back as it shows.
-function lift(first, last) {
+// the blocks the inline formatting they were pasted in), so that the page reads back as it shows. `work`
+// is a range to work with: the engine updates every range a page holds at each change, so a long Replace
+// all must not leave one behind per paste.
+function lift(first, last, work) {
   var par = first.parentNode, p = par;
   while (p && p !== document.body && p.nodeName.toUpperCase() !== 'P') p = p.parentNode;
   if (!p || p === document.body) return;
@@ -142,16 +145,14 @@ function lift(first, last) {
     if (n === last) break;
   }
   if (!from) return;
-  var tail = document.createRange();
-  tail.setStartAfter(to);
-  tail.setEnd(p, p.childNodes.length);
+  work.setStartAfter(to);
+  work.setEnd(p, p.childNodes.length);
   var rest = p.cloneNode(false);
   rest.removeAttribute('id');
-  rest.appendChild(tail.extractContents());
-  var mid = document.createRange();
-  mid.setStartBefore(from);
-  mid.setEndAfter(to);
-  var moved = mid.extractContents();
+  rest.appendChild(work.extractContents());
+  work.setStartBefore(from);
+  work.setEndAfter(to);
+  var moved = work.extractContents();
   for (var a = par; a !== p; a = a.parentNode) {
     var c = a.cloneNode(false);
     c.removeAttribute('id');
@@ -167,7 +168,8 @@ function lift(first, last) {
 
 // Replaces exactly the range's extent with the fragment, where the range starts: inside the elements
 // around that point. The range ends collapsed behind what went in.
-function paste(range, html) {
+function paste(range, html, work) {
+  var blocks = mayEndParagraph.test(html);
   var sc = range.startContainer, so = range.startOffset;
   if (!range.collapsed) {
     range.deleteContents();
@@ -178,7 +180,7 @@ function paste(range, html) {
   var f = range.createContextualFragment(html), first = f.firstChild, last = f.lastChild;
   if (!first) return;
   range.insertNode(f);
-  lift(first, last);
+  if (blocks) lift(first, last, work);
   range.setStartAfter(last);
   range.collapse(true);
 }
@@ -211,32 +213,29 @@ function select(p) {
   s.removeAllRanges();
   s.addRange(r);
 }
-function plain(m) {
-  return {type: m.type, target: m.target, added: Array.prototype.slice.call(m.addedNodes),
-          removed: Array.prototype.slice.call(m.removedNodes), next: m.nextSibling,
-          name: m.attributeName, old: m.oldValue, now: null};
-}
-function revert(recs) {
+// A step's records undone in reverse order; `now` takes the values they had set, for the redo.
+function revert(recs, now) {
   for (var i = recs.length - 1; i >= 0; i--) {
     var m = recs[i], t = m.target;
-    if (m.type === 'characterData') { m.now = t.data; t.data = m.old; }
+    if (m.type === 'characterData') { now[i] = t.data; t.data = m.oldValue; }
     else if (m.type === 'attributes') {
-      m.now = t.getAttribute(m.name);
-      if (m.old === null) t.removeAttribute(m.name); else t.setAttribute(m.name, m.old);
+      now[i] = t.getAttribute(m.attributeName);
+      if (m.oldValue === null) t.removeAttribute(m.attributeName); else t.setAttribute(m.attributeName, m.oldValue);
     } else {
-      for (var j = m.added.length - 1; j >= 0; j--) if (m.added[j].parentNode === t) t.removeChild(m.added[j]);
-      for (var k = 0; k < m.removed.length; k++) t.insertBefore(m.removed[k], m.next);
+      for (var j = m.addedNodes.length - 1; j >= 0; j--) if (m.addedNodes[j].parentNode === t) t.removeChild(m.addedNodes[j]);
+      for (var k = 0; k < m.removedNodes.length; k++) t.insertBefore(m.removedNodes[k], m.nextSibling);
     }
   }
 }
-function reapply(recs) {
+function reapply(recs, now) {
   for (var i = 0; i < recs.length; i++) {
     var m = recs[i], t = m.target;
-    if (m.type === 'characterData') t.data = m.now;
-    else if (m.type === 'attributes') { if (m.now === null) t.removeAttribute(m.name); else t.setAttribute(m.name, m.now); }
-    else {
-      for (var k = 0; k < m.removed.length; k++) if (m.removed[k].parentNode === t) t.removeChild(m.removed[k]);
-      for (var j = 0; j < m.added.length; j++) t.insertBefore(m.added[j], m.next);
+    if (m.type === 'characterData') t.data = now[i];
+    else if (m.type === 'attributes') {
+      if (now[i] === null) t.removeAttribute(m.attributeName); else t.setAttribute(m.attributeName, now[i]);
+    } else {
+      for (var k = 0; k < m.removedNodes.length; k++) if (m.removedNodes[k].parentNode === t) t.removeChild(m.removedNodes[k]);
+      for (var j = 0; j < m.addedNodes.length; j++) t.insertBefore(m.addedNodes[j], m.nextSibling);
     }
   }
 }
@@ -254,7 +253,7 @@ function edit(fn) {
     watch.disconnect();
     if (recs.length) {
       var h = history();
-      h.undo.push({recs: recs.map(plain), before: before, after: points(), print: fingerprint()});
+      h.undo.push({recs: recs, now: [], before: before, print: fingerprint()});
       if (h.undo.length > 200) h.undo.shift();
       h.redo = [];
     }
@@ -264,7 +263,7 @@ function undo() {
   var h = history(), step = h.undo[h.undo.length - 1];
   if (!step || step.print !== fingerprint()) return false;
   h.undo.pop();
-  revert(step.recs);
+  revert(step.recs, step.now);
   step.print = fingerprint();
   h.redo.push(step);
   select(step.before);
@@ -275,10 +274,9 @@ function redo() {
   if (!step) return false;
   if (step.print !== fingerprint()) { h.redo = []; return false; }
   h.redo.pop();
-  reapply(step.recs);
+  reapply(step.recs, step.now);
   step.print = fingerprint();
   h.undo.push(step);
-  select(step.after);
   return true;
 }
 
@@ -320,7 +318,7 @@ function pasteOver(range, html) {
     if (s && s.rangeCount && root.contains(s.getRangeAt(0).commonAncestorContainer)) range = s.getRangeAt(0).cloneRange();
     else { range = document.createRange(); range.setStart(root, 0); }
   }
-  edit(function () { paste(range, html); });
+  edit(function () { paste(range, html, document.createRange()); });
   if (s) { s.removeAllRanges(); s.addRange(range); }
   return true;
 }
@@ -329,18 +327,19 @@ function replace(needle, html, all) {
   var hits = find(needle, all), s = getSelection();
   if (s) s.removeAllRanges();
   if (!hits.length) return 0;
-  var caret = null;
+  var caret = null, r = document.createRange(), work = document.createRange();
   // From the last match to the first: a paste changes the page only at and behind its own place.
   edit(function () {
     for (var i = hits.length - 1; i >= 0; i--) {
-      var h = hits[i], r = document.createRange();
+      var h = hits[i];
       r.setStart(h[0], h[1]);
       r.setEnd(h[2], h[3]);
-      paste(r, html);
-      if (!caret) caret = r;
+      paste(r, html, work);
+      if (!caret) caret = r.cloneRange();
     }
   });
-  if (s && caret) s.addRange(caret);
+  // The caret behind the last replacement (placing it lays the changed page out).
+  if (s) s.collapse(caret.startContainer, caret.startOffset);
   return hits.length;
 }
 
