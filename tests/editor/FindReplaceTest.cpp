@@ -85,6 +85,15 @@ TEST_F(FindReplaceTest, TheReplacementIsHtml)
 
 QString bodyHtml(TTXT1* w) { return edtest::script(w, "return document.body.innerHTML;").toString(); }
 
+void focusNote(TTXT1* w)
+{
+    w->activateWindow();
+    w->Browser->focusDocument();
+    for (int i = 0; i < 50 && !platform::NoteBrowser::fromDocumentView(QApplication::focusWidget()); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(platform::NoteBrowser::fromDocumentView(QApplication::focusWidget()));
+}
+
 // A line break, a block edge or a picture lies between lines: no match spans one, so neither the find
 // box nor a replacement ever takes one away. Within a line, inline borders do not count.
 TEST_F(FindReplaceTest, MatchesNeverSpanALineBreakOrABlockEdge)
@@ -107,6 +116,8 @@ TEST_F(FindReplaceTest, MatchesNeverSpanALineBreakOrABlockEdge)
         {"<p>line1<br>line2</p>", "ne1", "liX\nline2"},
         {"<p>a<b>b</b>cd</p>", "bc", "aXd"},
         {"<p>ab</p><p>cb</p>", "B", "aX\n\ncX"},
+        {"<p>hello\n   world</p>", "hello world", "X"}, // white space as the page shows it
+        {"<p>a  b</p>", "a b", "X"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.body) + " / " + c.find);
@@ -137,24 +148,41 @@ TEST_F(FindReplaceTest, MatchesNeverSpanALineBreakOrABlockEdge)
     }
 }
 
-// The editor keeps a space beside inserted text visible as a no-break space.
-QString withPlainSpaces(QString text) { return text.replace(QChar(0xA0), QLatin1Char(' ')); }
-
-TEST_F(FindReplaceTest, AReplacementCanBeUndone)
+// One Undo takes a replacement back, and one takes back a whole Replace all, however long the note (the
+// program's Ctrl+Z runs the same command; keys the page takes itself are tested with the browser).
+TEST_F(FindReplaceTest, OneUndoTakesAReplacementOrAWholeReplaceAllBack)
 {
     TTXT1* w = open("<p>one two</p><p>ab ab</p>");
+    const QString before = bodyHtml(w);
     EXPECT_EQ(editor::FindInNote(w->Browser, 1, "two", "<b>three</b>"), "T");
-    EXPECT_EQ(withPlainSpaces(bodyText(w)), "one three\n\nab ab");
-    ASSERT_TRUE(w->Browser->execCommand(platform::EditCommand::Undo));
-    EXPECT_EQ(bodyText(w), "one two\n\nab ab");
+    EXPECT_EQ(bodyHtml(w), "<p>one <b>three</b></p><p>ab ab</p>");
+    main.part<QAction>("WB_Undo")->trigger();
+    EXPECT_EQ(bodyHtml(w), before);
 
-    // Replace all: one step for each replacement.
-    EXPECT_EQ(editor::FindInNote(w->Browser, 2, "ab", ""), "T");
-    EXPECT_EQ(withPlainSpaces(bodyText(w)), "one two\n\n ");
-    ASSERT_TRUE(w->Browser->execCommand(platform::EditCommand::Undo));
-    ASSERT_TRUE(w->Browser->execCommand(platform::EditCommand::Undo));
-    EXPECT_EQ(bodyText(w), "one two\n\nab ab");
-    EXPECT_EQ(bodyHtml(w), "<p>one two</p><p>ab ab</p>");
+    QByteArray body;
+    for (int i = 0; i < 2500; ++i)
+        body += "<p>\xe7\xac\x94\xe8\xae\xb0 ab <font color=red>ab</font> note</p>";
+    w = open(body);
+    const QString longBefore = bodyHtml(w);
+    TQY_WebFindForm* f = dialog();
+    ASSERT_NE(f, nullptr);
+    press(f, "ab", "x", true);
+    EXPECT_EQ(bodyHtml(w).count("ab"), 0);
+    EXPECT_EQ(bodyHtml(w).count("<font color=\"red\">x</font>"), 2500);
+    EXPECT_TRUE(w->IsModified);
+    f->close();
+    focusNote(w); // the editor's commands act on the note that has the focus
+    main.part<QAction>("WB_Undo")->trigger();
+    EXPECT_EQ(bodyHtml(w), longBefore);
+
+    f = dialog();
+    ASSERT_NE(f, nullptr);
+    press(f, "ab", "", true);
+    EXPECT_EQ(bodyHtml(w).count("ab"), 0);
+    f->close();
+    focusNote(w);
+    main.part<QAction>("WB_Undo")->trigger();
+    EXPECT_EQ(bodyHtml(w), longBefore);
 }
 
 // Pixels of the page in the colours the engine marks find matches with (yellow, orange).

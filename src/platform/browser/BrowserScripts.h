@@ -20,7 +20,6 @@ QString outerHtml();
 QString bodyText();
 QString selectionText();
 QString hasSelection();
-QString pasteHtml(const QString& html);
 QString selectAll();
 QString clearSelection();
 QString selectElementContents(const QString& id);
@@ -35,10 +34,5 @@ QString bodyInlineStyle();
 QString bodyStyleProperty(const QString& cssName);
 QString setBodyStyleProperties(const QList<QPair<QString, QString>>& nameValues);
 QString scrollToPlace(const QString& name);
-// Finds the matches a replacement works on (the first, or all) and keeps them in the page; the value is
-// their number. Each replaceFoundText then replaces at most maxCount of them, the last first, and gives
-// {replaced, left}.
-QString findTextToReplace(const QString& findText, const QString& replacementHtml, bool all);
-QString replaceFoundText(int maxCount);
 
 } // namespace platform::scripts

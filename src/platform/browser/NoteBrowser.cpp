@@ -8,6 +8,7 @@
 #include "platform/browser/EditCommandTable.h"
 #include "platform/browser/PageChangeReports.h"
 #include "platform/browser/TColor.h"
+#include "platform/browser/TextRangeScripts.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -114,6 +115,7 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
     m_page->addProgramScript(QStringLiteral("qyChangeWatch"), PageChangeReports::watchScript(),
                              QWebEngineScript::DocumentReady);
     connect(m_reports, &PageChangeReports::contentChanged, this, &NoteBrowser::contentChanged);
+    m_page->addProgramScript(QStringLiteral("qyRangeEvents"), scripts::rangeEvents(), QWebEngineScript::DocumentReady);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, &NoteBrowser::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &NoteBrowser::onLoadFinished);
@@ -516,21 +518,18 @@ bool NoteBrowser::paste()
     }
     if (!data)
         return true;
-    if (data->hasHtml())
-        return pasteHtmlOverSelection(data->html());
-    if (data->hasText())
-        return runEditCommand(QStringLiteral("insertText"), data->text()).has_value();
-    if (data->hasImage()) {
+    QString picture;
+    if (!data->hasHtml() && !data->hasText() && data->hasImage()) {
         const QImage image = qvariant_cast<QImage>(data->imageData());
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (image.isNull() || !image.save(&buffer, "PNG"))
-            return true;
-        return pasteHtmlOverSelection(QStringLiteral("<img src=\"data:image/png;base64,%1\">")
-                                          .arg(QString::fromLatin1(png.toBase64())));
+        if (!image.isNull() && image.save(&buffer, "PNG"))
+            picture = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     }
-    return true;
+    return callValue(scripts::pasteClipboard(data->hasHtml() ? data->html() : QString(),
+                                             data->hasText() ? data->text() : QString(), picture))
+        .has_value();
 }
 
 std::optional<QString> NoteBrowser::execCommand(int number, const QString& argument)
@@ -548,6 +547,8 @@ std::optional<QString> NoteBrowser::execCommand(int number, const QString& argum
     };
     if (number > LastNumber || number < 0)
         return QString();
+    if (number == Undo || number == Redo) // the program's own steps first
+        return done(callValue(number == Undo ? scripts::undo() : scripts::redo()).has_value());
     const QString name = engineCommandName(number);
     if (!name.isEmpty())
         return done(runEditCommand(name).has_value());
@@ -634,29 +635,12 @@ std::optional<BrowserFindResult> NoteBrowser::findText(const QString& text, bool
 
 std::optional<bool> NoteBrowser::replaceText(const QString& findText, const QString& replacementHtml, bool all)
 {
-    // Every replacement is an editing step that lays the page out again: the work goes in slices, so that
-    // each call answers within its bound however many matches a long note holds.
-    constexpr int kSlice = 100;
     if (findText.isEmpty())
         return false;
-    const auto found = callValue(scripts::findTextToReplace(findText, replacementHtml, all));
-    if (!found)
+    const auto replaced = callValue(scripts::replaceText(findText, replacementHtml, all));
+    if (!replaced)
         return std::nullopt;
-    bool replaced = false;
-    for (int left = found->toInt(); left > 0;) {
-        const auto step = callValue(scripts::replaceFoundText(kSlice));
-        if (!step)
-            return std::nullopt;
-        const QVariantMap map = step->toMap();
-        replaced = replaced || map.value(QStringLiteral("replaced")).toInt() > 0;
-        const int now = map.value(QStringLiteral("left")).toInt();
-        if (now >= left) { // the page lost the work it was given
-            m_lastError = QStringLiteral("the page dropped the replacement");
-            return std::nullopt;
-        }
-        left = now;
-    }
-    return replaced;
+    return replaced->toInt() > 0;
 }
 
 bool NoteBrowser::print(QPrinter* printer)

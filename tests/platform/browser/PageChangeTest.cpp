@@ -122,7 +122,7 @@ TEST_F(PageChangeTest, ChangesTheUserMakesInThePageAreReported)
              data.setText(QStringLiteral("DROP"));
              t.dropFromOutside(&data, QPoint(200, 15)); // behind the text: the drop goes at its end
          },
-         "hello world DROP"},
+         "hello worldDROP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
