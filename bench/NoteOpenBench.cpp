@@ -94,11 +94,7 @@ int main(int argc, char** argv)
                 QFileInfo(path).size() / 1e6, kRuns);
     {
         platform::NoteBrowser browser;
-        browser.resize(800, 600);
-        browser.show();
-        browser.setCallTimeout(std::chrono::seconds(60));
-        if (!browser.navigateBlank() || !browser.setDesignMode(true))
-            qFatal("The note browser did not start.");
+        bench::startEditing(browser);
         std::vector<double> open, wait, read;
         for (int run = 0; run <= kRuns; ++run) {
             double opened = 0;

@@ -47,11 +47,7 @@ int main(int argc, char** argv)
     bench::useOffscreenBrowser();
     QApplication app(argc, argv);
     platform::NoteBrowser browser;
-    browser.resize(800, 600);
-    browser.show();
-    browser.setCallTimeout(std::chrono::seconds(60));
-    if (!browser.navigateBlank() || !browser.setDesignMode(true))
-        qFatal("The note browser did not start.");
+    bench::startEditing(browser);
 
     const struct {
         int bytes;

@@ -1,7 +1,7 @@
 // The text range of the note page on the real engine, offscreen: pastes go in once, in place, as one undo
 // step; replacements stand inside the formatting they replace; find sees the text as the page shows it.
 // The clipboard cases run again on an X display of their own.
-#include "support/ProgramRun.h"
+#include "support/OwnDisplay.h"
 
 #include "platform/browser/EditCommandTable.h"
 #include "platform/browser/NoteBrowser.h"
@@ -11,10 +11,8 @@
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -333,23 +331,27 @@ TEST_F(TextRangeTest, MatchesTheTextAsThePageShowsIt)
     }
 }
 
-// The clipboard of the window system: the cases run on an X display that the test below starts.
+// The clipboard of the window system: each case runs itself on an X display of its own.
 class TextRangeOnX : public TextRangeTest {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display";
+        if (!qytest::onOwnDisplay())
+            qytest::runOnOwnDisplay();
     }
 };
 
 TEST_F(TextRangeOnX, EveryClipboardFormPastesOnceThroughTheWindowSystemsClipboard)
 {
+    if (!qytest::onOwnDisplay())
+        return;
     pastesEveryFormOnceWhereTheCaretWas();
 }
 
 TEST_F(TextRangeOnX, AMiddleClickPasteIntoAnEmptyNoteLeavesThePagesStyleOnThePage)
 {
+    if (!qytest::onOwnDisplay())
+        return;
     ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
     write(kEmptyPage);
     const QString style = script(QStringLiteral("return document.body.getAttribute('style');")).toString();
@@ -366,33 +368,6 @@ TEST_F(TextRangeOnX, AMiddleClickPasteIntoAnEmptyNoteLeavesThePagesStyleOnThePag
     EXPECT_EQ(bodyHtml(), QStringLiteral("<p>MARK</p>"));
     undo();
     EXPECT_EQ(bodyHtml(), QString());
-}
-
-TEST(TextRangeXDisplay, ClipboardCasesPassOnAnXDisplay)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "needs Xvfb";
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(server.waitForReadyRead(20000));
-    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    {
-        qytest::ProgramRun run(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TextRangeOnX.*")},
-                               {}, env);
-        ASSERT_TRUE(run.started());
-        ASSERT_TRUE(run.waitForExit(180000));
-        const QString output = run.output();
-        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 2 tests"))) << output.toStdString();
-        EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << output.toStdString();
-    }
-    server.terminate();
-    server.waitForFinished(5000);
 }
 
 } // namespace
