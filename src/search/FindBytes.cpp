@@ -36,6 +36,15 @@ struct Pair {
 };
 
 #ifdef __x86_64__
+// The first of the positions a mask marks (bit k: at + k) where the whole needle stands, or nullptr.
+inline const char* firstWhole(const char* at, unsigned mask, const char* needle, std::size_t m)
+{
+    for (; mask != 0; mask &= mask - 1)
+        if (const char* p = at + __builtin_ctz(mask); std::memcmp(p, needle, m) == 0)
+            return p;
+    return nullptr;
+}
+
 // Tests the positions 32 at a time (the SSE2 one 16): the first match goes to found; returns where it
 // stopped, the positions left being the caller's.
 __attribute__((target("avx2"))) std::size_t scanAvx2(const char* h, std::size_t n, const char* needle,
@@ -47,15 +56,9 @@ __attribute__((target("avx2"))) std::size_t scanAvx2(const char* h, std::size_t 
     for (; i + m + 31 <= n; i += 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + p.first));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + p.second));
-        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, a), _mm256_cmpeq_epi8(y, b))));
-        while (mask != 0) {
-            const std::size_t at = i + std::size_t(__builtin_ctz(mask));
-            if (std::memcmp(h + at, needle, m) == 0) {
-                found = h + at;
-                return i;
-            }
-            mask &= mask - 1;
-        }
+        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, a), _mm256_cmpeq_epi8(y, b))));
+        if (mask != 0 && (found = firstWhole(h + i, mask, needle, m)))
+            return i;
     }
     return i;
 }
@@ -68,15 +71,9 @@ std::size_t scanSse2(const char* h, std::size_t n, const char* needle, std::size
     for (; i + m + 15 <= n; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + p.first));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + p.second));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
-        while (mask != 0) {
-            const std::size_t at = i + std::size_t(__builtin_ctz(mask));
-            if (std::memcmp(h + at, needle, m) == 0) {
-                found = h + at;
-                return i;
-            }
-            mask &= mask - 1;
-        }
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, b))));
+        if (mask != 0 && (found = firstWhole(h + i, mask, needle, m)))
+            return i;
     }
     return i;
 }

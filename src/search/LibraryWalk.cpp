@@ -26,6 +26,13 @@ SearchHit hitOf(const SliceLine& line, const QString& libraryId, const char* kin
     return {libraryId, line.noteId, line.lx, line.title, line.imgIn, QLatin1String(kind)};
 }
 
+// The title through the texts' byte matcher where its UTF-8 holds the same text.
+bool titleMatches(const ParsedNote& note, const LibraryMatchers& matchers)
+{
+    return note.lowerTitleUtf8.isNull() ? matchers.titles.matchesLowered(note.lowerTitle)
+                                        : matchers.texts.matches(note.lowerTitleUtf8);
+}
+
 // What a note gives: its title row, or the rows of its texts that match.
 struct Note {
     bool titleMatched = false;
@@ -39,8 +46,7 @@ void testNotes(std::vector<Note>& notes, size_t from, size_t to, const ParsedLib
     for (size_t n = from; n < to && !cancel; ++n) {
         Note& note = notes[n];
         const ParsedNote& parsed = library.notes[n];
-        note.titleMatched = parsed.lowerTitleUtf8.isNull() ? matchers.titles.matchesLowered(parsed.lowerTitle)
-                                                           : matchers.texts.matches(parsed.lowerTitleUtf8);
+        note.titleMatched = titleMatches(parsed, matchers);
         if (note.titleMatched)
             continue;
         try {
@@ -110,7 +116,7 @@ LibraryRows walkLibrary(const LibraryWork& work, const LibraryMatchers& matchers
     }
     if (!texts) {
         for (const ParsedNote& note : library.notes)
-            if (matchers.titles.matchesLowered(note.lowerTitle))
+            if (titleMatches(note, matchers))
                 out.rows.append(hitOf(note.line, library.id, HitKind::Title));
         return out;
     }

@@ -161,9 +161,7 @@ QStringList NoteChecks::leftOverLibraryDeletions()
 
 void NoteChecks::settleLeftOver(const StartRecord& start)
 {
-    QStringList libraries = start.noteChecks().keys() + start.deletionChecks();
-    libraries.removeDuplicates();
-    for (const QString& libraryId : libraries) {
+    for (const QString& libraryId : start.checkedLibraries()) {
         const QStringList notes = start.noteChecks().value(libraryId);
         try {
             if (start.deletionChecks().contains(libraryId)) {

@@ -13,9 +13,9 @@ StartRecord StartRecord::read()
     r.m_catalogued = NoteChecks::cataloguedLibraries();
     r.m_noteChecks = NoteChecks::leftOverChecks();
     r.m_deletionChecks = NoteChecks::leftOverLibraryDeletions();
-    QStringList libraries = r.m_noteChecks.keys() + r.m_deletionChecks;
-    libraries.removeDuplicates();
-    for (const QString& libraryId : libraries) {
+    r.m_checkedLibraries = r.m_noteChecks.keys() + r.m_deletionChecks;
+    r.m_checkedLibraries.removeDuplicates();
+    for (const QString& libraryId : r.m_checkedLibraries) {
         const QFileInfo tree(storage::libraryTreePath(libraryId));
         r.m_trees.insert(libraryId, {tree.exists() && tree.size() > 0, NoteChecks::namedNotes(libraryId)});
     }

@@ -24,6 +24,8 @@ public:
     const QMap<QString, QStringList>& noteChecks() const { return m_noteChecks; }
     // The libraries whose deletion left its check.
     const QStringList& deletionChecks() const { return m_deletionChecks; }
+    // The libraries with checks of either kind, each once.
+    const QStringList& checkedLibraries() const { return m_checkedLibraries; }
 
     // The ids a library's tree file named, hidden ones too, for the libraries with checks of either kind: a
     // missing or zero-length file names none; nullopt when the file could not be read (or was not read).
@@ -43,6 +45,7 @@ private:
     std::optional<QStringList> m_catalogued;
     QMap<QString, QStringList> m_noteChecks;
     QStringList m_deletionChecks;
+    QStringList m_checkedLibraries;
     QHash<QString, TreeRead> m_trees;
 };
 
