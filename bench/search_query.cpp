@@ -7,8 +7,9 @@
 // libdeflate inflate (what the search inflates its pieces with), and the earlier whole-file read (read,
 // unscramble, inflate, then lower-case); the process's resident set after the first search
 // (/proc/self/statm) against the plain text; ten kinds of query with the texts kept, each beside an
-// index-backed peer's answer (TrigramPeer.h), its build time and file size beside ours. Sizes: one library of 12.5, 50 and 200 MB, then 200 MB / 10,000
-// notes in 8 and in 30 libraries of skewed sizes. Every figure is repeated and printed as
+// index-backed peer's answer (TrigramPeer.h), its build time and file size beside ours, and beside the
+// floor of any search without an index: every kept byte read once by the same threads. Sizes: one library
+// of 12.5, 50 and 200 MB, then 200 MB / 10,000 notes in 8 and in 30 libraries of skewed sizes. Every figure is repeated and printed as
 // min / median / max; ratios are taken run by run. The generated folders stay in the temporary folder.
 // Run by hand: search_query [largest MB, default 200] [runs, default 5] [libraries: 1, 8 or 30; default all]
 // [warm: only the searches with the texts kept, beside the peer]
@@ -19,6 +20,7 @@
 #include "platform/core/ScrambledFile.h"
 #include "platform/core/ZipArchive.h"
 #include "search/FoldedArchive.h"
+#include "search/HelperThreads.h"
 #include "search/LibrarySearch.h"
 #include "search/ParsedCatalogue.h"
 #include "search/ResidentTexts.h"
@@ -43,8 +45,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -385,6 +389,43 @@ std::vector<QueryKind> queryKinds()
 
 double inMegabytes(qint64 bytes) { return double(bytes) / 1e6; }
 
+// The floor of any search that reads every kept text: as many bytes as the texts kept, in the same kind of
+// memory, read once by the search's own threads (one sum of 64-bit words per 1 MiB block, blocks taken in
+// turn as the search takes its blocks of notes), with nothing compared.
+class MemoryReadFloor {
+public:
+    explicit MemoryReadFloor(qint64 bytes) : m_memory(size_t(qMax<qint64>(bytes, 8)))
+    {
+        std::memset(m_memory.data(), 'a', m_memory.size());
+    }
+    double seconds()
+    {
+        constexpr size_t kBlock = 1024 * 1024;
+        const size_t blocks = (m_memory.size() + kBlock - 1) / kBlock;
+        std::atomic<size_t> next = 0;
+        std::atomic<quint64> total = 0;
+        return bench::timeRuns(1, [&] {
+            search::runOnHelpers(
+                [&] {
+                    quint64 sum = 0;
+                    for (size_t b; (b = next++) < blocks;) {
+                        const size_t end = std::min(m_memory.size(), (b + 1) * kBlock) / 8 * 8;
+                        for (size_t at = b * kBlock; at < end; at += 8) {
+                            quint64 word;
+                            std::memcpy(&word, m_memory.data() + at, 8);
+                            sum += word;
+                        }
+                    }
+                    total += sum;
+                },
+                int(std::min<size_t>(blocks, size_t(QThread::idealThreadCount()))));
+        }).front();
+    }
+
+private:
+    platform::HugePageBuffer m_memory;
+};
+
 // Searches with the texts kept, each beside the index-backed peer's answer to the same query, side by side
 // in every run. firstSearchMedian: the first search's median from fresh processes (0: timed here, once).
 void warmSearches(const Corpus& c, int runs, double inflateMedian, double firstSearchMedian)
@@ -402,14 +443,16 @@ void warmSearches(const Corpus& c, int runs, double inflateMedian, double firstS
     std::printf("  peer (SQLite %s FTS5, trigram): index built in %.1f s, file %.1f MB (%.2fx the archives)\n",
                 sqlite3_libversion(), peer.buildSeconds(), inMegabytes(peer.fileBytes()),
                 double(peer.fileBytes()) / double(qMax<qint64>(1, archiveBytes)));
+    MemoryReadFloor floor(search::ResidentTexts::instance().plainBytes());
     for (const QueryKind& kind : queryKinds()) {
         QStringList terms;
         search::SplitQuery(kind.query, terms);
         const bool matchQuery = bench::TrigramPeer::throughIndex(terms);
         int rows = 0;
         int peerRows = 0;
-        std::vector<double> ours, oursCpu, theirs;
+        std::vector<double> ours, oursCpu, theirs, floors;
         for (int r = 0; r < runs; ++r) {
+            floors.push_back(floor.seconds());
             const double cpu = bench::cpuSeconds();
             ours.push_back(bench::timeRuns(1, [&] { rows = search(c, kind.query); }).front());
             oursCpu.push_back(bench::cpuSeconds() - cpu);
@@ -422,6 +465,8 @@ void warmSearches(const Corpus& c, int runs, double inflateMedian, double firstS
         bench::printSpread(matchQuery ? "    peer, MATCH through the index" : "    peer, instr() over every row",
                            bench::spreadOf(theirs));
         bench::printRatio("    note-book / peer, run by run", bench::ratioSpread(ours, theirs));
+        bench::printSpread("    every kept byte read once, no comparing", bench::spreadOf(floors));
+        bench::printRatio("    note-book / that read, run by run", bench::ratioSpread(ours, floors));
         if (inflateMedian > 0)
             std::printf("  %-46s %9.3fx of the inflate median\n", "", bench::spreadOf(ours).median / inflateMedian);
     }
