@@ -301,14 +301,22 @@ TEST_F(NoteBrowserTest, BodyInlineStyle)
 
 TEST_F(NoteBrowserTest, FindTextCountsMatches)
 {
-    write("<html><body><p>hello Hello hello</p></body></html>");
-    auto r = b().findText(QStringLiteral("hello"));
+    // A browser of its own: a few milliseconds after a find, the engine takes the page's selection away,
+    // which would reach the next test's page.
+    NoteBrowser own;
+    own.resize(640, 400);
+    own.show();
+    own.setCallTimeout(20s);
+    ASSERT_TRUE(own.navigateBlank());
+    ASSERT_TRUE(own.setDesignMode(true));
+    ASSERT_TRUE(own.writePage("<html><body><p>hello Hello hello</p></body></html>"));
+    auto r = own.findText(QStringLiteral("hello"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->matches, 3);
-    r = b().findText(QStringLiteral("hello"), true);
+    r = own.findText(QStringLiteral("hello"), true);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->matches, 2);
-    b().findText(QString());
+    EXPECT_TRUE(own.findText(QString()));
 }
 
 TEST_F(NoteBrowserTest, CopyAndPasteThroughTheClipboard)
