@@ -9,8 +9,9 @@
 // (/proc/self/statm) against the plain text; ten kinds of query with the texts kept, each beside an
 // index-backed peer's answer (TrigramPeer.h), its build time and file size beside ours, and beside the
 // floor of any search without an index: every kept byte read once by the same threads. Sizes: one library
-// of 12.5, 50 and 200 MB, then 200 MB / 10,000 notes in 8 and in 30 libraries of skewed sizes. Every figure is repeated and printed as
-// min / median / max; ratios are taken run by run. The generated folders stay in the temporary folder.
+// of 12.5, 50 and 200 MB, then 200 MB / 10,000 notes in 8 and in 30 libraries of skewed sizes. Every
+// figure is repeated and printed as min / median / max; ratios are taken run by run. The generated
+// folders stay in the temporary folder.
 // Run by hand: search_query [largest MB, default 200] [runs, default 5] [libraries: 1, 8 or 30; default all]
 // [warm: only the searches with the texts kept, beside the peer]
 #include "bench/support/RealisticText.h"
