@@ -117,6 +117,19 @@ protected:
 
     virtual bool withWindowManager() const { return false; }
 
+    // For a start that shows no main window: what the program wrote, whether it still runs, and the named
+    // windows the display has.
+    std::string startReport()
+    {
+        QProcess& p = m_run->process();
+        QString report = p.state() == QProcess::NotRunning
+            ? QStringLiteral("the program ended, exit code %1\n").arg(p.exitCode())
+            : QStringLiteral("the program still runs\n");
+        for (const DisplayWindow& w : displayWindows(m_display))
+            report += QStringLiteral("window %1 \"%2\"\n").arg(w.id, w.name);
+        return (report + QStringLiteral("output:\n") + m_run->output()).toStdString();
+    }
+
     qytest::ProgramFolder m_folder;
     std::optional<qytest::OwnDisplay> m_xserver;
     QString m_display;
@@ -127,7 +140,7 @@ protected:
 TEST_F(XDisplay, TheMainWindowsTitleIsItsOwnTitleOnly)
 {
     const QList<DisplayWindow> titled = waitForTitledWindow();
-    ASSERT_FALSE(titled.isEmpty()) << m_run->output().toStdString();
+    ASSERT_FALSE(titled.isEmpty()) << startReport();
     for (const DisplayWindow& w : titled)
         EXPECT_TRUE(w.name.endsWith(" V21.03")) << w.name.toStdString();
 }
@@ -137,7 +150,7 @@ TEST_F(XDisplay, TheMainWindowsTitleIsItsOwnTitleOnly)
 TEST_F(XDisplay, TheMainWindowStaysTheSameWindowWhenTheFirstNoteOpens)
 {
     const QList<DisplayWindow> first = waitForTitledWindow();
-    ASSERT_EQ(first.size(), 1) << m_run->output().toStdString();
+    ASSERT_EQ(first.size(), 1) << startReport();
 
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && !engineProcessUnder(m_run->process().processId()))
