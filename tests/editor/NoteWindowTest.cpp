@@ -1,5 +1,6 @@
 // The note window: opening on a ready page, the close question, destruction, activation, the link guard.
 #include "EditorTestWindow.h"
+#include "support/DropFromOutside.h"
 
 #include "editor/EditorTexts.h"
 #include "editor/NoteSaving.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDragEnterEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
@@ -193,17 +193,9 @@ TEST_F(NoteWindowTest, APageClosingItsWindowClosesTheNoteNormally)
 // Dragged from another program and dropped into the page at the point.
 void dropText(TTXT1* w, const QString& text, const QPoint& at)
 {
-    QWidget* input = w->Browser->view()->focusProxy();
     QMimeData data;
     data.setText(text);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(input, &enter);
-    QTest::qWait(100);
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(input, &move);
-    QTest::qWait(200);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(input, &drop);
+    qytest::dropFromOutside(w->Browser->view()->focusProxy(), &data, at);
 }
 
 // Changes made without a key mark the note like a typed key, so that closing asks and the exit saves;

@@ -1,12 +1,12 @@
 // Changes of a note page that no call of the browser made are reported; loading and the browser's own
 // calls are not. On the real engine, offscreen; the middle-click paste on an X display of its own.
+#include "support/DropFromOutside.h"
 #include "support/OwnDisplay.h"
 
 #include "platform/browser/NoteBrowser.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
@@ -53,17 +53,7 @@ public: // the cases of a table act on the fixture
             "return true;")));
     }
     // Drags the data over the page from outside the program and drops it at the point.
-    void dropFromOutside(QMimeData* data, const QPoint& at)
-    {
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(input(), &enter);
-        QTest::qWait(100);
-        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(input(), &move);
-        QTest::qWait(200);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(input(), &drop);
-    }
+    void dropFromOutside(QMimeData* data, const QPoint& at) { qytest::dropFromOutside(input(), data, at); }
 
     NoteBrowser browser;
 };

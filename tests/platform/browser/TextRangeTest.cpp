@@ -1,6 +1,7 @@
 // The text range of the note page on the real engine, offscreen: pastes go in once, in place, as one undo
 // step; replacements stand inside the formatting they replace; find sees the text as the page shows it.
 // The clipboard cases run again on an X display of their own.
+#include "support/DropFromOutside.h"
 #include "support/OwnDisplay.h"
 
 #include "platform/browser/EditCommandTable.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -73,17 +73,7 @@ public: // the cases of a table act on the fixture
         }
         return false;
     }
-    static void dropFromOutside(QMimeData* data, const QPoint& at)
-    {
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(input(), &enter);
-        QTest::qWait(100);
-        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(input(), &move);
-        QTest::qWait(200);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(input(), &drop);
-    }
+    static void dropFromOutside(QMimeData* data, const QPoint& at) { qytest::dropFromOutside(input(), data, at); }
 
     static NoteBrowser* s_browser;
 };
