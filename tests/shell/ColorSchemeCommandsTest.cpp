@@ -40,6 +40,17 @@ protected:
         QFile f(file(relative));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // A readable picture in the list pictures' folder, chosen in the list picture command's file box.
+    QString chooseListPicture()
+    {
+        const QString picture = file("QYSystem/WallList/wall.png");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(picture));
+        files = {picture};
+        window->ui().JMLisBgImg->trigger();
+        return picture;
+    }
 };
 
 TEST_F(Schemes, AFrameColourIsAppliedAtOnceAndWritten)
@@ -89,12 +100,7 @@ TEST_F(Schemes, APresetBecomesTheCurrentScheme)
 TEST_F(Schemes, AListPictureReplacesTheListColourAndBack)
 {
     Ui::TZI2020Main& ui = window->ui();
-    const QString picture = file("QYSystem/WallList/wall.png");
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(picture));
-    files = {picture};
-    ui.JMLisBgImg->trigger();
+    const QString picture = chooseListPicture();
     EXPECT_EQ(lastFileFolder, file("QYSystem/WallList/"));
     EXPECT_EQ(lastFileTitle, ui.JMLisBgImg->text());
     EXPECT_TRUE(lastFileFilter.contains("*.jpe ")); // every pattern with its star
@@ -127,12 +133,7 @@ TEST_F(Schemes, AListPictureReplacesTheListColourAndBack)
 TEST_F(Schemes, AListPictureTheLoaderCannotReadEndsTheCommandBeforeTheWrite)
 {
     Ui::TZI2020Main& ui = window->ui();
-    const QString picture = file("QYSystem/WallList/wall.png");
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(picture));
-    files = {picture};
-    ui.JMLisBgImg->trigger();
+    const QString picture = chooseListPicture();
     ASSERT_EQ(current().readString("SetColor", "List1BgI"), picture);
     QFile damaged(picture);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
