@@ -120,6 +120,13 @@ struct ShownPreview {
         widget.updatePreview();
         waitWhole();
     }
+    // Prints from the preview, as its print button does, into a PDF file.
+    void printToPdfFile(const QString& file)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        widget.print();
+    }
     void waitWhole()
     {
         QDeadlineTimer bound(std::chrono::seconds(30));
@@ -262,9 +269,7 @@ TEST_F(PrintPreview, PrintingFromThePreviewPrintsTheNoteOnThePrinter)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("note.pdf"));
-    shown.printer.setOutputFormat(QPrinter::PdfFormat);
-    shown.printer.setOutputFileName(file);
-    shown.widget.print();
+    shown.printToPdfFile(file);
     EXPECT_TRUE(shown.note->drawn());
     EXPECT_EQ(shown.printer.resolution(), shown.printResolution);
     EXPECT_EQ(shown.note->pdfsMade(), 1);
@@ -328,9 +333,7 @@ TEST_F(PrintPreview, PrintingWhileTheOtherPagesAreMadePrintsEveryPage)
     ASSERT_FALSE(shown.note->whole());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("note.pdf"));
-    shown.printer.setOutputFormat(QPrinter::PdfFormat);
-    shown.printer.setOutputFileName(file);
-    shown.widget.print();
+    shown.printToPdfFile(file);
     EXPECT_TRUE(shown.note->drawn());
     shown.printer.setOutputFormat(QPrinter::NativeFormat);
     shown.waitWhole();
