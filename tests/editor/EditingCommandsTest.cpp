@@ -153,14 +153,17 @@ TEST_F(EditingCommandsTest, BiggerAndSmallerStepTheSelectionOnEveryPage)
         const QByteArray page = c.pagePixels ? editor::buildNoteHtml(settings, c.body)
                                              : "<html><body>" + QByteArray(c.body) + "</body></html>";
         TTXT1* w = main.openNote("A", kA, page);
-        const QString otherBefore = edtest::script(w, "return getComputedStyle(document.body.lastChild).fontSize;").toString();
+        const auto otherPixels = [w] {
+            return edtest::script(w, "return getComputedStyle(document.body.lastChild).fontSize;").toString();
+        };
+        const QString otherBefore = otherPixels();
         const std::string pixelsBefore = pixelsIn(w, "t");
         ASSERT_EQ(w->Browser->selectElementContents("t"), true);
         run(c.action);
         ASSERT_EQ(w->Browser->selectElementContents("t"), true);
         EXPECT_EQ(fontSize(w), c.step);
         EXPECT_EQ(pixelsIn(w, "t"), std::to_string(stepPixels[c.step]) + "px") << edtest::pageOf(w).toStdString();
-        EXPECT_EQ(edtest::script(w, "return getComputedStyle(document.body.lastChild).fontSize;").toString(), otherBefore);
+        EXPECT_EQ(otherPixels(), otherBefore);
         if (c.pagePixels) {
             EXPECT_EQ(w->Browser->bodyStyleProperty("font-size").value_or(""), QStringLiteral("%1px").arg(c.pagePixels));
         }
