@@ -156,12 +156,14 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
     return ini;
 }
 
-bool IniFile::load(const QString& path, IniFile& out, QString* error)
+bool IniFile::load(const QString& path, IniFile& out, QString* error, QByteArray* read)
 {
     QByteArray bytes;
     switch (readWholeFile(path, bytes, error)) {
     case ReadStatus::Missing:
         out = IniFile();
+        if (read)
+            read->clear();
         if (error)
             error->clear();
         return true;
@@ -170,6 +172,8 @@ bool IniFile::load(const QString& path, IniFile& out, QString* error)
     case ReadStatus::Ok:
         break;
     }
+    if (read)
+        *read = bytes;
     try {
         out = fromBytes(bytes);
     } catch (const std::runtime_error& e) {

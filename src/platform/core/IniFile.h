@@ -49,8 +49,8 @@ public:
     // How many texts fromBytes has parsed in this process, for tests and benchmarks.
     static quint64 parseCount();
     // Loads a file; a missing file gives an empty model. Returns false (with error text) only when
-    // the file exists but cannot be read or decoded.
-    static bool load(const QString& path, IniFile& out, QString* error = nullptr);
+    // the file exists but cannot be read or decoded. bytes, when given, receives what was read.
+    static bool load(const QString& path, IniFile& out, QString* error = nullptr, QByteArray* bytes = nullptr);
 
     // The whole file as written: mark FF FE, "[name]" CR LF, "key=value" CR LF ..., one empty line per section.
     QByteArray toBytes() const;
