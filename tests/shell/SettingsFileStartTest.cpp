@@ -8,12 +8,14 @@
 
 #include "shell/MainWindowUi.h"
 
+#include "platform/core/IniFile.h"
 #include "platform/core/Text.h"
 #include "shell/ApplicationEvents.h"
 #include "storage/MainPaths.h"
 
 #include <QComboBox>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +205,38 @@ TEST_F(SettingsFileStart, AStrayByteOrAnOddCharacterKeepsEverySetting)
         EXPECT_TRUE(boxes.isEmpty());
         window.reset();
     }
+}
+
+// However recently the settings and language files were changed (a start right after a run that wrote its
+// settings on closing), the start parses each of them once: as many parses as over files a minute old.
+TEST_F(SettingsFileStart, TheStartParsesEachFileOnceWhateverItsAge)
+{
+    const QString settings = storage::mainPaths().settingsFile;
+    const QString language = file("QYSystem/Language/CN.LNN");
+    const QByteArray languageBytes = readAll(language);
+    const QByteArray settingsBytes = platform::toUtf16LeWithBom(
+        QStringLiteral("[SET]\r\nWindowsMax=7\r\nVeskVer=V21.03\r\n\r\n[ComboBoxSStr]\r\na=\r\nb=\r\n\r\n"));
+    quint64 parses[2] = {0, 0};
+    for (const int age : {60, 0}) {
+        SCOPED_TRACE(age);
+        QDir(file("QYSystem/KuData")).removeRecursively(); // a first start each time
+        ASSERT_TRUE(QDir().mkpath(file("QYSystem/KuData/BuData")));
+        for (const auto& [path, bytes] : {std::pair{settings, settingsBytes}, std::pair{language, languageBytes}}) {
+            writeAll(path, bytes); // a new stamp: not the file the last window parsed
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+        }
+        const quint64 before = platform::IniFile::parseCount();
+        TZI2020Main& w = open();
+        parses[age == 0] = platform::IniFile::parseCount() - before;
+        EXPECT_TRUE(w.ui().WindowsMax->text().endsWith(": 7")) << w.ui().WindowsMax->text().toStdString();
+        EXPECT_EQ(w.ui().ComboBoxSStr->count(), 2);
+        EXPECT_GT(w.ui().TabSetTL->count(), 0);
+        window.reset();
+    }
+    EXPECT_GT(parses[0], 0u);
+    EXPECT_EQ(parses[1], parses[0]);
 }
 
 } // namespace
