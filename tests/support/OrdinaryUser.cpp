@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QThreadPool>
 
 #include <pwd.h>
 #include <sys/fsuid.h>
@@ -56,6 +57,7 @@ AsOrdinaryUser::~AsOrdinaryUser()
 {
     if (!m_root)
         return;
+    QThreadPool::globalInstance()->waitForDone(); // its threads leave the pool
     ::setfsuid(0);
     ::setfsgid(0);
 }

@@ -12,7 +12,8 @@ namespace qytest {
 bool handToOrdinaryUser(const QString& folder);
 
 // Acts as that user until the end of the scope (root only). Threads started meanwhile act as that user
-// for good.
+// for good: the global thread pool's are ended with the scope; a test whose program starts others runs
+// in a process of its own, as CTest runs every test.
 class AsOrdinaryUser {
 public:
     AsOrdinaryUser();
