@@ -4,8 +4,8 @@
 // pass): every note the library's tree names has its page and its text in the text archive, and no text,
 // page, pending text or check of any other note stays, but for those a missing or empty tree file leaves
 // undecided; the tree file of a library the catalogue held stays, and that of one it no longer held is
-// gone, unless a catalogue made anew left the library's deletion undecided; every bin entry names a note of the library's tree, no note has two, and every note hidden there
-// has its entry.
+// gone, unless a catalogue made anew left the library's deletion undecided; every bin entry names a note
+// of the library's tree, no note has two, and every note hidden there has its entry.
 #include "crash_support/CrashGenerations.h"
 #include "ImportCheck.h"
 
