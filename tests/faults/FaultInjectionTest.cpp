@@ -354,7 +354,7 @@ TEST(CatalogueMadeAnewFaultInjection, TheNextStartKeepsTheLibraryWhoseDeletionWa
         EXPECT_EQ(now.at("pages").toStdString(), "old") << "a note of the library lost its page";
         EXPECT_EQ(now.at("check").toStdString(), "new");
     };
-    ASSERT_EQ(runSaver("newcatalogue", clean, "start").exitCode, 0);
+    ASSERT_EQ(runSaver("newcatalogue", clean, "nextstart").exitCode, 0);
     keptWhole(states("newcatalogue", clean));
     for (const QString& call : kCalls) {
         for (long nth = 1; nth <= counted.counts.at(call); ++nth) {
@@ -368,7 +368,7 @@ TEST(CatalogueMadeAnewFaultInjection, TheNextStartKeepsTheLibraryWhoseDeletionWa
             if (now.at("catalogue") != "missing") {
                 EXPECT_EQ(now.at("check").toStdString(), "new") << "a catalogue made before the deletion was marked";
             }
-            const SaveRun next = runSaver("newcatalogue", folder, "start");
+            const SaveRun next = runSaver("newcatalogue", folder, "nextstart");
             ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
             keptWhole(states("newcatalogue", folder));
         }

@@ -11,7 +11,7 @@
 // (the library's deletion: "old" as for bindelete, "new" deletes the library with its binned note), retitle
 // (the tree kind's note retitled in the notes tree), newcatalogue (the start's first library where the
 // catalogue was lost after a library deletion killed before its catalogue save: "old" leaves that folder,
-// "new" is the start, and "start" the next start, without faults).
+// "new" is the start, and "nextstart" the next start, without faults).
 #include "bench/support/NotesWindow.h"
 #include "editor/NoteWindows.h"
 #include "platform/tree/VirtualTree.h"
@@ -480,9 +480,9 @@ bool retitle(const QString& word)
 }
 
 // "old": the note "old" in the library, with the checks a library deletion killed before its catalogue
-// save leaves, and then no catalogue. "new" and "start": the start in its order, on what it read first: the
-// bin's settling, a new library where there is no catalogue (what the refresh does then: the stand-in
-// window cannot open it), the checks settled.
+// save leaves, and then no catalogue. "new" and "nextstart": the start in its order, on what it read
+// first: the bin's settling, a new library where there is no catalogue (what the refresh does then: the
+// stand-in window cannot open it), the checks settled.
 bool catalogueMadeAnew(const QString& word)
 {
     if (word == QStringLiteral("old")) {
