@@ -5,7 +5,8 @@
 // then ENOSPC) fails every kind of save with the system's reason and keeps the old files. So does a disk
 // that stays full for a save of two files and for an import, which must put back what they replaced
 // without room for it; a disk that turns read-only leaves every note an import's tree file names with its page,
-// and a deletion that fails on it names every file it could not put back.
+// and a deletion that fails on it names every file it could not put back. A start that makes the catalogue
+// anew, with any one call failing, leaves a library whose deletion was under way to the next start whole.
 #include "platform/core/AtomicFile.h"
 
 #include <QDir>
@@ -335,6 +336,41 @@ TEST(RetitleFaultInjection, ARetryOnceTheDiskIsWritableAgainSavesBothFiles)
             const auto now = states("retitle", folder);
             EXPECT_EQ(now.at("tree").toStdString(), "new");
             EXPECT_EQ(now.at("catalogue").toStdString(), "new");
+        }
+    }
+}
+
+// The first library of a start that finds no catalogue, in a folder where a library deletion was killed
+// before its catalogue save: with any one of its calls failing, the start either makes no catalogue or
+// makes it only once the deletion is marked undecided; the next start then keeps the library whole.
+TEST(CatalogueMadeAnewFaultInjection, TheNextStartKeepsTheLibraryWhoseDeletionWasUnderWay)
+{
+    Folder clean;
+    ASSERT_EQ(runSaver("newcatalogue", clean, "old").exitCode, 0);
+    const SaveRun counted = runSaver("newcatalogue", clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    auto keptWhole = [](const std::map<QString, QString>& now) {
+        EXPECT_EQ(now.at("tree").toStdString(), "old");
+        EXPECT_EQ(now.at("pages").toStdString(), "old") << "a note of the library lost its page";
+        EXPECT_EQ(now.at("check").toStdString(), "new");
+    };
+    ASSERT_EQ(runSaver("newcatalogue", clean, "nextstart").exitCode, 0);
+    keptWhole(states("newcatalogue", clean));
+    for (const QString& call : kCalls) {
+        for (long nth = 1; nth <= counted.counts.at(call); ++nth) {
+            SCOPED_TRACE(QStringLiteral("%1 #%2").arg(call).arg(nth).toStdString());
+            Folder folder;
+            ASSERT_EQ(runSaver("newcatalogue", folder, "old").exitCode, 0);
+            const SaveRun run = runSaver("newcatalogue", folder, "new", call, nth);
+            ASSERT_EQ(run.counts.at("fired"), 1);
+            ++g_faults;
+            const auto now = states("newcatalogue", folder);
+            if (now.at("catalogue") != "missing") {
+                EXPECT_EQ(now.at("check").toStdString(), "new") << "a catalogue made before the deletion was marked";
+            }
+            const SaveRun next = runSaver("newcatalogue", folder, "nextstart");
+            ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
+            keptWhole(states("newcatalogue", folder));
         }
     }
 }

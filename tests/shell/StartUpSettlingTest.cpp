@@ -108,23 +108,53 @@ protected:
 };
 
 // A start without a catalogue makes a new one with a new first library before the first pass; neither it
-// nor the next start, which reads that catalogue, takes the older library for deleted. Put back in the
-// catalogue, the library has its notes, the binned one with its entry.
+// nor the next start, which reads that catalogue, takes the older library for deleted, also when the
+// library's deletion was killed before the catalogue's save (its checks then wait). Put back in the
+// catalogue, the library has its notes, the binned one with its entry, and the checks are settled.
 TEST_F(StartUpSettling, ALostCatalogueSetsNoLibraryAside)
 {
-    craft(false);
-    const QByteArray tree = readFile(storage::libraryTreePath(kLibrary));
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(run);
-        trees::NoteChecks::write(kLibrary, kShown); // a killed command's check, left at each run
+    for (const bool deletion : {false, true}) {
+        SCOPED_TRACE(deletion ? "library deletion killed before the catalogue's save" : "no deletion");
+        craft(false);
+        QStringList waiting; // the checks a lost catalogue leaves undecided
+        if (deletion) {
+            trees::NoteChecks::write(kLibrary, kBinned);
+            trees::NoteChecks::writeLibraryDeletion(kLibrary);
+            for (const QString& check : {trees::NoteChecks::libraryDeletionPath(kLibrary),
+                                         trees::NoteChecks::path(kLibrary, kBinned),
+                                         trees::NoteChecks::path(kLibrary, kShown)})
+                waiting << QFileInfo(check).fileName();
+            waiting.sort();
+        }
+        const QByteArray tree = readFile(storage::libraryTreePath(kLibrary));
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            trees::NoteChecks::write(kLibrary, kShown); // a killed command's check, left at each run
+            start();
+            EXPECT_EQ(errors.join(u'\n').toStdString(), "");
+            const std::optional<storage::Catalogue> made =
+                storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
+            ASSERT_TRUE(made);
+            EXPECT_LT(made->find(kLibrary), 0);
+            EXPECT_EQ(readFile(storage::libraryTreePath(kLibrary)), tree);
+            for (const QString& id : {kShown, kBinned})
+                EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
+            EXPECT_EQ(binIds(), QStringList{kBinned});
+            EXPECT_EQ(savedBinIds(), QStringList{kBinned});
+            EXPECT_EQ(checksLeft(), waiting);
+            if (deletion) { // marked by the start that made the catalogue
+                EXPECT_EQ(readFile(trees::NoteChecks::libraryDeletionPath(kLibrary)), "catalogue made anew\r\n");
+            }
+        }
+        if (!deletion)
+            continue;
+        storage::Catalogue back = *storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
+        back.addLibrary(kLibrary, kLibrary);
+        storage::CatalogueFile::save(storage::mainPaths().catalogueFile, back);
         start();
-        const std::optional<storage::Catalogue> made = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
-        ASSERT_TRUE(made);
-        EXPECT_LT(made->find(kLibrary), 0);
         EXPECT_EQ(readFile(storage::libraryTreePath(kLibrary)), tree);
         for (const QString& id : {kShown, kBinned})
             EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
-        EXPECT_EQ(binIds(), QStringList{kBinned});
         EXPECT_EQ(savedBinIds(), QStringList{kBinned});
         EXPECT_EQ(checksLeft(), QStringList());
     }

@@ -9,7 +9,9 @@
 // through the import command: "old" imports one, "new" three more), bindelete (the bin's deletion command:
 // "old" imports the note "old" and moves it to the bin, "new" deletes it from there for good), libdelete
 // (the library's deletion: "old" as for bindelete, "new" deletes the library with its binned note), retitle
-// (the tree kind's note retitled in the notes tree).
+// (the tree kind's note retitled in the notes tree), newcatalogue (the start's first library where the
+// catalogue was lost after a library deletion killed before its catalogue save: "old" leaves that folder,
+// "new" is the start, and "nextstart" the next start, without faults).
 #include "bench/support/NotesWindow.h"
 #include "editor/NoteWindows.h"
 #include "platform/tree/VirtualTree.h"
@@ -29,8 +31,12 @@
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
 #include "trees/CommandFiles.h"
+#include "trees/BinSettling.h"
+#include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
+#include "trees/gui/LibraryCommands.h"
 #include "trees/gui/NoteDeletion.h"
 #include "trees/gui/RecycleBin.h"
 #include "trees/gui/RetitleCommands.h"
@@ -473,6 +479,38 @@ bool retitle(const QString& word)
     return true;
 }
 
+// "old": the note "old" in the library, with the checks a library deletion killed before its catalogue
+// save leaves, and then no catalogue. "new" and "nextstart": the start in its order, on what it read
+// first: the bin's settling, a new library where there is no catalogue (what the refresh does then: the
+// stand-in window cannot open it), the checks settled.
+bool catalogueMadeAnew(const QString& word)
+{
+    if (word == QStringLiteral("old")) {
+        if (!importNotes(word))
+            return false;
+        platform::NodeStore store;
+        trees::LoadTreeFile(store, storage::libraryTreePath(kLib), false);
+        for (platform::TreeNode* n : store.nodes())
+            trees::NoteChecks::write(kLib, trees::nodeRecord(n).ID);
+        trees::NoteChecks::writeLibraryDeletion(kLib);
+        return QFile::remove(storage::mainPaths().catalogueFile);
+    }
+    const trees::StartRecord start = trees::StartRecord::read();
+    trees::SettleRecycleBin(g_bin->store(), storage::mainPaths().recycleBinFile, start);
+    if (!storage::CatalogueFile::load(storage::mainPaths().catalogueFile))
+        trees::LibraryCommands::KuNewExecute(nullptr);
+    trees::NoteChecks::settleLeftOver(start);
+    return true;
+}
+
+// The library's deletion check: "old" while it is there as the deletion wrote it, "new" once marked
+// undecided, "missing" when gone.
+QString deletionCheckState()
+{
+    const QString path = trees::NoteChecks::libraryDeletionPath(kLib);
+    return state(path, [] { return QByteArray(trees::NoteChecks::isLibraryDeletionUndecided(kLib) ? "new" : "old"); });
+}
+
 struct Kind {
     std::function<bool(const QString&)> save;
     std::map<QString, std::function<QString()>> files;
@@ -501,6 +539,10 @@ std::map<QString, Kind> kinds()
          {libraryDelete,
           {{"tree", [] { return QFileInfo::exists(storage::libraryTreePath(kLib)) ? binDeleteTreeState() : QStringLiteral("new"); }},
            {"bin", binDeleteBinState}, {"catalogue", libraryDeleteCatalogueState}, {"page", binDeletePageState}}}},
+        {"newcatalogue",
+         {catalogueMadeAnew,
+          {{"tree", importTreeState}, {"pages", importPagesState}, {"check", deletionCheckState},
+           {"catalogue", [] { return state(storage::mainPaths().catalogueFile, [] { return QByteArray("new"); }); }}}}},
     };
 }
 
@@ -512,7 +554,8 @@ int main(int argc, char** argv)
         return 3;
     // The import is a command of the window: it needs widgets (offscreen).
     const bool window = std::strcmp(argv[1], "import") == 0 || std::strcmp(argv[1], "bindelete") == 0
-                        || std::strcmp(argv[1], "libdelete") == 0 || std::strcmp(argv[1], "retitle") == 0;
+                        || std::strcmp(argv[1], "libdelete") == 0 || std::strcmp(argv[1], "retitle") == 0
+                        || std::strcmp(argv[1], "newcatalogue") == 0;
     if (window)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -523,10 +566,16 @@ int main(int argc, char** argv)
         return 3;
     storage::initMainPaths(QString::fromUtf8(argv[2]));
     std::unique_ptr<bench::NotesWindow> importWindow;
+    // A start finds the catalogue as it is: the window adds no library to it.
+    const bool starting = kind->first == QStringLiteral("newcatalogue") && phase != QStringLiteral("old");
     if (window && phase != QStringLiteral("check"))
-        importWindow = openImportLibrary(QString::fromUtf8(argv[2]));
+        importWindow = starting ? std::make_unique<bench::NotesWindow>(QString::fromUtf8(argv[2]))
+                                : openImportLibrary(QString::fromUtf8(argv[2]));
+    if (starting)
+        editor::setProgramClosing(true); // no merge pass: the files stay as the start left them
     g_window = importWindow.get();
-    if (importWindow && (kind->first == QStringLiteral("bindelete") || kind->first == QStringLiteral("libdelete"))) {
+    if (importWindow && (kind->first == QStringLiteral("bindelete") || kind->first == QStringLiteral("libdelete")
+                         || kind->first == QStringLiteral("newcatalogue"))) {
         g_bin = openBin(*importWindow);
         storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);
     }
