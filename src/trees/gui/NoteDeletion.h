@@ -26,7 +26,8 @@ public:
     static void CollectSelection(platform::VirtualTree* tree, QStringList& titles, QStringList& keys);
 
     // type 1: every note of the tree (a library being deleted), type 2: the selected notes. Ends a title
-    // edit first and asks; then, with the busy cursor and the window painting, writes every note's check
+    // edit first and asks, counting and naming every note it takes (from the bin also the notes below each
+    // hidden node in its library, which go with it); then, with the busy cursor and the window painting, writes every note's check
     // (NoteChecks.h) without waiting for the disk and makes them durable together, removes the nodes
     // (from the bin: their hidden nodes in their libraries, each library saved), and only then closes the
     // notes' windows without a question, turns each check into the note's deletion marker, deletes the
@@ -43,8 +44,9 @@ public:
     // step throws, the trees (the bin too) and the files are put back (the checks go) and the fault goes on.
     static bool DeleteLibraryNotes(const storage::LibraryRemoval& removal);
 
-    // BJdel: deletes the selected notes of TreeBJ and saves the library; when that save fails, the tree
-    // and the library's files are as they were and every note keeps its page and its search text.
+    // BJdel: deletes the selected notes of TreeBJ and saves the library, then drops the bin entries of
+    // the deleted notes (those below the selection that lay in the bin) and saves the bin; when a save
+    // fails, the trees and the files are as they were and every note keeps its page and its search text.
     static void BJdelExecute(QObject* sender);
 
 private:
