@@ -143,7 +143,7 @@ public:
             const auto& [libraryId, noteId] = m_notes[i];
             if (!storage::isFileId(noteId) || !storage::isFileId(libraryId))
                 continue;
-            files.keep(NoteChecks::path(libraryId, noteId));
+            files.keepCheck(NoteChecks::path(libraryId, noteId));
             NoteChecks::write(libraryId, noteId);
             written = true;
             painting.now();
