@@ -409,7 +409,8 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
         files.allOrNone([&] { doomed.writeChecks(files, painting); });
         if (saveAfter) {
             // The library's file and catalogue no longer name the notes only once their checks are
-            // durable; when that save fails, the tree and the files are put back and the checks go.
+            // durable; when that save fails, the tree and the files are put back and the checks go (they stay
+            // while a file is not back).
             TreeSnapshot before(store);
             // Notes below the selection that lay in the bin lose their entries there, once the library's
             // files no longer name them (a run killed in between leaves the checks, by which the next start
