@@ -16,9 +16,12 @@
 #include "trees/NoteChecks.h"
 #include "trees/TreeFile.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <tuple>
 
 namespace {
 
@@ -200,6 +203,67 @@ TEST_F(StartUpSettling, OnlyACommittedLibraryDeletionTakesTheLibraryAway)
         for (const QString& id : {kShown, kBinned})
             EXPECT_EQ(QFileInfo::exists(storage::noteArchivePath(id)), !committed) << id.toStdString();
         EXPECT_EQ(checksLeft(), QStringList());
+    }
+}
+
+// A deletion for good through the real window's commands, on a library whose parent note P (kShown) has a
+// child C (kBinned) that went to the bin first: from the notes tree with P shown, or from the bin with P
+// moved there after C. Its question counts and names C as well as P; after it, and after the next start,
+// neither note has a page, a bin entry or a check left, and the library's tree file names neither.
+TEST_F(StartUpSettling, ADeletionForGoodTakesWhatItsQuestionNamedAndLeavesNoBinEntry)
+{
+    for (const bool fromBin : {false, true}) {
+        SCOPED_TRACE(fromBin ? "from the bin" : "from the notes tree");
+        storage::initMainPaths(folder.path());
+        QDir().mkpath(storage::mainPaths().backupDir);
+        platform::NodeStore tree;
+        platform::NodeStore bin;
+        platform::TreeNode* p = tree.addChild(nullptr);
+        platform::TreeNode* c = tree.addChild(p);
+        for (const auto& [n, id, title] : {std::tuple{p, kShown, "P"}, std::tuple{c, kBinned, "C"}}) {
+            trees::NoteNodeData& r = trees::nodeRecord(n);
+            r.Cap = QString::fromLatin1(title);
+            r.ID = id;
+            r.XID = kLibrary;
+            r.LX = n == c || fromBin ? 100 : 1;
+            tree.setVisible(n, r.LX != 100);
+            writeFile(storage::noteArchivePath(id), "page");
+        }
+        trees::nodeRecord(bin.addChild(nullptr)) = trees::nodeRecord(c); // C went first: its entry stands alone
+        if (fromBin)
+            trees::nodeRecord(bin.addChild(nullptr)) = trees::nodeRecord(p);
+        trees::SaveTreeFile(tree, storage::libraryTreePath(kLibrary));
+        trees::SaveTreeFile(bin, storage::mainPaths().recycleBinFile);
+        catalogueWith({kLibrary});
+
+        TZI2020Main& w = start();
+        platform::VirtualTree* from = fromBin ? w.ui().TreeHuiShouZhan : w.ui().TreeBJ;
+        platform::TreeNode* selected = nullptr;
+        for (platform::TreeNode* n : from->store().nodes())
+            if (trees::nodeRecord(n).ID == kShown)
+                selected = n;
+        ASSERT_NE(selected, nullptr);
+        from->store().clearSelection();
+        from->store().setSelected(selected, true);
+        boxes.clear();
+        yesNo = {true};
+        window->findChild<QAction*>(fromBin ? "HuiDel" : "BJdel")->trigger();
+        ASSERT_EQ(boxes.size(), 1) << (errors.isEmpty() ? "" : errors.last().toStdString());
+        EXPECT_TRUE(boxes[0].text.endsWith(QString(fromBin ? "\r" : "]:") + "2\r\rP\r\nC\r\n")) << boxes[0].text.toStdString();
+        EXPECT_EQ(boxes[0].text.contains(QStringLiteral("]:")), !fromBin);
+        EXPECT_EQ(errors, QStringList());
+        EXPECT_EQ(binIds(), QStringList());
+        EXPECT_EQ(savedBinIds(), QStringList());
+
+        start();
+        EXPECT_EQ(binIds(), QStringList());
+        EXPECT_EQ(savedBinIds(), QStringList());
+        for (const QString& id : {kShown, kBinned})
+            EXPECT_FALSE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
+        EXPECT_EQ(checksLeft(), QStringList());
+        platform::NodeStore saved;
+        trees::LoadTreeFile(saved, storage::libraryTreePath(kLibrary), false);
+        EXPECT_TRUE(saved.isEmpty());
     }
 }
 

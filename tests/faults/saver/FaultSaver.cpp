@@ -2,6 +2,9 @@
 //   fault_saver <kind> <program folder> old|new   writes the old or the new content; exit 0 when the save
 //                                                 reported success, 1 when it reported a failure
 //   fault_saver <kind> <program folder> check     prints "<file> old|new|damaged|missing" per file of the kind
+//   fault_saver <kind> <program folder> start     settles what the last run left, as the next start does
+//                                                 (the bin's entries of gone notes, then the checks and one
+//                                                 merge pass); exit 0 when that reported no problem
 // Kinds: note (archive and pending text), tree (tree file and catalogue slice), catalogue, settings,
 // firstsettings (the first save of the settings, where there was no file),
 // textarchive, merge (a merge pass of one pending text into its text archive), binmove (the bin, then the
@@ -29,9 +32,10 @@
 #include "storage/gui/LibraryCatalogue.h"
 #include "storage/gui/NoteContent.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "storage/LeftoverTemporaries.h"
+#include "trees/BinSettling.h"
 #include "trees/NodeRecord.h"
 #include "trees/CommandFiles.h"
-#include "trees/BinSettling.h"
 #include "trees/NoteChecks.h"
 #include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
@@ -209,6 +213,20 @@ bool runMerge()
     for (const QString& p : report.problems)
         std::fprintf(stderr, "%s\n", qPrintable(p));
     return report.problems.isEmpty();
+}
+
+// The next start's settling, in the start's order: leftover temporaries, then what the folder shows before
+// anything writes (StartRecord), the bin's entries of gone notes, and the first merge pass's settling of
+// the checks before it merges.
+bool settleAsTheStartDoes()
+{
+    storage::removeLeftoverTemporaries();
+    const trees::StartRecord start = trees::StartRecord::read();
+    platform::NodeStore bin;
+    trees::LoadTreeFile(bin, storage::mainPaths().recycleBinFile, false);
+    trees::SettleRecycleBin(bin, storage::mainPaths().recycleBinFile, start);
+    trees::NoteChecks::settleLeftOver(start);
+    return runMerge();
 }
 
 // Checks: what each file of a kind holds.
@@ -453,6 +471,21 @@ QString binDeletePageState()
     return QStringLiteral("new");
 }
 
+// "old" while a pending text or the library's text archive holds the text of the note "old".
+QString binDeleteTextState()
+{
+    const QString backupDir = storage::mainPaths().backupDir;
+    for (const QString& name : QDir(backupDir).entryList({QStringLiteral("*.BUN")}, QDir::Files)) {
+        QFile f(backupDir + name);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(paddedText(QStringLiteral("old")).toUtf8()))
+            return QStringLiteral("old");
+    }
+    const search::TextArchive::LoadResult r = search::TextArchive::load(storage::textArchivePath(kLib));
+    if (r.status == search::TextArchive::Status::Loaded)
+        return r.archive.bundle.contains(paddedText(QStringLiteral("old")).toUtf8()) ? QStringLiteral("old") : QStringLiteral("new");
+    return r.status == search::TextArchive::Status::Absent ? QStringLiteral("new") : QStringLiteral("damaged");
+}
+
 bench::NotesWindow* g_window = nullptr; // the window kinds' stand-in main window
 
 // The note of the tree kind retitled in place to word through the notes tree's handler, in a stand-in
@@ -534,7 +567,7 @@ std::map<QString, Kind> kinds()
         {"bindelete",
          {binDelete,
           {{"tree", binDeleteTreeState}, {"bin", binDeleteBinState}, {"catalogue", binDeleteCatalogueState},
-           {"page", binDeletePageState}}}},
+           {"page", binDeletePageState}, {"text", binDeleteTextState}}}},
         {"libdelete",
          {libraryDelete,
           {{"tree", [] { return QFileInfo::exists(storage::libraryTreePath(kLib)) ? binDeleteTreeState() : QStringLiteral("new"); }},
@@ -568,7 +601,7 @@ int main(int argc, char** argv)
     std::unique_ptr<bench::NotesWindow> importWindow;
     // A start finds the catalogue as it is: the window adds no library to it.
     const bool starting = kind->first == QStringLiteral("newcatalogue") && phase != QStringLiteral("old");
-    if (window && phase != QStringLiteral("check"))
+    if (window && phase != QStringLiteral("check") && phase != QStringLiteral("start"))
         importWindow = starting ? std::make_unique<bench::NotesWindow>(QString::fromUtf8(argv[2]))
                                 : openImportLibrary(QString::fromUtf8(argv[2]));
     if (starting)
@@ -586,6 +619,8 @@ int main(int argc, char** argv)
         return 0;
     }
     try {
+        if (phase == QStringLiteral("start"))
+            return settleAsTheStartDoes() ? 0 : 1;
         bool ok = kind->second.save(phase);
         if (ok && kind->first == QStringLiteral("merge") && phase == QStringLiteral("new"))
             ok = runMerge();
