@@ -386,9 +386,9 @@ TEST_P(DeletionFaultInjection, ADiskTurnedReadOnlyIsReportedWithEveryFileThatCou
     // bin; the library's deletion writes checks, the catalogue, the bin, then deletes the library's files.
     // The disk turns read-only at one open, write or rename. Where the put-back cannot rename either, a file
     // may stay changed: the report then names each such file and does not say that things stayed as they
-    // were, and the deletion's checks stay, so that the next start settles its notes by what the files
-    // hold: after it, a note of the bin's deletion is either whole (tree, bin entry, page and text) or gone
-    // from all of them, and no check is left.
+    // were, and the deletion's checks stay, so that the next start settles it by what the files hold: after
+    // it, the note (or the library) is either whole in every file or gone from all of them, and no check is
+    // left.
     Folder clean;
     ASSERT_EQ(runSaver(kind(), clean, "old").exitCode, 0);
     const SaveRun counted = runSaver(kind(), clean, "new");
@@ -421,13 +421,14 @@ TEST_P(DeletionFaultInjection, ADiskTurnedReadOnlyIsReportedWithEveryFileThatCou
                             << file.toStdString() << " changed and not named: " << run.errors.toStdString();
                 }
             }
-            if (kind() != "bindelete")
-                continue;
             const SaveRun next = runSaver(kind(), folder, "start");
             ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
             const auto now = states(kind(), folder);
-            for (const char* file : {"bin", "page", "text"})
-                EXPECT_EQ(now.at(file).toStdString(), now.at("tree").toStdString()) << file << " after the next start";
+            const QStringList agree = kind() == "bindelete" ? QStringList{"bin", "page", "text"}
+                                                            : QStringList{"bin", "catalogue", "page"};
+            for (const QString& file : agree)
+                EXPECT_EQ(now.at(file).toStdString(), now.at("tree").toStdString())
+                    << file.toStdString() << " after the next start";
             for (const auto& [file, bytes] : folder.files())
                 EXPECT_FALSE(isCheck(file)) << file.toStdString() << " left after the next start";
         }

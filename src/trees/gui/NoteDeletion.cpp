@@ -194,12 +194,12 @@ void keepAndSave(const std::function<void(CommandFiles&)>& save, CommandFiles& f
 // then the bin without those entries, then the library's files. A run killed after the catalogue leaves
 // the check, by which the next start drops the entries and deletes the files; a run killed before it
 // leaves every binned note its entry. When a step fails the bin in memory is put back (the caller puts the
-// files back, the check among them).
+// files back, and the check with them only when every other file is back).
 void removeOpenLibrary(const storage::LibraryRemoval& removal, CommandFiles& files)
 {
     VirtualTree* bin = TreeHuiShouZhan();
     const QString libraryId = openLibraryId();
-    files.keep(NoteChecks::libraryDeletionPath(libraryId));
+    files.keepCheck(NoteChecks::libraryDeletionPath(libraryId));
     NoteChecks::writeLibraryDeletion(libraryId);
     std::vector<TreeNode*> entries;
     if (bin)
