@@ -166,6 +166,21 @@ function lift(first, last, work) {
   if (blank(p)) host.removeChild(p);
 }
 
+// Puts the fragment at the range's start. Into a text node without splitting it: the engine answers a split
+// by working out the offset of every range that ends beside the node, a walk over all the siblings before,
+// which a page of one block with thousands of lines would pay for every replacement of a Replace all.
+function insertAt(range, f) {
+  var t = range.startContainer, at = range.startOffset, parent = t.parentNode;
+  if (t.nodeType !== 3 || !parent) { range.insertNode(f); return; }
+  if (at === 0) { parent.insertBefore(f, t); return; }
+  var next = t.nextSibling;
+  if (at < t.length) {
+    next = parent.insertBefore(document.createTextNode(t.data.substring(at)), next);
+    t.deleteData(at, t.length - at);
+  }
+  parent.insertBefore(f, next);
+}
+
 // Replaces exactly the range's extent with the fragment, where the range starts: inside the elements
 // around that point. The range ends collapsed behind what went in.
 function paste(range, html, work) {
@@ -179,7 +194,7 @@ function paste(range, html, work) {
   if (html === '') return;
   var f = range.createContextualFragment(html), first = f.firstChild, last = f.lastChild;
   if (!first) return;
-  range.insertNode(f);
+  insertAt(range, f);
   if (blocks) lift(first, last, work);
   range.setStartAfter(last);
   range.collapse(true);
@@ -217,11 +232,12 @@ function taken(h) {
   h.pending = [];
   return recs;
 }
+// The selection as [anchor, offset, focus, offset] (a range object of the selection's would stay a live
+// range of the page).
 function points() {
   var s = getSelection();
   if (!s || !s.rangeCount) return null;
-  var r = s.getRangeAt(0);
-  return [r.startContainer, r.startOffset, r.endContainer, r.endOffset];
+  return [s.anchorNode, s.anchorOffset, s.focusNode, s.focusOffset];
 }
 function samePoints(p, q) {
   return !!p && !!q && p[0] === q[0] && p[1] === q[1] && p[2] === q[2] && p[3] === q[3];
