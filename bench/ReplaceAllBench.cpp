@@ -127,7 +127,7 @@ QMimeData* copiedBody(platform::NoteBrowser& browser, const QByteArray& page)
 // beside the first Replace all on the fresh page of the same run.
 void afterEarlierEdits(platform::NoteBrowser& browser)
 {
-    constexpr int kMatches = 5000, kCycles = 5, kAfterRuns = 5;
+    constexpr int kMatches = 5000, kCycles = 5, kAfterRuns = kRuns;
     const QByteArray page = markedPage(120 * 1024, kMatches);
     const QByteArray empty = "<HTML><BODY style=\"FONT-SIZE: 12px\"></BODY></HTML>";
     const QString countMarks = QStringLiteral("return document.body.textContent.split('%1').length - 1;").arg(kMark);

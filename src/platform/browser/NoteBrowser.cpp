@@ -550,7 +550,7 @@ std::optional<QString> NoteBrowser::execCommand(int number, const QString& argum
     };
     if (number > LastNumber || number < 0)
         return QString();
-    if (number == Undo || number == Redo) // the program's own steps first
+    if (number == Undo || number == Redo) // the page's one history of the engine's steps and the program's
         return done(callValue(number == Undo ? scripts::undo() : scripts::redo()).has_value());
     const QString name = engineCommandName(number);
     if (!name.isEmpty())

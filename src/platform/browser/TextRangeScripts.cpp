@@ -206,7 +206,8 @@ function paste(range, html, work) {
 // each gives back exactly the page as it was before or after its step, whoever made it and whatever came
 // before; the engine's own undo list is never used. Consecutive typing at the caret it left is one step, as
 // the engine makes it; any other step, undo, redo or a move of the caret ends the run.
-var typing = /^(insertText|insertCompositionText|insertReplacementText|insertLineBreak|insertParagraph|delete(Content|Word|SoftLine|HardLine)(Backward|Forward))$/;
+var typing = new RegExp('^(insertText|insertCompositionText|insertFromComposition|deleteCompositionText|' +
+  'insertReplacementText|insertLineBreak|insertParagraph|delete(Content|Word|SoftLine|HardLine)(Backward|Forward))$');
 var watched = {subtree: true, childList: true, characterData: true, characterDataOldValue: true,
                attributes: true, attributeOldValue: true};
 var kSteps = 200;
