@@ -13,6 +13,7 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -37,6 +38,7 @@ enum class Op {
     ReplaceOne,
     ReplaceAll,
     Picture, // a picture in a new paragraph, as the picture command inserts it
+    Format, // the whole page made bold, italic or coloured, or deleted, by the engine's commands
     Undo,
     Redo,
 };
@@ -106,6 +108,7 @@ protected:
         m_at = 0;
         m_typingOpen = false;
         m_pictures = 0;
+        m_colours = 0;
     }
 
     // Sends the key clicks and waits until the page has taken them.
@@ -181,7 +184,8 @@ protected:
             if (!script(QStringLiteral("return getSelection().rangeCount > 0;")).toBool() && caret(false))
                 m_typingOpen = false;
             keys([&] { QTest::keyClicks(input(), word); });
-            ASSERT_NE(bodyHtml().toStdString(), before.toStdString());
+            // Always a step, even where it types what it replaced.
+            ASSERT_TRUE(text().contains(word.trimmed())) << text().toStdString();
             made(bodyHtml(), true);
             return;
         }
@@ -193,9 +197,9 @@ protected:
             return;
         case Op::PasteWord:
         case Op::PasteStyled:
+            // Always a step, even where it pastes what it replaced.
             paste(s.op == Op::PasteWord ? 0 : 1, s.way);
             ASSERT_TRUE(text().contains(QLatin1String(s.op == Op::PasteWord ? "PASTEWORD" : "RED")));
-            ASSERT_NE(bodyHtml(), before);
             made(bodyHtml(), false);
             return;
         case Op::ReplaceOne:
@@ -215,6 +219,22 @@ protected:
             const QString id = QStringLiteral("PIC%1").arg(++m_pictures);
             ASSERT_TRUE(b().execCommand(ec::ParagraphWithId, id));
             ASSERT_TRUE(b().insertHtmlAtElementStart(id, QString::fromLatin1(kPicture)).value_or(false));
+            made(bodyHtml(), false);
+            return;
+        }
+        case Op::Format: {
+            m_typingOpen = false; // the page selected
+            if (text().trimmed().isEmpty())
+                return;
+            ASSERT_TRUE(b().execCommand(ec::SelectAll));
+            // Each a change: bold and italic toggle, a colour the page never had.
+            const std::map<std::string, std::pair<int, QString>> commands{
+                {"bold", {ec::Bold, {}}}, {"italic", {ec::Italic, {}}},
+                {"colour", {ec::ForeColor, QString::number(++m_colours * 40009 % 0xFFFFFF)}},
+                {"delete", {ec::Delete, {}}}};
+            const auto& [number, argument] = commands.at(s.text);
+            ASSERT_TRUE(b().execCommand(number, argument));
+            ASSERT_NE(bodyHtml(), before);
             made(bodyHtml(), false);
             return;
         }
@@ -253,6 +273,7 @@ protected:
     int m_at = 0; // the state the page should show
     bool m_typingOpen = false; // the latest step is typing that the next key continues
     int m_pictures = 0;
+    int m_colours = 0;
 };
 
 NoteBrowser* UndoHistoryTest::s_note = nullptr;
@@ -289,6 +310,10 @@ TEST_F(UndoHistoryTest, MixedStepsUndoAndRedoInTheirOrder)
          {{Op::Type, Way::Command, "one two "}, {Op::Picture}, {Op::Type, Way::Command, "three"},
           {Op::ReplaceOne, Way::Command, "two"}, {Op::CaretToEnd}, {Op::Type, Way::Command, " four"}},
          5, {{Op::Redo}, {Op::Redo}, {Op::Undo}}, 5},
+        {"the engine's commands between typing and a paste",
+         {{Op::Type, Way::Command, "one "}, {Op::Format, Way::Command, "colour"}, {Op::PasteWord},
+          {Op::Format, Way::Command, "bold"}, {Op::CaretToEnd}, {Op::Type, Way::Command, "two"}},
+         5, {}, 5},
     };
     for (const Way way : {Way::Command, Way::Keys, Way::OtherKeys}) {
         for (const Case& c : cases) {
@@ -312,6 +337,7 @@ TEST_F(UndoHistoryTest, RandomOrdersOfStepsUndoAndRedoAsTheModelSays)
 {
     const char* words[] = {"ab ", "cd", " ab cd ", "x"};
     const char* finds[] = {"ab", "cd", "PASTE", "b c", "zz"};
+    const char* formats[] = {"bold", "italic", "colour", "delete"};
     constexpr int kSequences = 200, kSteps = 14;
     for (int seed = 1; seed <= kSequences; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -333,7 +359,9 @@ TEST_F(UndoHistoryTest, RandomOrdersOfStepsUndoAndRedoAsTheModelSays)
                 steps.push_back({Op::ReplaceAll, way, finds[random.bounded(5)]});
             else if (pick < 56)
                 steps.push_back({Op::Picture});
-            else if (pick < 80)
+            else if (pick < 60)
+                steps.push_back({Op::Format, way, formats[random.bounded(4)]});
+            else if (pick < 81)
                 steps.push_back({Op::Undo, way});
             else
                 steps.push_back({Op::Redo, way});
