@@ -94,7 +94,10 @@ protected:
     static QString bodyHtml() { return script(QStringLiteral("return document.body.innerHTML;")).toString(); }
     static QString text() { return QString::fromUtf8(b().bodyTextUtf8().value_or("<failed>")); }
 
-    void SetUp() override
+    void SetUp() override { startNote(); }
+
+    // An empty note, its history and the model's with nothing in them.
+    void startNote()
     {
         ASSERT_TRUE(b().writePage(kNote));
         // Keys are taken by the page a moment after they are sent: the page counts a mark key sent behind them.
@@ -318,7 +321,7 @@ TEST_F(UndoHistoryTest, MixedStepsUndoAndRedoInTheirOrder)
     for (const Way way : {Way::Command, Way::Keys, Way::OtherKeys}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (way == Way::Command ? " (commands)" : " (keys)"));
-            SetUp();
+            startNote();
             std::vector<Step> steps = c.before;
             for (const auto& part : {undos(c.undos, way), c.between, redos(c.redos, way)})
                 steps.insert(steps.end(), part.begin(), part.end());
@@ -342,7 +345,7 @@ TEST_F(UndoHistoryTest, RandomOrdersOfStepsUndoAndRedoAsTheModelSays)
     for (int seed = 1; seed <= kSequences; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         QRandomGenerator random{quint32(seed)};
-        SetUp();
+        startNote();
         std::vector<Step> steps;
         for (int i = 0; i < kSteps; ++i) {
             const int pick = random.bounded(100);
