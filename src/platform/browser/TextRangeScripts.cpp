@@ -166,9 +166,9 @@ function lift(first, last, work) {
   if (blank(p)) host.removeChild(p);
 }
 
-// Puts the fragment at the range's start. Into a text node without splitting it: the engine answers a split
-// by working out the offset of every range that ends beside the node, a walk over all the siblings before,
-// which a page of one block with thousands of lines would pay for every replacement of a Replace all.
+// Puts the fragment at the range's start. Into a text node without splitting it: at a split the engine works
+// out the offset of every live range the page holds, a walk over the siblings before each, which on a page
+// of one block with thousands of lines is paid for every replacement of a Replace all.
 function insertAt(range, f) {
   var t = range.startContainer, at = range.startOffset, parent = t.parentNode;
   if (t.nodeType !== 3 || !parent) { range.insertNode(f); return; }
@@ -217,7 +217,7 @@ function history() {
     if (h) h.watch.disconnect();
     h = window.qyHistory = {doc: document, body: null, undo: [], redo: [], pending: [], open: null, busy: 0,
                             before: null, type: '', caret: null};
-    h.watch = new MutationObserver(function (recs) { if (h.pending) Array.prototype.push.apply(h.pending, recs); });
+    h.watch = new MutationObserver(function (recs) { Array.prototype.push.apply(h.pending, recs); });
     h.watch.observe(document, watched);
   }
   if (h.body !== document.body) { // a page written anew: its own history
