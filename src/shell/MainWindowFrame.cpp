@@ -145,8 +145,9 @@ void MainWindowFrame::bind()
             ApplicationEvents1Deactivate();
     });
     if (w.TrayIcon1) {
+        // A click soon after the one before comes as a double click: each is a mouse up on the icon.
         connect(w.TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                 TrayIcon1MouseUp(Qt::LeftButton);
         });
         watchTray();
@@ -303,10 +304,13 @@ void MainWindowFrame::windowStateChanged()
 
 void MainWindowFrame::hideToTray()
 {
-    w.showMinimized();
+    // Into the tray the window is withdrawn as it stands, not minimised first: a window withdrawn while
+    // minimised keeps its iconic hint, and the window manager maps it iconified when it is shown again.
     // Without an icon in a tray the window would become unreachable: it stays minimised on the task bar.
     if (trayIconShown())
         w.hide();
+    else
+        w.showMinimized();
     platform::setTag(w.ui().SpeedButtonMin, 1);
 }
 
@@ -318,6 +322,7 @@ void MainWindowFrame::restoreFromTray()
     else
         w.showNormal();
     platform::setTag(w.ui().SpeedButtonMin, 0);
+    w.activateWindow(); // the restored application is the active one
 }
 
 void MainWindowFrame::bringToFront()
