@@ -65,6 +65,7 @@ QRect workArea()
 constexpr int kToolLineRight = 95; // TabSetRL with the tool panel on the right
 constexpr int kToolLineLeft = 146; // on the left, or with the tool panel hidden
 constexpr int kMinWindow = 200;
+constexpr int kTitleBlockMin = 170; // PanelTopL's least width
 constexpr int kTrayWatchMs = 3000;
 
 } // namespace
@@ -368,7 +369,7 @@ void MainWindowFrame::Splitter1Moved()
 {
     Ui::TZI2020Main& ui = w.ui();
     const int left = ui.PanelLeft->minimumWidth();
-    const int topLeft = left + 4;
+    const int topLeft = std::max(kTitleBlockMin, left + 4); // the block never narrower than its title
     ui.PanelTopL->setFixedWidth(topLeft);
     if (ui.TabSetTopLin->minimumWidth() != 0)
         ui.TabSetTopLin->setFixedWidth(topLeft - 4);
