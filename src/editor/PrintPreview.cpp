@@ -3,16 +3,20 @@
 #include "editor/PrintPreviewPages.h"
 #include "platform/browser/NoteBrowser.h"
 
+#include <QComboBox>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QToolBar>
 
 #include <algorithm>
 #include <utility>
@@ -116,6 +120,57 @@ QList<QGraphicsItem*> blankPages(QPrintPreviewWidget* preview)
     }
     return pages;
 }
+
+// The dialog's page field ("1 / 42") widens with the page count's digits as the pages come in, and
+// the tool bar then puts its last buttons (page set-up, print) behind its overflow button. The field
+// keeps the width of a count of kPageFieldDigits digits, whatever the count so far.
+constexpr int kPageFieldDigits = 4;
+
+void keepPageFieldWidth(QPrintPreviewDialog& dialog, QPrintPreviewWidget* preview)
+{
+    auto* tools = dialog.findChild<QToolBar*>();
+    if (!tools)
+        return;
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : tools->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(edit->parentWidget())) // the zoom box has an editor of its own
+            field = edit;
+    QLabel* count = field && field->parentWidget() ? field->parentWidget()->findChild<QLabel*>() : nullptr;
+    if (!field || !count)
+        return;
+    const auto keep = [preview, field, count, metrics = dialog.fontMetrics()] {
+        const qsizetype shown = QString::number(preview->pageCount()).size();
+        const QString digits(std::max<qsizetype>(kPageFieldDigits, shown), u'8');
+        field->setFixedWidth(field->minimumSizeHint().width() + metrics.horizontalAdvance(digits));
+        count->setMinimumWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("/ ") + digits));
+    };
+    keep();
+    // After the dialog's own handler, which sizes the field for the count it shows.
+    QObject::connect(preview, &QPrintPreviewWidget::previewChanged, field, keep);
+}
+
+// The dialog opens wide enough for its whole tool bar, where the screen has room: a window takes at
+// most two thirds of the screen's width by default. Widened once it took that size, as it is shown, and
+// before it places itself over its parent.
+class OpenWideEnough : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Show || !dialog)
+            return false;
+        dialog->removeEventFilter(this);
+        const QScreen* screen = dialog->screen();
+        const int room = screen ? screen->availableGeometry().width() : dialog->width();
+        const int wanted = std::min(dialog->sizeHint().width(), room);
+        if (dialog->width() < wanted)
+            dialog->resize(wanted, dialog->height());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -274,13 +329,16 @@ void showPrintPreview(platform::NoteBrowser* browser, QWidget* parent)
     const int printResolution = printer.resolution();
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("NotePrintPreview"));
-    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
         new NotePreview(browser, preview, printResolution);
-    else
+        keepPageFieldWidth(dialog, preview);
+    } else {
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [guard = QPointer<platform::NoteBrowser>(browser), printResolution](QPrinter* target) {
                              paintNotePages(guard, target, printResolution);
                          });
+    }
+    dialog.installEventFilter(new OpenWideEnough(&dialog));
     dialog.exec();
 }
 

@@ -65,6 +65,7 @@ QRect workArea()
 constexpr int kToolLineRight = 95; // TabSetRL with the tool panel on the right
 constexpr int kToolLineLeft = 146; // on the left, or with the tool panel hidden
 constexpr int kMinWindow = 200;
+constexpr int kTitleBlockMin = 170; // PanelTopL's least width
 constexpr int kTrayWatchMs = 3000;
 
 } // namespace
@@ -145,8 +146,9 @@ void MainWindowFrame::bind()
             ApplicationEvents1Deactivate();
     });
     if (w.TrayIcon1) {
+        // A click soon after the one before comes as a double click: each is a mouse up on the icon.
         connect(w.TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                 TrayIcon1MouseUp(Qt::LeftButton);
         });
         watchTray();
@@ -303,10 +305,13 @@ void MainWindowFrame::windowStateChanged()
 
 void MainWindowFrame::hideToTray()
 {
-    w.showMinimized();
+    // Into the tray the window is withdrawn as it stands, not minimised first: a window withdrawn while
+    // minimised keeps its iconic hint, and the window manager maps it iconified when it is shown again.
     // Without an icon in a tray the window would become unreachable: it stays minimised on the task bar.
     if (trayIconShown())
         w.hide();
+    else
+        w.showMinimized();
     platform::setTag(w.ui().SpeedButtonMin, 1);
 }
 
@@ -318,6 +323,7 @@ void MainWindowFrame::restoreFromTray()
     else
         w.showNormal();
     platform::setTag(w.ui().SpeedButtonMin, 0);
+    w.activateWindow(); // the restored application is the active one
 }
 
 void MainWindowFrame::bringToFront()
@@ -363,7 +369,7 @@ void MainWindowFrame::Splitter1Moved()
 {
     Ui::TZI2020Main& ui = w.ui();
     const int left = ui.PanelLeft->minimumWidth();
-    const int topLeft = left + 4;
+    const int topLeft = std::max(kTitleBlockMin, left + 4); // the block never narrower than its title
     ui.PanelTopL->setFixedWidth(topLeft);
     if (ui.TabSetTopLin->minimumWidth() != 0)
         ui.TabSetTopLin->setFixedWidth(topLeft - 4);

@@ -19,10 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -428,6 +431,76 @@ TEST_F(PrintPreview, TheProgramsPreviewDialogShowsTheNotesPages)
     EXPECT_TRUE(shown);
     EXPECT_GT(redOnFirstPage, 500);
     EXPECT_GE(renderedAhead, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A note of exactly `pages` pages, each ended by a page break.
+QByteArray noteOfPages(int pages)
+{
+    QByteArray page = "<html><body>";
+    for (int i = 1; i <= pages; ++i)
+        page += "<div" + QByteArray(i < pages ? " style=\"break-after:page\"" : "") + ">\xe7\xac\x94\xe8\xae\xb0 "
+            + QByteArray::number(i) + "</div>";
+    return page + "</body></html>";
+}
+
+// What of the preview dialog's tool bar the user reaches once every page is in the preview.
+struct ToolBarSeen {
+    int pages = 0;
+    int dialogWidth = 0;
+    int toolBarWidth = 0;  // the width the whole tool bar asks for
+    bool overflow = true;  // the tool bar's extension button ("»") shows
+    QStringList hidden;    // actions whose buttons the tool bar left out
+};
+
+// The dialog opens before the note's page count is known; the count's digits do not widen its tool bar.
+TEST_F(PrintPreview, TheDialogShowsItsWholeToolBarWhateverThePageCount)
+{
+    std::optional<int> toolBarWidth;
+    for (const int pages : {1, 42, 150}) {
+        SCOPED_TRACE(pages);
+        platform::NoteBrowser browser;
+        browser.setPrintTimeout(std::chrono::seconds(60));
+        ASSERT_TRUE(browser.navigateBlank());
+        ASSERT_TRUE(browser.writePage(noteOfPages(pages)));
+        ToolBarSeen seen;
+        QTimer closer;
+        QDeadlineTimer bound(std::chrono::seconds(60));
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            auto* preview = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+            auto* tools = dialog ? dialog->findChild<QToolBar*>() : nullptr;
+            if (!preview || !tools)
+                return;
+            auto* note = preview->findChild<editor::NotePreview*>();
+            if (!bound.hasExpired() && !(note && note->whole()))
+                return;
+            QCoreApplication::sendPostedEvents(); // the tool bar lays itself out again
+            seen.pages = preview->pageCount();
+            seen.dialogWidth = dialog->width();
+            seen.toolBarWidth = tools->sizeHint().width();
+            const auto* more = tools->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            seen.overflow = more && more->isVisible();
+            for (QAction* action : tools->actions()) {
+                const QWidget* button = tools->widgetForAction(action);
+                if (!action->isSeparator() && button && !button->isVisible())
+                    seen.hidden.append(action->text().isEmpty() ? QStringLiteral("(field)") : action->text());
+            }
+            qytest::saveWindowShot(dialog, QStringLiteral("editor-print-preview-%1-pages").arg(pages));
+            dialog->reject();
+        });
+        closer.start(200);
+        QWidget parent;
+        editor::showPrintPreview(&browser, &parent);
+        EXPECT_EQ(seen.pages, pages);
+        EXPECT_FALSE(seen.overflow) << "dialog " << seen.dialogWidth << " wide";
+        EXPECT_TRUE(seen.hidden.isEmpty()) << seen.hidden.join(", ").toStdString();
+        EXPECT_EQ(seen.toolBarWidth, toolBarWidth.value_or(seen.toolBarWidth));
+        toolBarWidth = seen.toolBarWidth;
+    }
 }
 
 } // namespace

@@ -226,6 +226,36 @@ TEST_F(Frame, TheSplitterLaysOutTheLeftSideAndStoresItsWidth)
     EXPECT_EQ(setting("SET", "LeftListW"), "300");
 }
 
+// A narrow left panel keeps the title block at its least width, so the title stays whole.
+TEST_F(Frame, TheTitleBlockKeepsItsLeastWidthBesideANarrowLeftPanel)
+{
+    TZI2020Main& w = open();
+    Ui::TZI2020Main& ui = w.ui();
+    w.showCentred();
+    idle();
+    // The user drags the splitter until the left panel is 65 wide.
+    const int from = ui.PanelLeft->width();
+    const QPoint grip(ui.Splitter1->width() / 2, ui.Splitter1->height() / 2);
+    QTest::mousePress(ui.Splitter1, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(ui.Splitter1, grip - QPoint(from - 65, 0));
+    QTest::mouseRelease(ui.Splitter1, Qt::LeftButton, {}, grip - QPoint(from - 65, 0));
+    idle();
+    ASSERT_EQ(ui.PanelLeft->width(), 65);
+    EXPECT_EQ(setting("SET", "LeftListW"), "65");
+    EXPECT_EQ(ui.TabSetTL->width(), 65);
+    EXPECT_EQ(ui.PanelTopL->width(), 170);
+    EXPECT_EQ(ui.TabSetTopLin->width(), 166);
+    EXPECT_EQ(ui.ComboBoxSStr->width(), 170 - 59);
+    EXPECT_EQ(ui.ButtonSSok->x(), 170 - 87);
+    EXPECT_GE(ui.LabelTI->width(), ui.LabelTI->fontMetrics().horizontalAdvance(ui.LabelTI->text()))
+        << ui.LabelTI->text().toStdString();
+    // Wider again, the block follows the panel.
+    ui.PanelLeft->setFixedWidth(180);
+    w.frame().Splitter1Moved();
+    idle();
+    EXPECT_EQ(ui.PanelTopL->width(), 184);
+}
+
 TEST_F(Frame, TheLeftPageSwitchShowsThePageAndCollapsesTheThinLine)
 {
     TZI2020Main& w = open();

@@ -16,8 +16,10 @@ constexpr char kOnDisplay[] = "QY_ON_DISPLAY";
 QStringList OwnDisplay::missingPrograms(Manager manager)
 {
     QStringList needed = {"Xvfb"};
-    if (manager == Manager::Openbox)
-        needed << "openbox" << "xprop" << "xdotool";
+    if (manager != Manager::None)
+        needed << "openbox" << "xprop" << "xdotool" << "xwininfo";
+    if (manager == Manager::OpenboxAndTray)
+        needed << "trayer";
     QStringList missing;
     for (const QString& program : needed)
         if (QStandardPaths::findExecutable(program).isEmpty())
@@ -31,13 +33,15 @@ OwnDisplay::OwnDisplay(Manager manager)
     if (!m_server.waitForStarted() || !m_server.waitForReadyRead(20000))
         return;
     m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
-    if (manager == Manager::Openbox && !startWindowManager())
+    if (manager != Manager::None && !startWindowManager())
+        m_name.clear();
+    else if (manager == Manager::OpenboxAndTray && !startTray())
         m_name.clear();
 }
 
 OwnDisplay::~OwnDisplay()
 {
-    for (QProcess* p : {&m_manager, &m_server}) {
+    for (QProcess* p : {&m_tray, &m_manager, &m_server}) {
         if (p->state() != QProcess::NotRunning) {
             p->terminate();
             p->waitForFinished(5000);
@@ -64,6 +68,24 @@ bool OwnDisplay::startWindowManager()
             QProcess prop;
             prop.start("xprop", {"-display", m_name, "-root", "_NET_SUPPORTING_WM_CHECK"});
             return prop.waitForFinished(5000) && prop.readAllStandardOutput().contains("window id");
+        },
+        20000);
+}
+
+// The tray is up once its panel window is on the display; whoever uses it waits for the tray's selection
+// (QSystemTrayIcon::isSystemTrayAvailable), which the panel takes as it starts.
+bool OwnDisplay::startTray()
+{
+    m_tray.setProcessEnvironment(environment());
+    m_tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24",
+                            "--SetDockType", "true", "--SetPartialStrut", "true"});
+    if (!m_tray.waitForStarted())
+        return false;
+    return waitFor(
+        [&] {
+            QProcess tree;
+            tree.start("xwininfo", {"-display", m_name, "-root", "-tree"});
+            return tree.waitForFinished(5000) && tree.readAllStandardOutput().contains("\"trayer\"");
         },
         20000);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // An X display of a test's own: Xvfb on a free number (it writes the number on its output), with openbox
-// on it when asked. And a test that needs such a display run on one: the test program runs itself there,
+// on it when asked, and a system tray beside it (trayer, a small panel holding only a tray). And a test that needs such a display run on one: the test program runs itself there,
 // with the test's own name as its filter.
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,7 +11,7 @@ namespace qytest {
 
 class OwnDisplay {
 public:
-    enum class Manager { None, Openbox };
+    enum class Manager { None, Openbox, OpenboxAndTray };
 
     // The programs a display of the kind needs; empty when all are installed.
     static QStringList missingPrograms(Manager manager);
@@ -29,9 +29,11 @@ public:
 
 private:
     bool startWindowManager();
+    bool startTray();
 
     QProcess m_server;
     QProcess m_manager;
+    QProcess m_tray;
     QString m_name;
 };
 
