@@ -70,9 +70,7 @@ protected:
         qputenv("QUILLORY_RUNTIME_DIR", runtime.path().toLocal8Bit());
         env = qytest::testEnvironment(runtime.path());
         // The note-book alone: the updater plays no part here.
-        const QString program = folder.file("quillory");
-        ASSERT_TRUE(QFile::copy(qytest::builtProgramsDir() + "/quillory", program));
-        QFile::setPermissions(program, QFile::permissions(qytest::builtProgramsDir() + "/quillory"));
+        ASSERT_TRUE(folder.installPrograms(false));
     }
     void TearDown() override { qunsetenv("QUILLORY_RUNTIME_DIR"); }
 

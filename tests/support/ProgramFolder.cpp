@@ -54,10 +54,13 @@ QString ProgramFolder::path() const { return m_dir.path(); }
 
 QString ProgramFolder::file(const QString& relative) const { return m_dir.path() + "/" + relative; }
 
-bool ProgramFolder::installPrograms() const
+bool ProgramFolder::installPrograms(bool withUpdater) const
 {
     bool ok = true;
-    for (const char* name : {"quillory", "OrvaneSoftUp"}) {
+    QStringList names{"quillory"};
+    if (withUpdater)
+        names << "OrvaneSoftUp";
+    for (const QString& name : names) {
         const QString src = builtProgramsDir() + "/" + name;
         const QString dst = file(name);
         QFile::remove(dst);

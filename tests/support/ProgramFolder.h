@@ -11,8 +11,9 @@ public:
     explicit ProgramFolder(bool withData = true);
     QString path() const;                       // the program folder, no trailing slash
     QString file(const QString& relative) const; // path() + "/" + relative
-    // Copies the built programs (quillory, OrvaneSoftUp) into the folder; returns false when one is missing.
-    bool installPrograms() const;
+    // Copies the built programs (quillory and, unless told not to, OrvaneSoftUp) into the folder; returns
+    // false when one is missing.
+    bool installPrograms(bool withUpdater = true) const;
     bool valid() const { return m_dir.isValid(); }
 
 private:
