@@ -7,6 +7,7 @@
 #include "platform/browser/BrowserScripts.h"
 #include "platform/browser/EditCommandTable.h"
 #include "platform/browser/PageChangeReports.h"
+#include "platform/browser/PasteShapingScript.h"
 #include "platform/browser/TColor.h"
 #include "platform/browser/TextRangeScripts.h"
 
@@ -479,6 +480,10 @@ bool NoteBrowser::triggerClipboardAction(int action)
     if (!has)
         return false;
     const bool expectChange = has->toBool();
+    // A paste of the copy tells the page's own look from the copy's formatting by it.
+    QString look;
+    if (expectChange)
+        look = callValue(scripts::pageLook()).value_or(QVariant()).toString();
     auto waiter = std::make_shared<Waiter>();
     QMetaObject::Connection c;
     if (expectChange)
@@ -498,11 +503,28 @@ bool NoteBrowser::triggerClipboardAction(int action)
         disconnect(c);
         if (!ok)
             m_lastError = QStringLiteral("timeout");
+        else if (!look.isEmpty())
+            markCopy(look);
     } else {
         // One round trip, so that the page has taken the action before the caller reads it.
         ok = call(QStringLiteral("return true;"), nullptr) == Wait::Ok;
     }
     return ok;
+}
+
+void NoteBrowser::markCopy(const QString& lookJson)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || !data->hasHtml())
+        return;
+    auto* marked = new QMimeData;
+    for (const QString& format : data->formats()) {
+        if (format != QLatin1String("text/html"))
+            marked->setData(format, data->data(format));
+    }
+    marked->setHtml(scripts::markCopiedHtml(data->html(), lookJson));
+    clipboard->setMimeData(marked);
 }
 
 bool NoteBrowser::copy() { return triggerClipboardAction(QWebEnginePage::Copy); }

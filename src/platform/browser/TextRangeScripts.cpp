@@ -1,6 +1,7 @@
 #include "platform/browser/TextRangeScripts.h"
 
 #include "platform/browser/BrowserScripts.h"
+#include "platform/browser/PasteShapingScript.h"
 
 namespace platform::scripts {
 
@@ -167,19 +168,28 @@ function lift(first, last, work) {
 }
 
 // Replaces exactly the range's extent with the fragment, where the range starts: inside the elements
-// around that point. The range ends collapsed behind what went in.
-function paste(range, html, work) {
+// around that point. The range ends collapsed behind what went in. A paste (`shaped`) joins the blocks
+// the range spans and takes the shape the engine's paste gives (qyShape).
+function paste(range, html, work, shaped) {
   var blocks = mayEndParagraph.test(html);
-  var sc = range.startContainer, so = range.startOffset;
+  var sc = range.startContainer, so = range.startOffset, ec = range.endContainer;
   if (!range.collapsed) {
     range.deleteContents();
     if (sc.isConnected) range.setStart(sc, Math.min(so, sc.nodeType === 3 ? sc.length : sc.childNodes.length));
     range.collapse(true);
+    if (shaped) qyShape.join(range, ec);
   }
   if (html === '') return;
-  var f = range.createContextualFragment(html), first = f.firstChild, last = f.lastChild;
+  var f = range.createContextualFragment(html), from = shaped ? qyShape.source(f) : null;
+  var first = f.firstChild, last = f.lastChild;
   if (!first) return;
   range.insertNode(f);
+  if (shaped) {
+    var ends = qyShape.settle(first, last, from);
+    if (!ends) return;
+    first = ends[0];
+    last = ends[1];
+  }
   if (blocks) lift(first, last, work);
   range.setStartAfter(last);
   range.collapse(true);
@@ -287,7 +297,7 @@ function escaped(text) {
 // Text as it was shown where it came from: its line breaks and runs of blanks stay.
 function textHtml(text) {
   return escaped(text).replace(/\r\n?/g, '\n').split('\n').map(function (l) {
-    return l.replace(/ {2}/g, ' &nbsp;').replace(/^ /, '&nbsp;').replace(/ $/, '&nbsp;');
+    return qyShape.tabs(l.replace(/ {2}/g, ' &nbsp;').replace(/^ /, '&nbsp;').replace(/ $/, '&nbsp;'));
   }).join('<br>');
 }
 // The part of clipboard HTML that is meant: the marked fragment, or a document's body.
@@ -318,7 +328,7 @@ function pasteOver(range, html) {
     if (s && s.rangeCount && root.contains(s.getRangeAt(0).commonAncestorContainer)) range = s.getRangeAt(0).cloneRange();
     else { range = document.createRange(); range.setStart(root, 0); }
   }
-  edit(function () { paste(range, html, document.createRange()); });
+  edit(function () { paste(range, html, document.createRange(), true); });
   if (s) { s.removeAllRanges(); s.addRange(range); }
   return true;
 }
@@ -349,7 +359,7 @@ return {find: find, pasteOver: pasteOver, formsHtml: formsHtml, replace: replace
 
 QString withRange(const QString& body)
 {
-    return QString::fromLatin1(kTextRange) + body;
+    return pasteShaping() + QString::fromLatin1(kTextRange) + body;
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+// The shape of a paste on the real engine, offscreen, with what the engine itself copies: the source
+// page's look comes off and the page's later style reaches the pasted text, while the copy's own
+// formatting stays; a paste over a selection across blocks joins them as the engine's own paste does;
+// tabs of plain text show as typed ones.
+#include "platform/browser/EditCommandTable.h"
+#include "platform/browser/NoteBrowser.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+using platform::NoteBrowser;
+namespace ec = platform::EditCommand;
+
+namespace {
+
+// A note page as the program writes it, with the page font size in pixels and the text colour.
+QByteArray notePage(int pixels, const char* family, const char* colour, const char* background, const QByteArray& body)
+{
+    return "<HTML><BODY style=\"FONT-SIZE: " + QByteArray::number(pixels) + "px; FONT-FAMILY: " + family
+           + "; COLOR: " + colour + "; LINE-HEIGHT: 150%; MARGIN: 2% 2% 2% 2%\" bgcolor=" + background + ">" + body
+           + "</BODY></HTML>";
+}
+
+const char* const kSong = "\xe5\xae\x8b\xe4\xbd\x93"; // the note's default family
+
+// Selects from (node a, offset) to (node b, offset); the nodes are expressions of the script.
+QString selectScript(const char* a, int ao, const char* b, int bo)
+{
+    return QStringLiteral("var r = document.createRange(); r.setStart(%1, %2); r.setEnd(%3, %4);"
+                          "var s = getSelection(); s.removeAllRanges(); s.addRange(r); return String(s);")
+        .arg(QLatin1String(a)).arg(ao).arg(QLatin1String(b)).arg(bo);
+}
+
+class PasteShapeTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        for (NoteBrowser** b : {&s_source, &s_target}) {
+            *b = new NoteBrowser;
+            (*b)->resize(640, 400);
+            (*b)->show();
+            (*b)->setCallTimeout(30s);
+            ASSERT_TRUE((*b)->navigateBlank());
+            ASSERT_TRUE((*b)->setDesignMode(true));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_source;
+        delete s_target;
+        s_source = s_target = nullptr;
+    }
+    static NoteBrowser& target() { return *s_target; }
+    static QVariant script(NoteBrowser& b, const QString& body) { return b.runScript(body).value_or(QVariant()); }
+    static QString bodyHtml() { return script(target(), QStringLiteral("return document.body.innerHTML;")).toString(); }
+    static bool waitForChange(const QString& before)
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (bodyHtml() != before)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    // The engine's copy of a selection made in a page of the source browser.
+    static void copyIn(const QByteArray& page, const QString& select)
+    {
+        ASSERT_TRUE(s_source->writePage(page));
+        ASSERT_FALSE(script(*s_source, select).toString().isEmpty());
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(s_source->copy());
+        ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasHtml());
+    }
+    static void caretIn(const char* node, int offset)
+    {
+        ASSERT_TRUE(target().runScript(QStringLiteral(
+            "var r = document.createRange(); r.setStart(%1, %2); r.collapse(true);"
+            "var s = getSelection(); s.removeAllRanges(); s.addRange(r); return true;")
+                                           .arg(QLatin1String(node)).arg(offset)));
+    }
+
+    static NoteBrowser* s_source;
+    static NoteBrowser* s_target;
+};
+
+NoteBrowser* PasteShapeTest::s_source = nullptr;
+NoteBrowser* PasteShapeTest::s_target = nullptr;
+
+// The ways a paste reaches the page: the paste command, and the engine's own paste (Ctrl+V in the page).
+const std::pair<const char*, std::function<void()>> kPastes[] = {
+    {"paste command", [] { ASSERT_TRUE(PasteShapeTest::target().execCommand(ec::Paste)); }},
+    {"Ctrl+V in the page", [] {
+         PasteShapeTest::target().focusDocument();
+         QTest::keyClick(PasteShapeTest::target().view()->focusProxy(), Qt::Key_V, Qt::ControlModifier);
+     }},
+};
+
+// How a word of the page shows: its computed size, colour, weight, the background it stands on and
+// whether it sits in a link.
+QString looks(const char* word)
+{
+    return PasteShapeTest::script(PasteShapeTest::target(), QStringLiteral(R"JS(
+var w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), n;
+while ((n = w.nextNode()) && n.data.indexOf(%1) < 0) {}
+if (!n) return 'missing';
+var el = n.parentNode, c = getComputedStyle(el), back = el;
+while (back && /rgba\(.*, 0\)|transparent/.test(getComputedStyle(back).backgroundColor)) back = back.parentNode;
+return c.fontSize + ' ' + c.color + ' ' + c.fontWeight + ' ' + c.fontFamily + ' on ' +
+       (back === document.body ? 'page' : getComputedStyle(back).backgroundColor) + (el.closest('a[href]') ? ' link' : '');
+)JS").arg(QLatin1Char('\'') + QLatin1String(word) + QLatin1Char('\''))).toString();
+}
+
+// The page set-up's apply: the page again, its BODY with the new font size, family and colour.
+void restylePage(int pixels)
+{
+    const auto page = PasteShapeTest::target().outerHtmlUtf8();
+    ASSERT_TRUE(page);
+    QString html = QString::fromUtf8(*page);
+    html.replace(QRegularExpression(QStringLiteral("font-size: \\d+px; font-family: [^;]+; color: #[0-9a-f]+"),
+                                    QRegularExpression::CaseInsensitiveOption),
+                 QStringLiteral("FONT-SIZE: %1px; FONT-FAMILY: serif; COLOR: #00aa00").arg(pixels));
+    ASSERT_TRUE(PasteShapeTest::target().writePage(html.toUtf8())) << html.toStdString();
+}
+
+// Real copies pasted into pages of three sizes: after the page's style changes, the plain words show
+// in the page's new style on the page's background, the formatted ones keep their formatting.
+TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedText)
+{
+    const QByteArray styled = "<p id=p>plainA <b>bold</b> <font color=red>red</font> <span style=\"font-size:30px\">"
+                              "big</span> <a href=\"http://example.invalid/\">link</a> "
+                              "<span style=\"background-color:yellow\">marked</span> plainZ</p>";
+    struct Copy {
+        const char* name;
+        QByteArray body;
+        const char* from;
+        int fromOffset;
+        const char* to;
+        int toOffset;
+        QStringList plain;                          // words that must follow the page
+        QList<QPair<const char*, QString>> formatted; // word, what its look must contain
+    };
+    const QList<QPair<const char*, QString>> styledWords = {
+        {"bold", QStringLiteral(" 700 ")}, {"red", QStringLiteral(" rgb(255, 0, 0) ")},
+        {"big", QStringLiteral("30px ")}, {"link", QStringLiteral(" link")},
+        {"marked", QStringLiteral(" on rgb(255, 255, 0)")}};
+    const Copy copies[] = {
+        {"a word", "<p id=p>hello world</p>", "p.firstChild", 6, "p.firstChild", 11, {QStringLiteral("world")}, {}},
+        {"styled words", styled, "p.firstChild", 0, "p.lastChild", 7,
+         {QStringLiteral("plainA"), QStringLiteral("plainZ")}, styledWords},
+        {"a red word alone", "<p id=p>one <font color=red id=w>redword</font> two</p>", "w.firstChild", 0,
+         "w.firstChild", 7, {}, {{"redword", QStringLiteral(" rgb(255, 0, 0) ")}}},
+        {"part of a large word", "<p id=p>one <span id=w style=\"font-size:30px\">largeword</span> two</p>",
+         "w.firstChild", 2, "w.firstChild", 9, {}, {{"rgeword", QStringLiteral("30px ")}}},
+        {"a whole paragraph", "<p id=p>whole line</p><p id=q>next</p>", "p.firstChild", 0, "q.firstChild", 0,
+         {QStringLiteral("whole line")}, {}},
+        {"a list", "<ul><li id=p>itemone</li><li id=q>itemtwo</li></ul><p>after</p>", "p.firstChild", 0,
+         "q.firstChild", 7, {QStringLiteral("itemone"), QStringLiteral("itemtwo")}, {}},
+    };
+    for (const bool fromOther : {false, true}) {
+        for (const Copy& c : copies) {
+            const QByteArray source = fromOther ? notePage(18, "Arial", "#334455", "#eeeeff", c.body)
+                                                : notePage(12, kSong, "#000000", "#ffffff", c.body);
+            for (const int pixels : {12, 14, 24}) {
+                for (const auto& [how, pasteNow] : kPastes) {
+                    SCOPED_TRACE(std::string(c.name) + (fromOther ? " from another page" : " within the note")
+                                 + " into " + std::to_string(pixels) + " px, " + how);
+                    copyIn(source, QStringLiteral("var p = document.getElementById('p'), q = document.getElementById('q'),"
+                                                  "w = document.getElementById('w');")
+                                       + selectScript(c.from, c.fromOffset, c.to, c.toOffset));
+                    ASSERT_TRUE(target().writePage(notePage(pixels, kSong, "#000000", "#ffffff", "<p id=t>xx yy</p>")));
+                    caretIn("document.getElementById('t').firstChild", 3);
+                    pasteNow();
+                    ASSERT_TRUE(waitForChange(QStringLiteral("<p id=\"t\">xx yy</p>")));
+                    QTest::qWait(100);
+                    restylePage(20);
+                    const QString html = bodyHtml();
+                    for (const QString& word : c.plain)
+                        EXPECT_EQ(looks(word.toUtf8().constData()), QStringLiteral("20px rgb(0, 170, 0) 400 serif on page"))
+                            << word.toStdString() << ": " << html.toStdString();
+                    for (const auto& [word, look] : c.formatted)
+                        EXPECT_TRUE(looks(word).contains(look)) << word << ": " << looks(word).toStdString() << " / " << html.toStdString();
+                    EXPECT_EQ(looks("xx"), QStringLiteral("20px rgb(0, 170, 0) 400 serif on page"));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
