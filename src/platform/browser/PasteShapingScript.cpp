@@ -60,7 +60,7 @@ function source(f) {
 // Drops from the element's inline style what only repeats the source page's look and what the place
 // shows anyway; the rest is the copy's own formatting.
 function clean(el, from) {
-  var st = el.style, names = [];
+  var st = el.style, names = [], was = el.getAttribute('style'), count = st.length;
   for (var i = 0; i < st.length; i++) names.push(st[i]);
   if (from) names = names.filter(function (p) {
     var v = st.getPropertyValue(p);
@@ -84,6 +84,7 @@ function clean(el, from) {
     });
   }
   if (!st.length) el.removeAttribute('style');
+  else if (st.length === count) el.setAttribute('style', was); // all its own: as it was written
 }
 
 function unwrap(el) {

@@ -57,7 +57,9 @@ public:
     {
         delete s_source;
         delete s_target;
+        delete s_engine;
         s_source = s_target = nullptr;
+        s_engine = nullptr;
     }
     static NoteBrowser& target() { return *s_target; }
     static QVariant script(NoteBrowser& b, const QString& body) { return b.runScript(body).value_or(QVariant()); }
@@ -90,10 +92,12 @@ public:
 
     static NoteBrowser* s_source;
     static NoteBrowser* s_target;
+    static QWebEngineView* s_engine; // a plain engine page: the measure of what the engine's paste gives
 };
 
 NoteBrowser* PasteShapeTest::s_source = nullptr;
 NoteBrowser* PasteShapeTest::s_target = nullptr;
+QWebEngineView* PasteShapeTest::s_engine = nullptr;
 
 // The ways a paste reaches the page: the paste command, and the engine's own paste (Ctrl+V in the page).
 const std::pair<const char*, std::function<void()>> kPastes[] = {
@@ -192,6 +196,126 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
                 }
             }
         }
+    }
+}
+
+// The engine's own paste of the clipboard over the selection that `select` makes in a page holding body.
+QString enginesPaste(const QString& body, const QString& select)
+{
+    QWebEngineView*& view = PasteShapeTest::s_engine;
+    auto run = [view = view ? view : (view = new QWebEngineView)](const QString& js) {
+        QVariant out;
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("(function(){%1})()").arg(js), [&](const QVariant& v) {
+            out = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return out;
+    };
+    if (!view->isVisible()) {
+        view->resize(640, 400);
+        view->show();
+        bool loaded = false;
+        QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&loaded] { loaded = true; });
+        view->setHtml(QStringLiteral("<html><body></body></html>"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+        QObject::disconnect(view->page(), &QWebEnginePage::loadFinished, nullptr, nullptr);
+    }
+    run(QStringLiteral("document.body.innerHTML = %1; document.designMode = 'on';")
+            .arg(QLatin1Char('\'') + body + QLatin1Char('\'')));
+    run(select);
+    view->page()->triggerAction(QWebEnginePage::Paste);
+    QString after;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (after = run(QStringLiteral("return document.body.innerHTML;")).toString()) != body; },
+                                10000));
+    return after;
+}
+
+// A paste over a selection from one block into another joins them where it began, as the engine's own
+// paste over the same selection does, for text and HTML, paragraphs and DIV blocks, and for the smiley's
+// replacement of the selection; one undo gives the page back.
+TEST_F(PasteShapeTest, APasteOverASelectionAcrossBlocksJoinsThemAsTheEnginesPasteDoes)
+{
+    struct Case {
+        const char* body;
+        const char* from;
+        int fromOffset;
+        const char* to;
+        int toOffset;
+        const char* joined; // what text "X" gives
+    };
+    const Case cases[] = {
+        {"<p>aaa</p><p>bbb</p><p>ccc</p>", "c[0].firstChild", 1, "c[1].firstChild", 1, "<p>aXbb</p><p>ccc</p>"},
+        {"<div>aaa</div><div>bbb</div><div>ccc</div>", "c[0].firstChild", 1, "c[1].firstChild", 1,
+         "<div>aXbb</div><div>ccc</div>"},
+        {"<p>aaa</p><p>bbb</p><p>ccc</p>", "c[0].firstChild", 1, "c[2].firstChild", 1, "<p>aXcc</p>"},
+        {"<p>aaa</p><p>bbb</p>", "c[0].firstChild", 1, "c[1].firstChild", 3, "<p>aX</p>"},
+        {"<p>aaa</p><p><i>bbb</i></p>", "c[0].firstChild", 1, "c[1].firstChild.firstChild", 1, "<p>aX<i>bb</i></p>"},
+        {"aaa<div>bbb</div>", "document.body.firstChild", 1, "c[0].firstChild", 1, "aXbb"},
+        {"<p>aaa</p><ul><li>bbb</li><li>ccc</li></ul>", "c[0].firstChild", 1, "c[1].firstChild.firstChild", 1,
+         "<p>aX</p><ul><li>bb</li><li>ccc</li></ul>"},
+    };
+    struct Way {
+        const char* name;
+        bool html;      // the paste is "<b>X</b>", else the text "X"
+        bool clipboard; // from the clipboard: the engine's own paste of it is the measure too
+        std::function<void()> paste;
+    };
+    const Way ways[] = {
+        {"text by the paste command", false, true, [] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+             ASSERT_TRUE(target().execCommand(ec::Paste));
+         }},
+        {"HTML by Ctrl+V in the page", true, true, [] {
+             auto* data = new QMimeData;
+             data->setHtml(QStringLiteral("<b>X</b>"));
+             data->setText(QStringLiteral("X"));
+             QGuiApplication::clipboard()->setMimeData(data);
+             target().focusDocument();
+             QTest::keyClick(target().view()->focusProxy(), Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"HTML over the selection (the smiley's way)", true, false,
+         [] { ASSERT_TRUE(target().pasteHtmlOverSelection(QStringLiteral("<b>X</b>"))); }},
+    };
+    for (const Case& c : cases) {
+        const QString select = QStringLiteral("var c = document.body.children;")
+                               + selectScript(c.from, c.fromOffset, c.to, c.toOffset);
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(c.body) + ", " + way.name);
+            ASSERT_TRUE(target().writePage(QByteArray("<html><body>") + c.body + "</body></html>"));
+            const QString before = bodyHtml();
+            ASSERT_FALSE(script(target(), select).toString().isEmpty());
+            way.paste();
+            ASSERT_TRUE(waitForChange(before));
+            QTest::qWait(100);
+            QString expected = QString::fromUtf8(c.joined);
+            if (way.html)
+                expected.replace(QLatin1String("X"), QLatin1String("<b>X</b>"));
+            EXPECT_EQ(bodyHtml().toStdString(), expected.toStdString());
+            if (way.clipboard)
+                EXPECT_EQ(enginesPaste(before, select).toStdString(), expected.toStdString());
+            ASSERT_TRUE(target().execCommand(ec::Undo));
+            EXPECT_EQ(bodyHtml().toStdString(), before.toStdString());
+        }
+    }
+}
+
+// Tabs of pasted plain text stand as the page keeps a typed tab, so text copied from a text editor keeps
+// its columns.
+TEST_F(PasteShapeTest, TabsOfPastedTextShowAsTypedTabs)
+{
+    for (const auto& [how, pasteNow] : kPastes) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(target().writePage(notePage(12, kSong, "#000000", "#ffffff", "<p id=t>xx yy</p>")));
+        QGuiApplication::clipboard()->setText(QStringLiteral("col1\tcol2\t\tcol3"));
+        caretIn("document.getElementById('t').firstChild", 3);
+        pasteNow();
+        ASSERT_TRUE(waitForChange(QStringLiteral("<p id=\"t\">xx yy</p>")));
+        QTest::qWait(100);
+        EXPECT_EQ(bodyHtml().toStdString(), "<p id=\"t\">xx col1<span style=\"white-space:pre\">\t</span>col2"
+                                             "<span style=\"white-space:pre\">\t\t</span>col3yy</p>");
+        EXPECT_EQ(target().bodyTextUtf8().value_or(QByteArray()), QByteArray("xx col1\tcol2\t\tcol3yy"));
     }
 }
 
