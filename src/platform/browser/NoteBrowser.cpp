@@ -95,8 +95,30 @@ QString withCrLf(QString text)
 
 } // namespace
 
+namespace {
+
+// The program's latest copy from a note page and the look of that page; the live browsers, which
+// each know it.
+struct LatestCopy {
+    QString html;
+    QString look;
+};
+LatestCopy& latestCopy()
+{
+    static LatestCopy copy;
+    return copy;
+}
+QList<NoteBrowser*>& liveBrowsers()
+{
+    static QList<NoteBrowser*> browsers;
+    return browsers;
+}
+
+} // namespace
+
 NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
 {
+    liveBrowsers().append(this);
     setProperty("qyNoteBrowser", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +157,7 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
 
 NoteBrowser::~NoteBrowser()
 {
+    liveBrowsers().removeOne(this);
     waitForStartedPdf(); // the engine fails when its page goes while it makes a PDF of it
 }
 
@@ -196,6 +219,7 @@ void NoteBrowser::onLoadFinished(bool ok)
     // A design mode asked for before the page was ready takes effect now.
     if (ok && m_designMode)
         m_page->runJavaScript(wrap(scripts::setDesignMode(true)), QWebEngineScript::ApplicationWorld);
+    tellLatestCopy();
 }
 
 void NoteBrowser::startNavigateBlank()
@@ -480,7 +504,7 @@ bool NoteBrowser::triggerClipboardAction(int action)
     if (!has)
         return false;
     const bool expectChange = has->toBool();
-    // A paste of the copy tells the page's own look from the copy's formatting by it.
+    // A paste of the copy tells the source page's look from the copy's own formatting by it.
     QString look;
     if (expectChange)
         look = callValue(scripts::pageLook()).value_or(QVariant()).toString();
@@ -504,7 +528,7 @@ bool NoteBrowser::triggerClipboardAction(int action)
         if (!ok)
             m_lastError = QStringLiteral("timeout");
         else if (!look.isEmpty())
-            markCopy(look);
+            rememberCopy(look);
     } else {
         // One round trip, so that the page has taken the action before the caller reads it.
         ok = call(QStringLiteral("return true;"), nullptr) == Wait::Ok;
@@ -512,19 +536,20 @@ bool NoteBrowser::triggerClipboardAction(int action)
     return ok;
 }
 
-void NoteBrowser::markCopy(const QString& lookJson)
+void NoteBrowser::tellLatestCopy()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard->mimeData();
-    if (!data || !data->hasHtml())
-        return;
-    auto* marked = new QMimeData;
-    for (const QString& format : data->formats()) {
-        if (format != QLatin1String("text/html"))
-            marked->setData(format, data->data(format));
-    }
-    marked->setHtml(scripts::markCopiedHtml(data->html(), lookJson));
-    clipboard->setMimeData(marked);
+    const LatestCopy& copy = latestCopy();
+    if (m_ready && !copy.html.isEmpty())
+        m_page->runJavaScript(wrap(scripts::rememberCopy(copy.html, copy.look) + QStringLiteral("return true;")),
+                              QWebEngineScript::ApplicationWorld);
+}
+
+void NoteBrowser::rememberCopy(const QString& lookJson)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    latestCopy() = {data && data->hasHtml() ? data->html() : QString(), lookJson};
+    for (NoteBrowser* browser : liveBrowsers())
+        browser->tellLatestCopy();
 }
 
 bool NoteBrowser::copy() { return triggerClipboardAction(QWebEnginePage::Copy); }

@@ -1,6 +1,6 @@
 #include "platform/browser/PasteShapingScript.h"
 
-#include <QRegularExpression>
+#include "platform/browser/BrowserScripts.h"
 
 namespace platform::scripts {
 
@@ -10,7 +10,6 @@ namespace {
 const char* kShaping = R"JS(
 if (!window.qyShape) window.qyShape = (function () {
 'use strict';
-var mark = /^\s*qy-look ([A-Za-z0-9+\/=]*)\s*$/;
 // What the engine's copy gives the elements it copies from the computed style where it copied.
 var computed = ['color', 'font-family', 'font-size', 'font-style', 'font-variant-ligatures', 'font-variant-caps',
   'font-variant-numeric', 'font-variant-east-asian', 'font-weight', 'font-stretch', 'letter-spacing',
@@ -41,20 +40,17 @@ function look() {
   return out;
 }
 
-// Takes the marked look of the copy's source page out of the fragment; null when it carries none.
-function source(f) {
-  var found = null;
-  for (var n = f.firstChild, next; n; n = next) {
-    next = n.nextSibling;
-    var m = n.nodeType === 8 && mark.exec(n.data);
-    if (!m) continue;
-    f.removeChild(n);
-    try {
-      var bytes = Uint8Array.from(atob(m[1]), function (c) { return c.charCodeAt(0); });
-      found = JSON.parse(new TextDecoder().decode(bytes));
-    } catch (e) { found = null; }
-  }
-  return found;
+// The latest copy the program made and the look of the page it came from.
+var copied = null;
+function remember(html, look) { copied = {html: html, look: look}; }
+function fragment(html) {
+  var s = /<!--\s*StartFragment\s*-->/i.exec(html), e = /<!--\s*EndFragment\s*-->/i.exec(html);
+  return s && e && e.index >= s.index + s[0].length ? html.substring(s.index + s[0].length, e.index) : null;
+}
+// The look of the page that the HTML was copied from, when it is the program's latest copy; else null.
+function lookOf(html) {
+  if (!copied || !html) return null;
+  return html === copied.html || html === fragment(copied.html) ? copied.look : null;
 }
 
 // Drops from the element's inline style what only repeats the source page's look and what the place
@@ -156,7 +152,7 @@ function tabs(html) {
   return html.replace(/\t+/g, function (t) { return '<span style="white-space:pre">' + t + '</span>'; });
 }
 
-return {look: look, source: source, settle: settle, join: join, tabs: tabs};
+return {look: look, remember: remember, lookOf: lookOf, settle: settle, join: join, tabs: tabs};
 })();
 )JS";
 
@@ -170,17 +166,10 @@ QString pageLook()
            + QStringLiteral("var l = qyShape.look(); return l ? JSON.stringify(l) : null;");
 }
 
-QString markCopiedHtml(const QString& html, const QString& lookJson)
+QString rememberCopy(const QString& html, const QString& lookJson)
 {
-    const QString marker = QStringLiteral("<!--qy-look %1-->").arg(QString::fromLatin1(lookJson.toUtf8().toBase64()));
-    static const QRegularExpression start(QStringLiteral("<!--\\s*StartFragment\\s*-->"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = start.match(html);
-    if (!m.hasMatch())
-        return marker + html;
-    QString out = html;
-    out.insert(m.capturedEnd(), marker);
-    return out;
+    return QString::fromUtf8(kShaping)
+           + QStringLiteral("qyShape.remember(%1, JSON.parse(%2));\n").arg(literal(html), literal(lookJson));
 }
 
 } // namespace platform::scripts

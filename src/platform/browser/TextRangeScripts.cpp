@@ -180,12 +180,11 @@ function paste(range, html, work, shaped) {
     if (shaped) qyShape.join(range, ec);
   }
   if (html === '') return;
-  var f = range.createContextualFragment(html), from = shaped ? qyShape.source(f) : null;
-  var first = f.firstChild, last = f.lastChild;
+  var f = range.createContextualFragment(html), first = f.firstChild, last = f.lastChild;
   if (!first) return;
   range.insertNode(f);
   if (shaped) {
-    var ends = qyShape.settle(first, last, from);
+    var ends = qyShape.settle(first, last, qyShape.lookOf(html));
     if (!ends) return;
     first = ends[0];
     last = ends[1];

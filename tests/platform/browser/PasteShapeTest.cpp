@@ -108,6 +108,43 @@ const std::pair<const char*, std::function<void()>> kPastes[] = {
      }},
 };
 
+// The engine's own paste of the clipboard over the selection that `select` makes in a page holding body
+// (the BODY with the style and background given).
+QString enginesPaste(const QString& body, const QString& select, const QString& bodyStyle = {},
+                     const QString& background = {})
+{
+    QWebEngineView*& view = PasteShapeTest::s_engine;
+    auto run = [view = view ? view : (view = new QWebEngineView)](const QString& js) {
+        QVariant out;
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("(function(){%1})()").arg(js), [&](const QVariant& v) {
+            out = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return out;
+    };
+    if (!view->isVisible()) {
+        view->resize(640, 400);
+        view->show();
+        bool loaded = false;
+        QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&loaded] { loaded = true; });
+        view->setHtml(QStringLiteral("<html><body></body></html>"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
+        QObject::disconnect(view->page(), &QWebEnginePage::loadFinished, nullptr, nullptr);
+    }
+    run(QStringLiteral("var b = document.body; b.innerHTML = %1; b.setAttribute('style', %2);"
+                       "b.setAttribute('bgcolor', %3); document.designMode = 'on';")
+            .arg(QLatin1Char('\'') + body + QLatin1Char('\''), QLatin1Char('\'') + bodyStyle + QLatin1Char('\''),
+                 QLatin1Char('\'') + background + QLatin1Char('\'')));
+    run(select);
+    view->page()->triggerAction(QWebEnginePage::Paste);
+    QString after;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (after = run(QStringLiteral("return document.body.innerHTML;")).toString()) != body; },
+                                10000));
+    return after;
+}
+
 // How a word of the page shows: its computed size, colour, weight, the background it stands on and
 // whether it sits in a link.
 QString looks(const char* word)
@@ -151,23 +188,24 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
         int toOffset;
         QStringList plain;                          // words that must follow the page
         QList<QPair<const char*, QString>> formatted; // word, what its look must contain
+        bool inlineCopy; // pasted within the note, it gives what the engine's own paste gives
     };
     const QList<QPair<const char*, QString>> styledWords = {
         {"bold", QStringLiteral(" 700 ")}, {"red", QStringLiteral(" rgb(255, 0, 0) ")},
         {"big", QStringLiteral("30px ")}, {"link", QStringLiteral(" link")},
         {"marked", QStringLiteral(" on rgb(255, 255, 0)")}};
     const Copy copies[] = {
-        {"a word", "<p id=p>hello world</p>", "p.firstChild", 6, "p.firstChild", 11, {QStringLiteral("world")}, {}},
+        {"a word", "<p id=p>hello world</p>", "p.firstChild", 6, "p.firstChild", 11, {QStringLiteral("world")}, {}, true},
         {"styled words", styled, "p.firstChild", 0, "p.lastChild", 7,
-         {QStringLiteral("plainA"), QStringLiteral("plainZ")}, styledWords},
+         {QStringLiteral("plainA"), QStringLiteral("plainZ")}, styledWords, true},
         {"a red word alone", "<p id=p>one <font color=red id=w>redword</font> two</p>", "w.firstChild", 0,
-         "w.firstChild", 7, {}, {{"redword", QStringLiteral(" rgb(255, 0, 0) ")}}},
+         "w.firstChild", 7, {}, {{"redword", QStringLiteral(" rgb(255, 0, 0) ")}}, true},
         {"part of a large word", "<p id=p>one <span id=w style=\"font-size:30px\">largeword</span> two</p>",
-         "w.firstChild", 2, "w.firstChild", 9, {}, {{"rgeword", QStringLiteral("30px ")}}},
+         "w.firstChild", 2, "w.firstChild", 9, {}, {{"rgeword", QStringLiteral("30px ")}}, true},
         {"a whole paragraph", "<p id=p>whole line</p><p id=q>next</p>", "p.firstChild", 0, "q.firstChild", 0,
-         {QStringLiteral("whole line")}, {}},
+         {QStringLiteral("whole line")}, {}, false},
         {"a list", "<ul><li id=p>itemone</li><li id=q>itemtwo</li></ul><p>after</p>", "p.firstChild", 0,
-         "q.firstChild", 7, {QStringLiteral("itemone"), QStringLiteral("itemtwo")}, {}},
+         "q.firstChild", 7, {QStringLiteral("itemone"), QStringLiteral("itemtwo")}, {}, false},
     };
     for (const bool fromOther : {false, true}) {
         for (const Copy& c : copies) {
@@ -185,6 +223,19 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
                     pasteNow();
                     ASSERT_TRUE(waitForChange(QStringLiteral("<p id=\"t\">xx yy</p>")));
                     QTest::qWait(100);
+                    if (c.inlineCopy && !fromOther && pixels == 12 && how == kPastes[0].first) {
+                        const QString caret = QStringLiteral(
+                            "var r = document.createRange(); r.setStart(document.getElementById('t').firstChild, 3);"
+                            "getSelection().removeAllRanges(); getSelection().addRange(r);");
+                        // The same markup; the engine writes a blank before what it inserts as a no-break one.
+                        auto blanks = [](QString h) { return h.replace(QLatin1String("&nbsp;"), QLatin1String(" ")).toStdString(); };
+                        EXPECT_EQ(blanks(bodyHtml()),
+                                  blanks(enginesPaste(QStringLiteral("<p id=\"t\">xx yy</p>"), caret,
+                                               QStringLiteral("FONT-SIZE: 12px; FONT-FAMILY: %1; COLOR: #000000; "
+                                                              "LINE-HEIGHT: 150%; MARGIN: 2% 2% 2% 2%")
+                                                   .arg(QString::fromUtf8(kSong)),
+                                               QStringLiteral("#ffffff"))));
+                    }
                     restylePage(20);
                     const QString html = bodyHtml();
                     for (const QString& word : c.plain)
@@ -197,39 +248,6 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
             }
         }
     }
-}
-
-// The engine's own paste of the clipboard over the selection that `select` makes in a page holding body.
-QString enginesPaste(const QString& body, const QString& select)
-{
-    QWebEngineView*& view = PasteShapeTest::s_engine;
-    auto run = [view = view ? view : (view = new QWebEngineView)](const QString& js) {
-        QVariant out;
-        bool done = false;
-        view->page()->runJavaScript(QStringLiteral("(function(){%1})()").arg(js), [&](const QVariant& v) {
-            out = v;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-        return out;
-    };
-    if (!view->isVisible()) {
-        view->resize(640, 400);
-        view->show();
-        bool loaded = false;
-        QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&loaded] { loaded = true; });
-        view->setHtml(QStringLiteral("<html><body></body></html>"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 10000));
-        QObject::disconnect(view->page(), &QWebEnginePage::loadFinished, nullptr, nullptr);
-    }
-    run(QStringLiteral("document.body.innerHTML = %1; document.designMode = 'on';")
-            .arg(QLatin1Char('\'') + body + QLatin1Char('\'')));
-    run(select);
-    view->page()->triggerAction(QWebEnginePage::Paste);
-    QString after;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (after = run(QStringLiteral("return document.body.innerHTML;")).toString()) != body; },
-                                10000));
-    return after;
 }
 
 // A paste over a selection from one block into another joins them where it began, as the engine's own
