@@ -97,16 +97,12 @@ QString withCrLf(QString text)
 
 namespace {
 
-// The program's latest copy from a note page and the look of that page; the live browsers, which
-// each know it.
-struct LatestCopy {
-    QString html;
-    QString look;
-};
-LatestCopy& latestCopy()
+// What tells a page the program's latest copy from a note page and the look of that page; the live
+// browsers, which each are told it.
+QString& latestCopy()
 {
-    static LatestCopy copy;
-    return copy;
+    static QString script;
+    return script;
 }
 QList<NoteBrowser*>& liveBrowsers()
 {
@@ -538,16 +534,14 @@ bool NoteBrowser::triggerClipboardAction(int action)
 
 void NoteBrowser::tellLatestCopy()
 {
-    const LatestCopy& copy = latestCopy();
-    if (m_ready && !copy.html.isEmpty())
-        m_page->runJavaScript(wrap(scripts::rememberCopy(copy.html, copy.look) + QStringLiteral("return true;")),
-                              QWebEngineScript::ApplicationWorld);
+    if (m_ready && !latestCopy().isEmpty())
+        m_page->runJavaScript(wrap(latestCopy() + QStringLiteral("return true;")), QWebEngineScript::ApplicationWorld);
 }
 
 void NoteBrowser::rememberCopy(const QString& lookJson)
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    latestCopy() = {data && data->hasHtml() ? data->html() : QString(), lookJson};
+    latestCopy() = scripts::rememberCopy(data && data->hasHtml() ? data->html() : QString(), lookJson);
     for (NoteBrowser* browser : liveBrowsers())
         browser->tellLatestCopy();
 }

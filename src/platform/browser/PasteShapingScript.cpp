@@ -2,6 +2,9 @@
 
 #include "platform/browser/BrowserScripts.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace platform::scripts {
 
 namespace {
@@ -40,80 +43,111 @@ function look() {
   return out;
 }
 
-// The latest copy the program made and the look of the page it came from.
+// The latest copy the program made, as the fingerprints of its HTML (and of its marked fragment), and the
+// look of the page it came from.
 var copied = null;
-function remember(html, look) { copied = {html: html, look: look}; }
-function fragment(html) {
-  var s = /<!--\s*StartFragment\s*-->/i.exec(html), e = /<!--\s*EndFragment\s*-->/i.exec(html);
-  return s && e && e.index >= s.index + s[0].length ? html.substring(s.index + s[0].length, e.index) : null;
+function remember(prints, look) { copied = {prints: prints, look: look}; }
+function fingerprint(t) {
+  var x = 0x811c9dc5;
+  for (var i = 0; i < t.length; i++) x = Math.imul(x ^ t.charCodeAt(i), 16777619);
+  return t.length + ':' + (x >>> 0);
 }
 // The look of the page that the HTML was copied from, when it is the program's latest copy; else null.
 function lookOf(html) {
-  if (!copied || !html) return null;
-  return html === copied.html || html === fragment(copied.html) ? copied.look : null;
+  return copied && html && copied.prints.indexOf(fingerprint(html)) >= 0 ? copied.look : null;
 }
 
-// Drops from the element's inline style what only repeats the source page's look and what the place
-// shows anyway; the rest is the copy's own formatting.
-function clean(el, from) {
-  var st = el.style, names = [], was = el.getAttribute('style'), count = st.length;
-  for (var i = 0; i < st.length; i++) names.push(st[i]);
-  if (from) names = names.filter(function (p) {
-    var v = st.getPropertyValue(p);
-    if ((from.hasOwnProperty(p) && from[p] === v) || (v === 'initial' && computed.indexOf(p) >= 0)) {
-      st.removeProperty(p);
-      return false;
-    }
-    return true;
-  });
-  if (names.length) {
-    var cs = getComputedStyle(el), kept = names.map(function (p) {
-      return [p, st.getPropertyValue(p), st.getPropertyPriority(p), cs.getPropertyValue(p)];
-    });
-    for (var j = 0; j < names.length; j++) st.removeProperty(names[j]);
-    var shownBack = null;
-    kept.forEach(function (k) {
-      var shown = k[0] === 'background-color' ? (shownBack || (shownBack = background(el.parentNode)))
-                                               : cs.getPropertyValue(k[0]);
-      if (k[0] === 'background-color' ? (!clear(k[3]) && k[3] !== shown) : k[3] !== shown)
-        st.setProperty(k[0], k[1], k[2]);
-    });
-  }
-  if (!st.length) el.removeAttribute('style');
-  else if (st.length === count) el.setAttribute('style', was); // all its own: as it was written
+// [property, value, priority] as the text of a style attribute.
+function declarations(list) {
+  return list.map(function (d) { return d[0] + ': ' + d[1] + (d[2] ? ' !' + d[2] : '') + ';'; }).join(' ');
 }
-
 function unwrap(el) {
   var p = el.parentNode;
   while (el.firstChild) p.insertBefore(el.firstChild, el);
   p.removeChild(el);
 }
+function unwrapBareSpans(root) {
+  var spans = root.querySelectorAll('span');
+  for (var i = spans.length - 1; i >= 0; i--) if (!spans[i].attributes.length && spans[i].parentNode) unwrap(spans[i]);
+}
 
-// Shapes the nodes first..last just pasted: styles cleaned top down (an inner element is judged in the
-// place its cleaned parent gives it), spans left without attributes taken away, the copy's mark of a
-// paragraph end made a line break (or dropped beside a block). The nodes at the ends afterwards, or null
-// when nothing is left.
-function settle(first, last, from) {
+// Before the fragment goes in: what only repeats the look of the copy's source page (`from`, null when
+// unknown) comes off the inline styles of its top elements (the only ones the copy gives computed values;
+// those inside carry their own), the copy's mark of a paragraph end becomes a line break (or goes beside
+// a block), and spans left without attributes go.
+function prepare(f, from) {
+  if (from) {
+    var styled = [];
+    for (var c = f.firstElementChild; c; c = c.nextElementSibling) if (c.hasAttribute('style')) styled.push(c);
+    for (var i = 0; i < styled.length; i++) {
+      var st = styled[i].style, kept = [];
+      for (var j = 0; j < st.length; j++) {
+        var p = st[j], v = st.getPropertyValue(p);
+        if ((from.hasOwnProperty(p) && from[p] === v) || (v === 'initial' && computed.indexOf(p) >= 0)) continue;
+        kept.push([p, v, st.getPropertyPriority(p)]);
+      }
+      if (kept.length === st.length) continue;
+      if (kept.length) styled[i].setAttribute('style', declarations(kept));
+      else styled[i].removeAttribute('style');
+    }
+  }
+  var top = f.childNodes;
+  for (var k = top.length - 1; k >= 0; k--) {
+    var t = top[k];
+    if (t.nodeName !== 'BR' || !t.classList.contains('Apple-interchange-newline')) continue;
+    var beside = k === top.length - 1 ? top[k - 1] : top[k + 1];
+    if (!beside || (beside.nodeType === 1 && blockTag.test(beside.nodeName))) f.removeChild(t);
+    else t.removeAttribute('class');
+  }
+  unwrapBareSpans(f);
+}
+
+// After the nodes first..last went in: what their inline styles set to what the place shows anyway comes
+// off; an element is judged in the place its ancestors give it, so the styles go level by level from the
+// top. The nodes at the ends afterwards, or null when nothing is left.
+function settle(first, last) {
   var parent = first.parentNode, before = first.previousSibling, after = last.nextSibling, top = [];
   for (var n = first; n; n = n.nextSibling) { top.push(n); if (n === last) break; }
-  var styled = [], spans = [];
+  var styled = [];
   top.forEach(function (t) {
     if (t.nodeType !== 1) return;
     if (t.hasAttribute('style')) styled.push(t);
     styled.push.apply(styled, t.querySelectorAll('[style]'));
   });
-  styled.forEach(function (el) { clean(el, from); });
-  top.forEach(function (t, i) {
-    if (t.nodeType !== 1) return;
-    if (t.nodeName === 'SPAN') spans.push(t);
-    spans.push.apply(spans, t.querySelectorAll('span'));
-    if (t.nodeName === 'BR' && t.classList.contains('Apple-interchange-newline')) {
-      var beside = i === top.length - 1 ? top[i - 1] : top[i + 1];
-      if (!beside || (beside.nodeType === 1 && blockTag.test(beside.nodeName))) t.parentNode.removeChild(t);
-      else t.removeAttribute('class');
-    }
+  var levels = [], seen = new Set(styled);
+  styled.forEach(function (el) {
+    var depth = 0;
+    for (var up = el.parentNode; up && up !== parent; up = up.parentNode) if (seen.has(up)) depth++;
+    (levels[depth] = levels[depth] || []).push(el);
   });
-  for (var s = spans.length - 1; s >= 0; s--) if (!spans[s].attributes.length && spans[s].parentNode) unwrap(spans[s]);
+  levels.forEach(function (level) {
+    // As written, with what each shows; without; then back what shows otherwise without it.
+    var plans = level.map(function (el) {
+      var st = el.style, cs = getComputedStyle(el), decl = [];
+      for (var i = 0; i < st.length; i++) {
+        var p = st[i];
+        decl.push([p, st.getPropertyValue(p), st.getPropertyPriority(p), cs.getPropertyValue(p)]);
+      }
+      return {el: el, was: el.getAttribute('style'), decl: decl};
+    });
+    plans.forEach(function (plan) { plan.el.removeAttribute('style'); });
+    plans.forEach(function (plan) {
+      var cs = getComputedStyle(plan.el), back = null;
+      plan.kept = plan.decl.filter(function (d) {
+        if (d[0] !== 'background-color') return d[3] !== cs.getPropertyValue(d[0]);
+        return !clear(d[3]) && d[3] !== (back || (back = background(plan.el.parentNode)));
+      });
+    });
+    plans.forEach(function (plan) {
+      if (plan.kept.length === plan.decl.length) plan.el.setAttribute('style', plan.was);
+      else if (plan.kept.length) plan.el.setAttribute('style', declarations(plan.kept));
+    });
+  });
+  top.forEach(function (t) {
+    if (t.nodeType !== 1) return;
+    unwrapBareSpans(t);
+    if (t.nodeName === 'SPAN' && !t.attributes.length && t.parentNode) unwrap(t);
+  });
   var a = before ? before.nextSibling : parent.firstChild, b = after ? after.previousSibling : parent.lastChild;
   return a && a !== after ? [a, b] : null;
 }
@@ -152,9 +186,18 @@ function tabs(html) {
   return html.replace(/\t+/g, function (t) { return '<span style="white-space:pre">' + t + '</span>'; });
 }
 
-return {look: look, remember: remember, lookOf: lookOf, settle: settle, join: join, tabs: tabs};
+return {look: look, remember: remember, lookOf: lookOf, prepare: prepare, settle: settle, join: join, tabs: tabs};
 })();
 )JS";
+
+// The fingerprint the script gives a text: its length and the FNV-1a hash of its UTF-16 units.
+QString fingerprint(QStringView text)
+{
+    quint32 x = 0x811c9dc5u;
+    for (const QChar c : text)
+        x = (x ^ c.unicode()) * 16777619u;
+    return QStringLiteral("'%1:%2'").arg(text.size()).arg(x);
+}
 
 } // namespace
 
@@ -168,8 +211,17 @@ QString pageLook()
 
 QString rememberCopy(const QString& html, const QString& lookJson)
 {
+    QStringList prints {fingerprint(html)};
+    static const QRegularExpression start(QStringLiteral("<!--\\s*StartFragment\\s*-->"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression end(QStringLiteral("<!--\\s*EndFragment\\s*-->"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch s = start.match(html), e = end.match(html);
+    if (s.hasMatch() && e.hasMatch() && e.capturedStart() >= s.capturedEnd())
+        prints << fingerprint(QStringView(html).sliced(s.capturedEnd(), e.capturedStart() - s.capturedEnd()));
     return QString::fromUtf8(kShaping)
-           + QStringLiteral("qyShape.remember(%1, JSON.parse(%2));\n").arg(literal(html), literal(lookJson));
+           + QStringLiteral("qyShape.remember([%1], JSON.parse(%2));\n")
+                 .arg(prints.join(QLatin1Char(',')), literal(lookJson));
 }
 
 } // namespace platform::scripts

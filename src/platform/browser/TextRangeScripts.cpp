@@ -180,11 +180,13 @@ function paste(range, html, work, shaped) {
     if (shaped) qyShape.join(range, ec);
   }
   if (html === '') return;
-  var f = range.createContextualFragment(html), first = f.firstChild, last = f.lastChild;
+  var f = range.createContextualFragment(html);
+  if (shaped) qyShape.prepare(f, qyShape.lookOf(html));
+  var first = f.firstChild, last = f.lastChild;
   if (!first) return;
   range.insertNode(f);
   if (shaped) {
-    var ends = qyShape.settle(first, last, qyShape.lookOf(html));
+    var ends = qyShape.settle(first, last);
     if (!ends) return;
     first = ends[0];
     last = ends[1];
