@@ -93,10 +93,6 @@ QString withCrLf(QString text)
     return text;
 }
 
-} // namespace
-
-namespace {
-
 // What tells a page the program's latest copy from a note page and the look of that page; the live
 // browsers, which each are told it.
 QString& latestCopy()

@@ -2,6 +2,8 @@
 // page's look comes off and the page's later style reaches the pasted text, while the copy's own
 // formatting stays; a paste over a selection across blocks joins them as the engine's own paste does;
 // tabs of plain text show as typed ones.
+#include "support/OwnDisplay.h"
+
 #include "platform/browser/EditCommandTable.h"
 #include "platform/browser/NoteBrowser.h"
 
@@ -79,8 +81,15 @@ public:
         ASSERT_TRUE(s_source->writePage(page));
         ASSERT_FALSE(script(*s_source, select).toString().isEmpty());
         QGuiApplication::clipboard()->clear();
+        focus(*s_source); // the engine copies from the focused page
         ASSERT_TRUE(s_source->copy());
         ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasHtml());
+    }
+    static void focus(NoteBrowser& b)
+    {
+        b.activateWindow();
+        b.focusDocument();
+        QTest::qWaitFor([&b] { return b.isActiveWindow(); }, 2000);
     }
     static void caretIn(const char* node, int offset)
     {
@@ -103,7 +112,7 @@ QWebEngineView* PasteShapeTest::s_engine = nullptr;
 const std::pair<const char*, std::function<void()>> kPastes[] = {
     {"paste command", [] { ASSERT_TRUE(PasteShapeTest::target().execCommand(ec::Paste)); }},
     {"Ctrl+V in the page", [] {
-         PasteShapeTest::target().focusDocument();
+         PasteShapeTest::focus(PasteShapeTest::target());
          QTest::keyClick(PasteShapeTest::target().view()->focusProxy(), Qt::Key_V, Qt::ControlModifier);
      }},
 };
@@ -138,6 +147,9 @@ QString enginesPaste(const QString& body, const QString& select, const QString& 
             .arg(QLatin1Char('\'') + body + QLatin1Char('\''), QLatin1Char('\'') + bodyStyle + QLatin1Char('\''),
                  QLatin1Char('\'') + background + QLatin1Char('\'')));
     run(select);
+    view->activateWindow(); // the engine pastes into the focused page
+    view->setFocus();
+    QTest::qWaitFor([view] { return view->isActiveWindow(); }, 2000);
     view->page()->triggerAction(QWebEnginePage::Paste);
     QString after;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (after = run(QStringLiteral("return document.body.innerHTML;")).toString()) != body; },
@@ -174,8 +186,9 @@ void restylePage(int pixels)
 
 // Real copies pasted into pages of three sizes: after the page's style changes, the plain words show
 // in the page's new style on the page's background, the formatted ones keep their formatting.
-TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedText)
+void copiesTakeThePagesStyle()
 {
+    using T = PasteShapeTest;
     const QByteArray styled = "<p id=p>plainA <b>bold</b> <font color=red>red</font> <span style=\"font-size:30px\">"
                               "big</span> <a href=\"http://example.invalid/\">link</a> "
                               "<span style=\"background-color:yellow\">marked</span> plainZ</p>";
@@ -219,13 +232,13 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
                 for (const auto& [how, pasteNow] : kPastes) {
                     SCOPED_TRACE(std::string(c.name) + (fromOther ? " from another page" : " within the note")
                                  + " into " + std::to_string(pixels) + " px, " + how);
-                    copyIn(source, QStringLiteral("var p = document.getElementById('p'), q = document.getElementById('q'),"
+                    T::copyIn(source, QStringLiteral("var p = document.getElementById('p'), q = document.getElementById('q'),"
                                                   "w = document.getElementById('w');")
                                        + selectScript(c.from, c.fromOffset, c.to, c.toOffset));
-                    ASSERT_TRUE(target().writePage(notePage(pixels, kSong, "#000000", "#ffffff", "<p id=t>xx yy</p>")));
-                    caretIn("document.getElementById('t').firstChild", 3);
+                    ASSERT_TRUE(T::target().writePage(notePage(pixels, kSong, "#000000", "#ffffff", "<p id=t>xx yy</p>")));
+                    T::caretIn("document.getElementById('t').firstChild", 3);
                     pasteNow();
-                    ASSERT_TRUE(waitForChange(QStringLiteral("<p id=\"t\">xx yy</p>")));
+                    ASSERT_TRUE(T::waitForChange(QStringLiteral("<p id=\"t\">xx yy</p>")));
                     QTest::qWait(100);
                     if (c.inlineCopy && !fromOther && pixels == 12 && how == kPastes[0].first) {
                         const QString caret = QStringLiteral(
@@ -233,7 +246,7 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
                             "getSelection().removeAllRanges(); getSelection().addRange(r);");
                         // The same markup; the engine writes a blank before what it inserts as a no-break one.
                         auto blanks = [](QString h) { return h.replace(QLatin1String("&nbsp;"), QLatin1String(" ")).toStdString(); };
-                        EXPECT_EQ(blanks(bodyHtml()),
+                        EXPECT_EQ(blanks(T::bodyHtml()),
                                   blanks(enginesPaste(QStringLiteral("<p id=\"t\">xx yy</p>"), caret,
                                                QStringLiteral("FONT-SIZE: 12px; FONT-FAMILY: %1; COLOR: #000000; "
                                                               "LINE-HEIGHT: 150%; MARGIN: 2% 2% 2% 2%")
@@ -241,7 +254,7 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
                                                QStringLiteral("#ffffff"))));
                     }
                     restylePage(20);
-                    const QString html = bodyHtml();
+                    const QString html = T::bodyHtml();
                     for (const QString& word : c.plain)
                         EXPECT_EQ(looks(word.toUtf8().constData()), QStringLiteral("20px rgb(0, 170, 0) 400 serif on page"))
                             << word.toStdString() << ": " << html.toStdString();
@@ -253,6 +266,8 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
         }
     }
 }
+
+TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedText) { copiesTakeThePagesStyle(); }
 
 // A paste over a selection from one block into another joins them where it began, as the engine's own
 // paste over the same selection does, for text and HTML, paragraphs and DIV blocks, and for the smiley's
@@ -339,6 +354,23 @@ TEST_F(PasteShapeTest, TabsOfPastedTextShowAsTypedTabs)
                                              "<span style=\"white-space:pre\">\t\t</span>col3yy</p>");
         EXPECT_EQ(target().bodyTextUtf8().value_or(QByteArray()), QByteArray("xx col1\tcol2\t\tcol3yy"));
     }
+}
+
+// The window system's clipboard: the copies run again on an X display of their own.
+class PasteShapeOnX : public PasteShapeTest {
+protected:
+    void SetUp() override
+    {
+        if (!qytest::onOwnDisplay())
+            qytest::runOnOwnDisplay();
+    }
+};
+
+TEST_F(PasteShapeOnX, ACopyThroughTheWindowSystemsClipboardTakesThePagesStyle)
+{
+    if (!qytest::onOwnDisplay())
+        return;
+    copiesTakeThePagesStyle();
 }
 
 } // namespace
