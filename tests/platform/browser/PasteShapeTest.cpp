@@ -253,6 +253,19 @@ void copiesTakeThePagesStyle()
                                                    .arg(QString::fromUtf8(kSong)),
                                                QStringLiteral("#ffffff"))));
                     }
+                    if (pixels == 14) { // the shaped paste is one step
+                        const QString pasted = T::bodyHtml();
+                        ASSERT_TRUE(T::target().execCommand(ec::Undo));
+                        EXPECT_EQ(T::bodyHtml().toStdString(), "<p id=\"t\">xx yy</p>");
+                        if (c.inlineCopy) { // (the redo of a paste that splits its paragraph is not the shape's)
+                            ASSERT_TRUE(T::target().execCommand(ec::Redo));
+                        } else {
+                            T::caretIn("document.getElementById('t').firstChild", 3);
+                            pasteNow();
+                            ASSERT_TRUE(T::waitForChange(QStringLiteral("<p id=\"t\">xx yy</p>")));
+                        }
+                        EXPECT_EQ(T::bodyHtml().toStdString(), pasted.toStdString());
+                    }
                     restylePage(20);
                     const QString html = T::bodyHtml();
                     for (const QString& word : c.plain)
