@@ -77,6 +77,25 @@ void BM_StartAccesses(benchmark::State& state)
     }
 }
 
+// The same over a file changed just before (a start right after a run that wrote it on closing): one
+// parse too, and a read of the bytes for each later access.
+void BM_StartAccessesOfAFreshFile(benchmark::State& state)
+{
+    SettingsFolder folder(int(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(storage::settingsFilePath());
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(QDateTime::currentDateTime().addMSecs(++round), QFileDevice::FileModificationTime);
+        file.close();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(storage::setAsideUnreadableSettingsFile());
+        benchmark::DoNotOptimize(storage::loadSettingsFile());
+        benchmark::DoNotOptimize(storage::readSetting(storage::settings::VeskVer));
+    }
+}
+
 void BM_ReadSettingOfUnchangedFile(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -109,6 +128,7 @@ void repeated(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_RawRead)->Apply(repeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Apply(repeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartAccesses)->Apply(repeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAccessesOfAFreshFile)->Apply(repeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSettingOfUnchangedFile)->Apply(repeated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteSetting)->Apply(repeated)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
+#include "storage/StorageError.h"
 #include "trees/NoteChecks.h"
 #include "trees/StartRecord.h"
 #include "trees/gui/FixedTrees.h"
@@ -47,7 +48,14 @@ void StartUp::formCreateSteps()
         w.startProblems.append(problem);
 
     // 1. The library menu and tab bar from the catalogue; the first library opens (or a first one is made).
-    trees::KuUpClick(ui.KuUp);
+    try {
+        trees::KuUpClick(ui.KuUp);
+    } catch (const storage::FileError& e) {
+        // The note to reopen of a first library, not written to a settings file whose failed write the
+        // start already reports (the version mark): said once, and the start goes on.
+        if (!w.startProblems.contains(e.message()))
+            throw;
+    }
 
     // 2. The tool-panel flags.
     const platform::IniFile ini = storage::loadSettingsFile();

@@ -60,6 +60,10 @@ TZI2020Main::TZI2020Main(QWidget* parent)
     storage::setZI2020Main(this);
     storage::initMainPaths();
     setObjectName(QStringLiteral("ZI2020Main"));
+    // Before anything reads the settings file: one that is no text is set aside, and the program goes on
+    // with a new one; one that cannot be read, or set aside, gives the defaults and takes no write.
+    if (const QString notice = storage::setAsideUnreadableSettingsFile(); !notice.isEmpty())
+        startProblems.append(notice);
 
     // 1. The components of the form description.
     m_ui->setupUi(this);
@@ -91,9 +95,6 @@ TZI2020Main::TZI2020Main(QWidget* parent)
     TagTreeFile = paths.tagTreeFile;
     FavouritesFile = paths.favouritesFile;
     LanguageFile = paths.languageFile;
-    // A settings file that is no text is set aside before anything reads it; the program goes on with a new one.
-    if (const QString notice = storage::setAsideUnreadableSettingsFile(); !notice.isEmpty())
-        startProblems.append(notice);
 
     // 5.-15.
     storage::ApplyLanguage(this);

@@ -44,8 +44,9 @@ std::optional<Stamp> stampOf(const QString& path)
 
 // A file changed again within the time stamps' granularity can keep its stamp (and its size). A model
 // holds without a look at the bytes only when it was read at least this long after the file's last
-// change; the program's own write counts as such a change, since another program's edit made in the
-// same second keeps the stamp of that write.
+// change; until then each access reads the bytes again and compares them with those the model was made
+// from (a read, not a parse). The program's own write counts as such a change, since another program's
+// edit made in the same second keeps the stamp of that write.
 constexpr qint64 kStampWindowNs = 2'000'000'000;
 
 qint64 nowNs()
@@ -59,29 +60,35 @@ struct Entry {
     Stamp stamp;
     platform::IniFile ini;
     qint64 readAtNs = 0;
-    QByteArray written; // the bytes of the program's own write while they are not known to be settled
+    QByteArray bytes; // what the model was made from, while the stamp alone does not prove it
 
     bool settled() const { return !stamp.exists || stamp.mtimeNs + kStampWindowNs <= readAtNs; }
 };
 
-// The cached model when the file still holds what it was made from: the same stamp and, for an own write
-// within the window, the same bytes (read again, compared, not parsed). Settles an own write whose bytes
-// are still there once the window has passed.
+// The entry for a model just made from bytes whose stamp is known.
+Entry entryFor(const Stamp& stamp, const platform::IniFile& ini, const QByteArray& bytes)
+{
+    Entry entry{stamp, ini, nowNs(), QByteArray()};
+    if (!entry.settled())
+        entry.bytes = bytes;
+    return entry;
+}
+
+// The cached model when the file still holds what it was made from: the same stamp and, within the
+// window, the same bytes (read again, compared, not parsed). Settles once the window has passed.
 std::optional<platform::IniFile> heldModel(Entry& entry, const Stamp& now, const QString& path)
 {
     if (!(entry.stamp == now))
         return std::nullopt;
     if (entry.settled())
         return entry.ini;
-    if (entry.written.isNull())
-        return std::nullopt; // read within the window: used once only
     const qint64 at = nowNs();
     QByteArray bytes;
-    if (platform::readWholeFile(path, bytes) != platform::ReadStatus::Ok || bytes != entry.written)
+    if (platform::readWholeFile(path, bytes) != platform::ReadStatus::Ok || bytes != entry.bytes)
         return std::nullopt;
     if (entry.stamp.mtimeNs + kStampWindowNs <= at) {
         entry.readAtNs = at;
-        entry.written = QByteArray();
+        entry.bytes = QByteArray();
     }
     return entry.ini;
 }
@@ -110,15 +117,18 @@ platform::IniFile cachedIni(const QString& path)
             if (std::optional<platform::IniFile> held = heldModel(*it, *stamp, path))
                 return *held;
     }
-    platform::IniFile ini;
+    QByteArray bytes;
     QString error;
-    if (!platform::IniFile::load(path, ini, &error)) {
+    platform::IniFile ini;
+    if (!platform::IniFile::load(path, ini, &error, &bytes)) {
         cache().remove(path);
         throw FileError(error);
     }
     // The stamp from before the read: a change while reading is seen at the next access.
     if (stamp)
-        cache().insert(path, Entry{*stamp, ini, nowNs(), QByteArray()});
+        cache().insert(path, entryFor(*stamp, ini, bytes));
+    else
+        cache().remove(path);
     return ini;
 }
 
@@ -132,7 +142,7 @@ void saveCachedIni(const QString& path, const platform::IniFile& ini)
     }
     const std::optional<Stamp> stamp = stampOf(path);
     if (stamp && stamp->exists)
-        cache().insert(path, Entry{*stamp, ini, nowNs(), ini.toBytes()});
+        cache().insert(path, entryFor(*stamp, ini, ini.toBytes()));
     else
         cache().remove(path);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The parsed settings and language files, kept between accesses while the file on disk is the one that
 // was parsed (same device, inode, size, modification and change time) or the one this process wrote
-// last. Any change of the file by another program is seen at the next access: a file read within two
-// seconds of its last change is read again at the next access, and a file this process wrote less than
-// two seconds ago is compared with the bytes written, since a change inside the stamps' granularity may
-// keep them. Thread-safe.
+// last. Any change of the file by another program is seen at the next access: while the file's last
+// change is less than two seconds older than the model, each access compares the file's bytes with those
+// the model was made from, since a change inside the stamps' granularity may keep them; the file is
+// parsed again only when they differ. Thread-safe.
 #include "platform/core/IniFile.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "storage/LanguageFileCheck.h"
 
 #include "platform/core/IniFile.h"
+#include "storage/IniCache.h"
 #include "storage/SettingValue.h"
 #include "storage/StorageTexts.h"
 
@@ -17,7 +18,7 @@ QString languageFileProblem()
         return storageText(StorageText::LanguageFileMissing, {shown});
     platform::IniFile language;
     try {
-        language = loadLanguageFile();
+        language = cachedIni(path); // the reads give no texts then; here the fault is named
     } catch (const std::exception& fault) {
         return storageText(StorageText::LanguageFileUnreadable, {shown, QString::fromUtf8(fault.what())});
     }

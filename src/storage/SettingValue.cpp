@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace storage {
 
 namespace {
@@ -18,14 +20,26 @@ const QString kLanguageMode = QStringLiteral("L");
 
 platform::IniFile loadIni(const QString& path) { return cachedIni(path); }
 
-// The settings file that could not be set aside at start, once the user was told its changes are not
-// saved: while it stays unreadable, writes leave it alone without a word.
+// The settings file the start could not use as it stands (it cannot be read, or is no text and could not
+// be set aside), once the user was told its changes are not saved: while it stays so, reads give the
+// defaults and writes leave it alone without a word.
 QString g_heldSettingsFile;
 
-bool writesHeld(const QString& path)
+// The model of the held file while it stays unusable: nullopt.
+std::optional<platform::IniFile> usableSettings(const QString& path)
 {
-    return path == g_heldSettingsFile && !loadIni(path).understood();
+    if (path != g_heldSettingsFile)
+        return loadIni(path);
+    try {
+        platform::IniFile ini = loadIni(path);
+        if (ini.understood())
+            return ini;
+    } catch (const FileError&) {
+    }
+    return std::nullopt;
 }
+
+bool writesHeld(const QString& path) { return !usableSettings(path); }
 
 QString keyList(const platform::IniFile& ini, const QString& section)
 {
@@ -49,9 +63,16 @@ QString languageFilePath()
     return p.isEmpty() ? platform::programDir() + QStringLiteral("/QYSystem/Language/CN.LNN") : p;
 }
 
-platform::IniFile loadLanguageFile() { return loadIni(languageFilePath()); }
+platform::IniFile loadLanguageFile()
+{
+    try {
+        return loadIni(languageFilePath());
+    } catch (const FileError&) {
+        return platform::IniFile(); // the start names the file (languageFileProblem)
+    }
+}
 
-platform::IniFile loadSettingsFile() { return loadIni(settingsFilePath()); }
+platform::IniFile loadSettingsFile() { return usableSettings(settingsFilePath()).value_or(platform::IniFile()); }
 
 void saveSettingsFile(const platform::IniFile& ini)
 {
@@ -67,8 +88,10 @@ QString setAsideUnreadableSettingsFile()
     platform::IniFile ini;
     try {
         ini = loadIni(path); // kept for the reads that follow
-    } catch (const FileError&) {
-        return QString();
+    } catch (const FileError& e) {
+        // Not to be read, so not to be moved or written either: the run goes on with the defaults.
+        g_heldSettingsFile = path;
+        return storageText(StorageText::SettingsUnreadable, {e.message()});
     }
     if (ini.understood())
         return QString();
@@ -98,8 +121,8 @@ QString SettingValue(QChar op, const QString& section, const QString& key, const
     case 'e': {
         if (op == u'w' && !platform::IniFile::canStore(section, key, value))
             throw RefusedValueError(storageText(StorageText::SettingRefused, {key, section}));
-        const QString path = settingsFilePath();
-        if (writesHeld(path))
+        const QString path = languageMode ? languageFilePath() : settingsFilePath();
+        if (!languageMode && writesHeld(path))
             return QString();
         platform::IniFile ini = loadIni(path);
         if (op == u'w')

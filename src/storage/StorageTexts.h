@@ -54,6 +54,9 @@ inline constexpr StorageTextKey SettingsSetAside{
 inline constexpr StorageTextKey SettingsNotSetAside{
     {lang::kMsg, "SettingsNotSetAside"},
     "设置文件 “%1” 的内容无法识别 (不是文字)，也无法改名保存：%2\r各项设置按默认值使用，更改无法保存。"};
+// A settings file that exists but cannot be read (+ the read's error, which names the file).
+inline constexpr StorageTextKey SettingsUnreadable{
+    {lang::kMsg, "SettingsUnreadable"}, "无法读取设置文件，各项设置按默认值使用，更改无法保存：\r%1"};
 // The language file is missing, cannot be read, or was cut short (+ the file; the reason).
 inline constexpr StorageTextKey LanguageFileMissing{
     {lang::kMsg, "LanguageFileMissing"}, "找不到语言文件，界面上的部分文字将无法显示：\r%1"};

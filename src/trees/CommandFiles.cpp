@@ -12,16 +12,21 @@ constexpr std::size_t kFilesPerPoint = 64;
 
 } // namespace
 
-void CommandFiles::keep(const QString& path)
+void CommandFiles::keep(const QString& path) { keepIn(m_points, m_fileCount, path); }
+
+void CommandFiles::keepCheck(const QString& path) { keepIn(m_checks, m_checkCount, path); }
+
+void CommandFiles::keepIn(Points& points, qsizetype& count, const QString& path)
 {
     if (m_kept.contains(path))
         return;
-    if (m_points.empty() || std::size_t(m_kept.size()) % kFilesPerPoint == 0)
-        m_points.emplace_back();
+    if (points.empty() || std::size_t(count) % kFilesPerPoint == 0)
+        points.emplace_back();
     QString error;
-    if (!m_points.back().keep(path, &error))
+    if (!points.back().keep(path, &error))
         throw storage::FileError(error.isEmpty() ? path : error);
     m_kept.insert(path);
+    ++count;
 }
 
 FilesNotPutBack::FilesNotPutBack(const QString& fault, const QStringList& notPutBack)
@@ -38,8 +43,15 @@ QString notPutBackText(const QStringList& notPutBack)
 
 QStringList CommandFiles::restore() const
 {
+    const QStringList left = restore(m_points);
+    // A file not back may still name what the checks stand for: they stay for the next start to settle.
+    return left.isEmpty() ? restore(m_checks) : left;
+}
+
+QStringList CommandFiles::restore(const Points& points)
+{
     QStringList left;
-    for (auto point = m_points.rbegin(); point != m_points.rend(); ++point) {
+    for (auto point = points.rbegin(); point != points.rend(); ++point) {
         QStringList errors;
         if (!point->restore(&errors))
             left << (errors.isEmpty() ? QStringList{QStringLiteral("?")} : errors);

@@ -35,15 +35,26 @@ public:
     // Keeps path as it is now (a path kept already stays as first kept). Throws storage::FileError when the
     // file exists but cannot be read: a command must not replace what it could not put back.
     void keep(const QString& path);
-    // Puts every kept file back; empty when all are as they were, else the reason of each that is not.
+    // Keeps a check the command writes (NoteChecks.h): it is put back only once every other kept file is
+    // back as it was, and stays otherwise, so that the next start settles the command by what the files hold.
+    void keepCheck(const QString& path);
+    // Puts every kept file back, the checks last; empty when all are as they were (a check left on
+    // purpose is not counted), else the reason of each that is not.
     QStringList restore() const;
     // Runs step; when it throws, every kept file is put back and the fault goes on (as FilesNotPutBack,
     // naming every file that could not be put back, if one could not).
     void allOrNone(const std::function<void()>& step) const;
 
 private:
-    // Small restore points, so that keeping thousands of files (one marker per deleted note) stays linear.
-    std::vector<platform::FileRestorePoint> m_points;
+    using Points = std::vector<platform::FileRestorePoint>;
+    void keepIn(Points& points, qsizetype& count, const QString& path);
+    static QStringList restore(const Points& points);
+
+    // Small restore points, so that keeping thousands of files (one check per deleted note) stays linear.
+    Points m_points;
+    Points m_checks;
+    qsizetype m_fileCount = 0;
+    qsizetype m_checkCount = 0;
     QSet<QString> m_kept;
 };
 

@@ -1,5 +1,6 @@
 #include "trees/NoteChecks.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/FileErrorText.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/FileSystemSync.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -31,6 +33,8 @@ namespace {
 
 constexpr char kCheckSuffix[] = ".check";
 constexpr char kLibraryDeletionSuffix[] = ".KUU.check";
+// What a library deletion check holds once a catalogue was made anew after it.
+constexpr char kUndecidedMark[] = "catalogue made anew\r\n";
 
 // An empty file cannot be torn: made in place.
 void createEmpty(const QString& check)
@@ -148,6 +152,22 @@ void NoteChecks::settleLibraryDeletion(const QString& libraryId)
         platform::deleteFileForced(libraryDeletionPath(libraryId));
 }
 
+void NoteChecks::keepLibraryDeletionsUndecided()
+{
+    for (const QString& libraryId : leftOverLibraryDeletions()) {
+        if (isLibraryDeletionUndecided(libraryId))
+            continue;
+        QString error;
+        if (!platform::writeFileAtomic(libraryDeletionPath(libraryId), QByteArray(kUndecidedMark), &error))
+            throw storage::FileError(error);
+    }
+}
+
+bool NoteChecks::isLibraryDeletionUndecided(const QString& libraryId)
+{
+    return QFileInfo(libraryDeletionPath(libraryId)).size() > 0;
+}
+
 QStringList NoteChecks::leftOverLibraryDeletions()
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9]{18}\\.KUU\\.check$"));
@@ -175,6 +195,8 @@ void NoteChecks::settleLeftOver(const StartRecord& start)
                     settleLibraryDeletion(libraryId);
                     continue;
                 }
+                if (!start.catalogued()->contains(libraryId))
+                    continue; // the catalogue was made anew after the check: all of it waits for good
                 // Killed before the catalogue let the library go: it lives.
                 platform::deleteFileForced(libraryDeletionPath(libraryId));
             }

@@ -8,7 +8,10 @@
 // no note's text changes in the archive before its command has decided.
 //
 // A library's deletion writes one more, "<library id>.KUU.check", with its notes' checks and before the
-// catalogue lets the library go; it goes last, once nothing of the library is left.
+// catalogue lets the library go; it goes last, once nothing of the library is left. Empty, it is proved
+// committed by a catalogue that does not hold the library. A catalogue made where there was none proves
+// nothing of the deletions before it: they are marked first (the check then holds a line of text), and
+// such a deletion waits, with its notes' checks, until a catalogue holds its library again.
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -45,7 +48,8 @@ public:
     // Settles the checks the start found (start) against the tree files as it read them; a check whose tree
     // file was missing, empty or could not be read stays. A library whose deletion had committed (StartRecord::libraryDeleted)
     // loses what is left of its tree file and text archive, and its notes are settled as gone; one whose
-    // deletion check is there while no catalogue could be read keeps every check for a later start. A tree
+    // deletion check is there while no catalogue could be read, or while a catalogue made anew after the
+    // check does not hold it, keeps every check for a later start. A tree
     // file that no catalogue holds goes only so, by its deletion's check: a lost catalogue proves nothing.
     // For the first merge pass of a run: a check written by this run is not in start.
     static void settleLeftOver(const StartRecord& start);
@@ -55,6 +59,11 @@ public:
     static void writeLibraryDeletion(const QString& libraryId);
     // The library's deletion check goes once no note check of the library is left.
     static void settleLibraryDeletion(const QString& libraryId);
+    // Marks every library deletion check left as undecided for good, each made durable: for a catalogue
+    // about to be made where there was none. Throws storage::FileError (the catalogue must then not be made).
+    static void keepLibraryDeletionsUndecided();
+    // Whether the library's deletion check is so marked.
+    static bool isLibraryDeletionUndecided(const QString& libraryId);
 
     // The notes with checks in BackupDir, by library id.
     static QMap<QString, QStringList> leftOverChecks();

@@ -13,6 +13,9 @@ StartRecord StartRecord::read()
     r.m_catalogued = NoteChecks::cataloguedLibraries();
     r.m_noteChecks = NoteChecks::leftOverChecks();
     r.m_deletionChecks = NoteChecks::leftOverLibraryDeletions();
+    for (const QString& libraryId : r.m_deletionChecks)
+        if (NoteChecks::isLibraryDeletionUndecided(libraryId))
+            r.m_undecidedDeletions.insert(libraryId);
     r.m_checkedLibraries = r.m_noteChecks.keys() + r.m_deletionChecks;
     r.m_checkedLibraries.removeDuplicates();
     for (const QString& libraryId : r.m_checkedLibraries) {
@@ -36,7 +39,8 @@ bool StartRecord::treeFileHeld(const QString& libraryId) const
 
 bool StartRecord::libraryDeleted(const QString& libraryId) const
 {
-    return m_catalogued && !m_catalogued->contains(libraryId) && m_deletionChecks.contains(libraryId);
+    return m_catalogued && !m_catalogued->contains(libraryId) && m_deletionChecks.contains(libraryId)
+           && !m_undecidedDeletions.contains(libraryId);
 }
 
 } // namespace trees

@@ -34,7 +34,8 @@ public:
     // its notes.
     bool treeFileHeld(const QString& libraryId) const;
     // The library's deletion had committed: the catalogue read does not hold it and its deletion's check is
-    // there (written, with every note's check, before the catalogue let the library go).
+    // there (written, with every note's check, before the catalogue let the library go), not marked by a
+    // catalogue made anew since (which would not hold it either way).
     bool libraryDeleted(const QString& libraryId) const;
 
 private:
@@ -45,6 +46,7 @@ private:
     std::optional<QStringList> m_catalogued;
     QMap<QString, QStringList> m_noteChecks;
     QStringList m_deletionChecks;
+    QSet<QString> m_undecidedDeletions;
     QStringList m_checkedLibraries;
     QHash<QString, TreeRead> m_trees;
 };

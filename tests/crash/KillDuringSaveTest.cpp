@@ -44,6 +44,7 @@ struct Found {
     QList<qint64> generations;
     QString problem; // a torn, unreadable or inconsistent file
     bool midCommand = false; // a deletion or import was killed before its end
+    bool lostMidDeletion = false; // the catalogue was lost while a library's deletion was under way
 };
 
 QByteArray readFile(const QString& path)
@@ -207,12 +208,19 @@ Found checkDeletion(const QDir& dir)
     return Found{{}, found.problem, found.midCommand};
 }
 
-// A library deletion besides: every third start finds the catalogue lost, and makes one of its own.
+// A library deletion besides: every third start finds the catalogue lost, and makes one of its own; so
+// does every other start after a kill before the deletion's catalogue save, which is then followed by a
+// second start.
 Found checkLibraryDeletion(const QDir& dir)
 {
     static int starts = 0;
-    const crash::DeletionFound found = crash::checkDeletionFiles(dir, ++starts % 3 == 0);
-    return Found{{}, found.problem, found.midCommand};
+    static int underWay = 0;
+    const std::optional<storage::Catalogue> catalogue = storage::CatalogueFile::load(dir.filePath(kCatalogueFile));
+    const bool deleting = catalogue && catalogue->find(kLibraryId) >= 0
+                          && QFile::exists(dir.filePath(QStringLiteral("BuData/") + kLibraryId + QStringLiteral(".KUU.check")));
+    const bool lose = deleting ? ++underWay % 2 == 1 : ++starts % 3 == 0;
+    const crash::DeletionFound found = crash::checkDeletionFiles(dir, lose);
+    return Found{{}, found.problem, found.midCommand, found.lostMidDeletion};
 }
 
 // The bin and the library after a move: each file of one generation, and every note hidden in the library
@@ -329,6 +337,7 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
     int afterRename = 0;  // kills that left a newer generation than the child had reported
     int stale = 0;        // temporary files of killed saves
     int midCommand = 0;   // kills that met a command before its end
+    int lostMidDeletion = 0; // kills before a library deletion's catalogue save, followed by a lost catalogue
     for (int k = 0; k < kills; ++k) {
         QProcess child;
         child.start(saver, {QString::fromLatin1(kind.name), dir.path(), QString::number(next)});
@@ -347,6 +356,7 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
         const Found found = kind.check(dir);
         ASSERT_TRUE(found.problem.isEmpty()) << "kill " << k << ": " << qPrintable(found.problem);
         midCommand += found.midCommand;
+        lostMidDeletion += found.lostMidDeletion;
         const qint64 newestBegun = std::max(reported, next - 1) + 1;
         qint64 newest = std::max(reported, next - 1);
         for (int i = 0; i < std::max(found.generations.size(), before.size()); ++i) {
@@ -390,6 +400,9 @@ TEST_P(KillDuringSave, LeavesWholeFilesNoOlderThanTheLastFinishedSave)
     RecordProperty("staleTemporaries", stale);
     std::printf("%s: %d kills, %d files ahead of the report, %d temporaries of killed saves, %d in a command\n",
                 kind.name, kills, afterRename, stale, midCommand);
+    if (kind.check == checkLibraryDeletion)
+        std::printf("%s: %d kills before the catalogue let the library go, then the catalogue lost and two starts\n",
+                    kind.name, lostMidDeletion);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KillDuringSave, ::testing::ValuesIn(kKinds),

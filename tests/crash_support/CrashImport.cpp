@@ -11,6 +11,7 @@
 #include "storage/StoragePaths.h"
 #include "storage/gui/Dialogs.h"
 #include "storage/gui/LibraryCatalogue.h"
+#include "storage/gui/SaveLibraryTree.h"
 #include "trees/BinSettling.h"
 #include "trees/NoteChecks.h"
 #include "trees/StartRecord.h"
@@ -145,6 +146,18 @@ void deleteOnce(const QDir& dataDir, qint64 g)
     startAgain();
     if (selectWhere(run().window.tree, [g](platform::TreeNode* n) { return generationOf(n) < g; }))
         trees::NoteDeletion::BJdelExecute(nullptr);
+    // Every fourth note of generation g goes below the one before it and into the bin: the next
+    // generation's deletion takes it with its parent, and its bin entry with it.
+    platform::NodeStore& store = run().window.tree->store();
+    std::vector<std::pair<platform::TreeNode*, platform::TreeNode*>> nested;
+    for (int i = 0; i + 1 < store.topLevelCount(); ++i)
+        if (generationOf(store.topLevel(i + 1)) == g && indexOf(store.topLevel(i + 1)) % 4 == 3)
+            nested.emplace_back(store.topLevel(i + 1), store.topLevel(i));
+    for (const auto& [child, parent] : nested)
+        store.moveNode(child, parent, platform::AttachMode::AsLastChild);
+    storage::SaveLibraryTree(0, kLibraryId);
+    if (selectWhere(run().window.tree, [&](platform::TreeNode* n) { return n->parent() && generationOf(n) == g; }))
+        trees::RecycleBin::BJdelReClick(nullptr);
 }
 
 // Each deletion kind deletes first what the generation before it left: a kill, which comes soon after a

@@ -29,7 +29,9 @@ void importOnce(const QDir& dataDir, qint64 g, int files = kImportFiles);
 void startAgain();
 // Deletion kinds, through the trees' commands with every question answered yes; each imports generation
 // g, merges it, and deletes the notes of older generations for good: "delete" from the notes tree after
-// the import, "bindelete" from the bin before it, then moving generation g there.
+// the import (every fourth note of generation g then moved below the one before it and into the bin,
+// so that the next deletion takes it with its parent), "bindelete" from the bin before it, then moving
+// generation g there.
 void deleteOnce(const QDir& dataDir, qint64 g);
 void binDeleteOnce(const QDir& dataDir, qint64 g);
 // "binmove": deletes for good one entry of each note of generations before g - 1 (the first of a note's

@@ -5,7 +5,9 @@
 // then ENOSPC) fails every kind of save with the system's reason and keeps the old files. So does a disk
 // that stays full for a save of two files and for an import, which must put back what they replaced
 // without room for it; a disk that turns read-only leaves every note an import's tree file names with its page,
-// and a deletion that fails on it names every file it could not put back.
+// and a deletion that fails on it names every file it could not put back and keeps its checks, by which
+// the next start leaves each of its notes whole or gone. A start that makes the catalogue anew, with any one
+// call failing, leaves a library whose deletion was under way to the next start whole.
 #include "platform/core/AtomicFile.h"
 
 #include <QDir>
@@ -339,45 +341,97 @@ TEST(RetitleFaultInjection, ARetryOnceTheDiskIsWritableAgainSavesBothFiles)
     }
 }
 
+// The first library of a start that finds no catalogue, in a folder where a library deletion was killed
+// before its catalogue save: with any one of its calls failing, the start either makes no catalogue or
+// makes it only once the deletion is marked undecided; the next start then keeps the library whole.
+TEST(CatalogueMadeAnewFaultInjection, TheNextStartKeepsTheLibraryWhoseDeletionWasUnderWay)
+{
+    Folder clean;
+    ASSERT_EQ(runSaver("newcatalogue", clean, "old").exitCode, 0);
+    const SaveRun counted = runSaver("newcatalogue", clean, "new");
+    ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
+    auto keptWhole = [](const std::map<QString, QString>& now) {
+        EXPECT_EQ(now.at("tree").toStdString(), "old");
+        EXPECT_EQ(now.at("pages").toStdString(), "old") << "a note of the library lost its page";
+        EXPECT_EQ(now.at("check").toStdString(), "new");
+    };
+    ASSERT_EQ(runSaver("newcatalogue", clean, "nextstart").exitCode, 0);
+    keptWhole(states("newcatalogue", clean));
+    for (const QString& call : kCalls) {
+        for (long nth = 1; nth <= counted.counts.at(call); ++nth) {
+            SCOPED_TRACE(QStringLiteral("%1 #%2").arg(call).arg(nth).toStdString());
+            Folder folder;
+            ASSERT_EQ(runSaver("newcatalogue", folder, "old").exitCode, 0);
+            const SaveRun run = runSaver("newcatalogue", folder, "new", call, nth);
+            ASSERT_EQ(run.counts.at("fired"), 1);
+            ++g_faults;
+            const auto now = states("newcatalogue", folder);
+            if (now.at("catalogue") != "missing") {
+                EXPECT_EQ(now.at("check").toStdString(), "new") << "a catalogue made before the deletion was marked";
+            }
+            const SaveRun next = runSaver("newcatalogue", folder, "nextstart");
+            ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
+            keptWhole(states("newcatalogue", folder));
+        }
+    }
+}
+
 class DeletionFaultInjection : public FaultInjection {};
+
+bool isCheck(const QString& relativePath) { return relativePath.endsWith(".check"); }
 
 TEST_P(DeletionFaultInjection, ADiskTurnedReadOnlyIsReportedWithEveryFileThatCouldNotBePutBack)
 {
-    // The bin's deletion replaces the library's tree file and the catalogue, writes checks, then saves the
+    // The bin's deletion writes checks, replaces the library's tree file and the catalogue, then saves the
     // bin; the library's deletion writes checks, the catalogue, the bin, then deletes the library's files.
-    // Where the put-back cannot rename either, a file may stay changed: the report then
-    // names each such file and does not say that things stayed as they were.
+    // The disk turns read-only at one open, write or rename. Where the put-back cannot rename either, a file
+    // may stay changed: the report then names each such file and does not say that things stayed as they
+    // were, and the deletion's checks stay, so that the next start settles it by what the files hold: after
+    // it, the note (or the library) is either whole in every file or gone from all of them, and no check is
+    // left.
     Folder clean;
     ASSERT_EQ(runSaver(kind(), clean, "old").exitCode, 0);
     const SaveRun counted = runSaver(kind(), clean, "new");
     ASSERT_EQ(counted.exitCode, 0) << counted.errors.toStdString();
     int changedAndReported = 0;
-    for (long nth = 1; nth <= counted.counts.at("write"); ++nth) {
-        SCOPED_TRACE(QStringLiteral("read-only from write #%1").arg(nth).toStdString());
-        Folder folder;
-        ASSERT_EQ(runSaver(kind(), folder, "old").exitCode, 0);
-        const Files before = folder.files();
-        const SaveRun run = runSaver(kind(), folder, "new", "write", nth, Fault::TurnsReadOnly);
-        ASSERT_EQ(run.counts.at("fired"), 1);
-        ++g_faults;
-        if (run.exitCode != 1)
-            continue; // the deletion was stored; what it settles later waits for the next start
-        ++g_reported;
-        const Files after = folder.files();
-        QStringList changed;
-        for (const auto& [file, bytes] : after)
-            if (!isTemporary(file) && (!before.count(file) || before.at(file) != bytes))
-                changed << file;
-        for (const auto& [file, bytes] : before)
-            if (!after.count(file))
-                changed << file;
-        if (changed.isEmpty())
-            continue;
-        ++changedAndReported;
-        EXPECT_FALSE(run.errors.contains(QString::fromUtf8("保持原样"))) << run.errors.toStdString();
-        for (const QString& file : changed)
-            EXPECT_TRUE(run.errors.contains(QFileInfo(file).fileName()))
-                << file.toStdString() << " changed and not named: " << run.errors.toStdString();
+    for (const QString call : {"open", "write", "rename"}) {
+        for (long nth = 1; nth <= counted.counts.at(call); ++nth) {
+            SCOPED_TRACE(QStringLiteral("read-only from %1 #%2").arg(call).arg(nth).toStdString());
+            Folder folder;
+            ASSERT_EQ(runSaver(kind(), folder, "old").exitCode, 0);
+            const Files before = folder.files();
+            const SaveRun run = runSaver(kind(), folder, "new", call, nth, Fault::TurnsReadOnly);
+            ASSERT_EQ(run.counts.at("fired"), 1);
+            ++g_faults;
+            if (run.exitCode == 1) {
+                ++g_reported;
+                const Files after = folder.files();
+                QStringList changed;
+                for (const auto& [file, bytes] : after)
+                    if (!isTemporary(file) && !isCheck(file) && (!before.count(file) || before.at(file) != bytes))
+                        changed << file;
+                for (const auto& [file, bytes] : before)
+                    if (!after.count(file))
+                        changed << file;
+                if (!changed.isEmpty()) {
+                    ++changedAndReported;
+                    EXPECT_FALSE(run.errors.contains(QString::fromUtf8("保持原样"))) << run.errors.toStdString();
+                    for (const QString& file : changed)
+                        EXPECT_TRUE(run.errors.contains(QFileInfo(file).fileName()))
+                            << file.toStdString() << " changed and not named: " << run.errors.toStdString();
+                }
+            }
+            const SaveRun next = runSaver(kind(), folder, "start");
+            ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
+            const auto now = states(kind(), folder);
+            const QStringList agree = kind() == "bindelete" ? QStringList{"bin", "page", "text"}
+                                                            : QStringList{"bin", "catalogue", "page"};
+            for (const QString& file : agree)
+                EXPECT_EQ(now.at(file).toStdString(), now.at("tree").toStdString())
+                    << file.toStdString() << " after the next start";
+            for (const auto& [file, bytes] : folder.files())
+                EXPECT_FALSE(isCheck(file)) << file.toStdString() << " left after the next start";
+        }
     }
     EXPECT_GT(changedAndReported, 0) << "no fault left a file changed: the case is not reached";
 }

@@ -38,7 +38,12 @@ void ShellFixture::SetUp()
             break;
         case storage::DialogKind::YesNo: {
             const bool yes = !yesNo.isEmpty() && yesNo.takeFirst();
-            dialog->done(yes ? QMessageBox::Yes : QMessageBox::No);
+            // Clicked, as a person does: a box is read by the button clicked as well as by its result.
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (QAbstractButton* button = box ? box->button(yes ? QMessageBox::Yes : QMessageBox::No) : nullptr)
+                button->click();
+            else
+                dialog->done(yes ? QMessageBox::Yes : QMessageBox::No);
             break;
         }
         case storage::DialogKind::Text:

@@ -1,6 +1,7 @@
-// What the start says before the user acts: a language file that is missing or cut short is said once, in
-// a box naming it; one that is whole but lacks a section says nothing.
+// What the start says before the user acts: a language file that is missing, cut short or unreadable is
+// said once, in a box naming it; one that is whole but lacks a section says nothing.
 #include "ShellFixture.h"
+#include "support/OrdinaryUser.h"
 
 #include "shell/MainWindowUi.h"
 #include "shell/TZI2020Main.h"
@@ -25,30 +26,56 @@ protected:
     }
 };
 
-TEST_F(StartUpLanguageAndBin, AMissingOrCutLanguageFileIsSaidOnceInABoxNamingIt)
+// A language file that is missing, cut short or cannot be read (a folder in its place; a file of mode 0600
+// of another user, read as the ordinary user "nobody" when the test runs as root, qytest::AsOrdinaryUser):
+// the window starts with its built-in texts and the start says so once, in a box naming the file.
+TEST_F(StartUpLanguageAndBin, AMissingCutOrUnreadableLanguageFileIsSaidOnceInABoxNamingIt)
 {
     const QString language = this->language();
     const QByteArray whole = shippedLanguage();
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "cut short" : "missing");
+    enum Kind { Missing, Cut, FolderInPlace, AnotherUsersFile };
+    for (const Kind kind : {Missing, Cut, FolderInPlace, AnotherUsersFile}) {
+        SCOPED_TRACE(kind);
         window.reset();
         boxes.clear();
         QFile::remove(language);
-        if (cut) {
+        ASSERT_TRUE(qytest::handToOrdinaryUser(folder.path()));
+        if (kind == Cut || kind == AnotherUsersFile) {
             QFile c(language);
             ASSERT_TRUE(c.open(QIODevice::WriteOnly));
-            c.write(whole.left(whole.size() / 2 & ~qsizetype(1)));
+            c.write(kind == Cut ? whole.left(whole.size() / 2 & ~qsizetype(1)) : whole);
+            c.close();
+            if (kind == AnotherUsersFile) {
+                ASSERT_TRUE(qytest::makeUnreadableToTheProgram(language));
+            }
+        } else if (kind == FolderInPlace) {
+            ASSERT_TRUE(QDir().mkpath(language));
         }
-        TZI2020Main& w = open();
-        w.reportStartProblems();
-        w.reportStartProblems();
+        {
+            const qytest::AsOrdinaryUser user;
+            TZI2020Main& w = open();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+            if (kind != Cut) {
+                EXPECT_EQ(w.ui().TabSetTL->count(), 0); // the lists that only the language file gives
+                EXPECT_EQ(w.ui().ComboBoxSSLX->count(), 0);
+            }
+            w.reportStartProblems();
+            w.reportStartProblems();
+            window.reset();
+        }
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(language))) << boxes[0].text.toStdString();
         EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8("语言文件"))) << boxes[0].text.toStdString();
+        if (kind == FolderInPlace || kind == AnotherUsersFile) {
+            EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8("无法读取语言文件，界面上的部分文字将无法显示")))
+                << boxes[0].text.toStdString();
+        }
+        QDir(language).removeRecursively();
     }
     // The whole file says nothing.
     window.reset();
     boxes.clear();
+    QFile::remove(language);
     QFile w(language);
     ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
     w.write(whole);

@@ -16,9 +16,12 @@
 #include "trees/NoteChecks.h"
 #include "trees/TreeFile.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <tuple>
 
 namespace {
 
@@ -108,23 +111,53 @@ protected:
 };
 
 // A start without a catalogue makes a new one with a new first library before the first pass; neither it
-// nor the next start, which reads that catalogue, takes the older library for deleted. Put back in the
-// catalogue, the library has its notes, the binned one with its entry.
+// nor the next start, which reads that catalogue, takes the older library for deleted, also when the
+// library's deletion was killed before the catalogue's save (its checks then wait). Put back in the
+// catalogue, the library has its notes, the binned one with its entry, and the checks are settled.
 TEST_F(StartUpSettling, ALostCatalogueSetsNoLibraryAside)
 {
-    craft(false);
-    const QByteArray tree = readFile(storage::libraryTreePath(kLibrary));
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(run);
-        trees::NoteChecks::write(kLibrary, kShown); // a killed command's check, left at each run
+    for (const bool deletion : {false, true}) {
+        SCOPED_TRACE(deletion ? "library deletion killed before the catalogue's save" : "no deletion");
+        craft(false);
+        QStringList waiting; // the checks a lost catalogue leaves undecided
+        if (deletion) {
+            trees::NoteChecks::write(kLibrary, kBinned);
+            trees::NoteChecks::writeLibraryDeletion(kLibrary);
+            for (const QString& check : {trees::NoteChecks::libraryDeletionPath(kLibrary),
+                                         trees::NoteChecks::path(kLibrary, kBinned),
+                                         trees::NoteChecks::path(kLibrary, kShown)})
+                waiting << QFileInfo(check).fileName();
+            waiting.sort();
+        }
+        const QByteArray tree = readFile(storage::libraryTreePath(kLibrary));
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            trees::NoteChecks::write(kLibrary, kShown); // a killed command's check, left at each run
+            start();
+            EXPECT_EQ(errors.join(u'\n').toStdString(), "");
+            const std::optional<storage::Catalogue> made =
+                storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
+            ASSERT_TRUE(made);
+            EXPECT_LT(made->find(kLibrary), 0);
+            EXPECT_EQ(readFile(storage::libraryTreePath(kLibrary)), tree);
+            for (const QString& id : {kShown, kBinned})
+                EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
+            EXPECT_EQ(binIds(), QStringList{kBinned});
+            EXPECT_EQ(savedBinIds(), QStringList{kBinned});
+            EXPECT_EQ(checksLeft(), waiting);
+            if (deletion) { // marked by the start that made the catalogue
+                EXPECT_EQ(readFile(trees::NoteChecks::libraryDeletionPath(kLibrary)), "catalogue made anew\r\n");
+            }
+        }
+        if (!deletion)
+            continue;
+        storage::Catalogue back = *storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
+        back.addLibrary(kLibrary, kLibrary);
+        storage::CatalogueFile::save(storage::mainPaths().catalogueFile, back);
         start();
-        const std::optional<storage::Catalogue> made = storage::CatalogueFile::load(storage::mainPaths().catalogueFile);
-        ASSERT_TRUE(made);
-        EXPECT_LT(made->find(kLibrary), 0);
         EXPECT_EQ(readFile(storage::libraryTreePath(kLibrary)), tree);
         for (const QString& id : {kShown, kBinned})
             EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
-        EXPECT_EQ(binIds(), QStringList{kBinned});
         EXPECT_EQ(savedBinIds(), QStringList{kBinned});
         EXPECT_EQ(checksLeft(), QStringList());
     }
@@ -170,6 +203,67 @@ TEST_F(StartUpSettling, OnlyACommittedLibraryDeletionTakesTheLibraryAway)
         for (const QString& id : {kShown, kBinned})
             EXPECT_EQ(QFileInfo::exists(storage::noteArchivePath(id)), !committed) << id.toStdString();
         EXPECT_EQ(checksLeft(), QStringList());
+    }
+}
+
+// A deletion for good through the real window's commands, on a library whose parent note P (kShown) has a
+// child C (kBinned) that went to the bin first: from the notes tree with P shown, or from the bin with P
+// moved there after C. Its question counts and names C as well as P; after it, and after the next start,
+// neither note has a page, a bin entry or a check left, and the library's tree file names neither.
+TEST_F(StartUpSettling, ADeletionForGoodTakesWhatItsQuestionNamedAndLeavesNoBinEntry)
+{
+    for (const bool fromBin : {false, true}) {
+        SCOPED_TRACE(fromBin ? "from the bin" : "from the notes tree");
+        storage::initMainPaths(folder.path());
+        QDir().mkpath(storage::mainPaths().backupDir);
+        platform::NodeStore tree;
+        platform::NodeStore bin;
+        platform::TreeNode* p = tree.addChild(nullptr);
+        platform::TreeNode* c = tree.addChild(p);
+        for (const auto& [n, id, title] : {std::tuple{p, kShown, "P"}, std::tuple{c, kBinned, "C"}}) {
+            trees::NoteNodeData& r = trees::nodeRecord(n);
+            r.Cap = QString::fromLatin1(title);
+            r.ID = id;
+            r.XID = kLibrary;
+            r.LX = n == c || fromBin ? 100 : 1;
+            tree.setVisible(n, r.LX != 100);
+            writeFile(storage::noteArchivePath(id), "page");
+        }
+        trees::nodeRecord(bin.addChild(nullptr)) = trees::nodeRecord(c); // C went first: its entry stands alone
+        if (fromBin)
+            trees::nodeRecord(bin.addChild(nullptr)) = trees::nodeRecord(p);
+        trees::SaveTreeFile(tree, storage::libraryTreePath(kLibrary));
+        trees::SaveTreeFile(bin, storage::mainPaths().recycleBinFile);
+        catalogueWith({kLibrary});
+
+        TZI2020Main& w = start();
+        platform::VirtualTree* from = fromBin ? w.ui().TreeHuiShouZhan : w.ui().TreeBJ;
+        platform::TreeNode* selected = nullptr;
+        for (platform::TreeNode* n : from->store().nodes())
+            if (trees::nodeRecord(n).ID == kShown)
+                selected = n;
+        ASSERT_NE(selected, nullptr);
+        from->store().clearSelection();
+        from->store().setSelected(selected, true);
+        boxes.clear();
+        yesNo = {true};
+        window->findChild<QAction*>(fromBin ? "HuiDel" : "BJdel")->trigger();
+        ASSERT_EQ(boxes.size(), 1) << (errors.isEmpty() ? "" : errors.last().toStdString());
+        EXPECT_TRUE(boxes[0].text.endsWith(QString(fromBin ? "\r" : "]:") + "2\r\rP\r\nC\r\n")) << boxes[0].text.toStdString();
+        EXPECT_EQ(boxes[0].text.contains(QStringLiteral("]:")), !fromBin);
+        EXPECT_EQ(errors, QStringList());
+        EXPECT_EQ(binIds(), QStringList());
+        EXPECT_EQ(savedBinIds(), QStringList());
+
+        start();
+        EXPECT_EQ(binIds(), QStringList());
+        EXPECT_EQ(savedBinIds(), QStringList());
+        for (const QString& id : {kShown, kBinned})
+            EXPECT_FALSE(QFileInfo::exists(storage::noteArchivePath(id))) << id.toStdString();
+        EXPECT_EQ(checksLeft(), QStringList());
+        platform::NodeStore saved;
+        trees::LoadTreeFile(saved, storage::libraryTreePath(kLibrary), false);
+        EXPECT_TRUE(saved.isEmpty());
     }
 }
 

@@ -1,6 +1,8 @@
 // The settings file and the language file through SettingValue: the file format, the ops and their results.
 #include "StorageFixture.h"
+#include "support/OrdinaryUser.h"
 #include "platform/core/Text.h"
+#include "storage/LanguageFileCheck.h"
 #include "storage/SettingValue.h"
 #include "storage/StorageError.h"
 
@@ -87,10 +89,9 @@ TEST_F(SettingValueTest, KeysDifferingInCaseAreOneKey)
     EXPECT_EQ(settingsText(), "[SET]\r\nW=2\r\n\r\n");
 }
 
-TEST_F(SettingValueTest, LanguageReadsAndTheLanguageFileIsNeverWritten)
+TEST_F(SettingValueTest, EveryOpWithTheValueLWorksOnTheLanguageFile)
 {
     writeLanguage("[CAP]\r\nKuDel=delete?\r\nEmpty=\r\n\r\n[TabTool]\r\nA=\r\nB=\r\n");
-    const QByteArray languageBefore = readAll(paths().languageFile);
     EXPECT_EQ(SettingValue('r', "CAP", "KuDel", "L"), "delete?");
     EXPECT_EQ(SettingValue('r', "CAP", "Missing", "L"), ""); // not "L"
     EXPECT_EQ(SettingValue('r', "CAP", "Empty", "L"), "");
@@ -98,13 +99,30 @@ TEST_F(SettingValueTest, LanguageReadsAndTheLanguageFileIsNeverWritten)
     EXPECT_EQ(languageText(lang::KuDel), "delete?");
     EXPECT_EQ(languageKeyNames("TabTool"), QStringList({"A", "B"}));
 
-    // Writes with the value "L" go to the settings file: "L" is an ordinary value there.
-    SettingValue('w', "CAP", "KuDel", "L");
-    SettingValue('d', "CAP", "KuDel", "L");
-    SettingValue('e', "TabTool", "", "L");
+    // The text "L" never reaches the settings file: a write of it goes to the language file, and so do
+    // 'd' and 'e' given it.
     SettingValue('w', "SET", "Mode", "L");
-    EXPECT_EQ(readAll(paths().languageFile), languageBefore);
-    EXPECT_EQ(readSetting({"SET", "Mode"}, "x"), "L");
+    SettingValue('d', "CAP", "Empty", "L");
+    SettingValue('e', "TabTool", "", "L");
+    EXPECT_FALSE(QFile::exists(paths().settingsFile));
+    EXPECT_EQ(platform::fromUtf16Le(readAll(paths().languageFile)), "[CAP]\r\nKuDel=delete?\r\n\r\n[SET]\r\nMode=L\r\n\r\n");
+    EXPECT_EQ(readAll(paths().languageFile).left(2), "\xFF\xFE");
+    EXPECT_EQ(readSetting({"SET", "Mode"}, "x"), "x");
+}
+
+// A language file that exists but cannot be read gives no texts, as a missing one; the start's check
+// names it.
+TEST_F(SettingValueTest, ALanguageFileThatCannotBeReadGivesNoTextsAndIsNamedByTheCheck)
+{
+    QDir().mkpath(paths().languageFile);
+    EXPECT_EQ(SettingValue('r', "CAP", "KuDel", "L"), "");
+    EXPECT_EQ(languageText(lang::KuDel), "");
+    EXPECT_TRUE(languageKeyNames("TabTool").isEmpty());
+    EXPECT_TRUE(loadLanguageFile().sectionNames().isEmpty());
+    const QString problem = languageFileProblem();
+    EXPECT_TRUE(problem.startsWith(QString::fromUtf8("无法读取语言文件，界面上的部分文字将无法显示"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(paths().languageFile))) << problem.toStdString();
+    EXPECT_TRUE(QFileInfo(paths().languageFile).isDir());
 }
 
 TEST_F(SettingValueTest, UnwritableSettingsFileRaises)
@@ -137,6 +155,47 @@ TEST_F(SettingValueTest, UnreadableSettingsFileIsAnErrorNotMissing)
     EXPECT_THROW(SettingValue('r', "SET", "W", "800"), FileError);
     EXPECT_THROW(SettingValue('w', "SET", "W", "800"), FileError);
     EXPECT_TRUE(QFileInfo(paths().settingsFile).isDir()); // nothing was written over it
+}
+
+// At start, a settings file that exists but cannot be read (a folder in its place; a file of mode 0600
+// of another user, as a start with sudo leaves behind) is named once with the defaults said; the run's
+// reads give the defaults and its writes leave the file alone without raising, until it can be read.
+TEST_F(SettingValueTest, AFileThatCannotBeReadAtStartGivesTheDefaultsAndHoldsEveryWrite)
+{
+    const QByteArray stored = utf16("[SET]\r\nW=1200\r\n\r\n");
+    for (const bool folderInPlace : {true, false}) {
+        SCOPED_TRACE(folderInPlace ? "a folder in its place" : "another user's file");
+        QDir(paths().settingsFile).removeRecursively();
+        QFile::remove(paths().settingsFile);
+        ASSERT_TRUE(qytest::handToOrdinaryUser(folder.path()));
+        if (folderInPlace) {
+            ASSERT_TRUE(QDir().mkpath(paths().settingsFile));
+        } else {
+            ASSERT_TRUE(writeAll(paths().settingsFile, stored));
+            ASSERT_TRUE(qytest::makeUnreadableToTheProgram(paths().settingsFile));
+        }
+        const qytest::AsOrdinaryUser user;
+        const QString notice = setAsideUnreadableSettingsFile();
+        EXPECT_TRUE(notice.contains(QString::fromUtf8("各项设置按默认值使用，更改无法保存"))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(paths().settingsFile))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(folderInPlace ? "不是普通文件" : "没有访问权限"))) << notice.toStdString();
+        EXPECT_EQ(SettingValue('r', "SET", "W", "640"), "640");
+        EXPECT_EQ(readSetting(settings::W, "640"), "640");
+        EXPECT_TRUE(loadSettingsFile().sectionNames().isEmpty());
+        for (const QChar op : {u'w', u'd', u'e'})
+            EXPECT_NO_THROW(SettingValue(op, "SET", "VeskVer", "V21.03"));
+        EXPECT_NO_THROW(saveSettingsFile(platform::IniFile()));
+        EXPECT_FALSE(QFile::exists(paths().settingsFile + ".damaged"));
+        EXPECT_EQ(QFileInfo(paths().settingsFile).isDir(), folderInPlace);
+    }
+    EXPECT_EQ(readAll(paths().settingsFile), stored);
+    // Readable again meanwhile: written again.
+    ASSERT_TRUE(QFile::setPermissions(paths().settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    const qytest::AsOrdinaryUser user;
+    EXPECT_EQ(readSetting(settings::W), "1200");
+    SettingValue('w', "SET", "H", "800");
+    EXPECT_EQ(settingsText(), "[SET]\r\nW=1200\r\nH=800\r\n\r\n");
 }
 
 TEST_F(SettingValueTest, OtherOpsDoNothing)
@@ -254,21 +313,24 @@ TEST_F(SettingValueTest, AFileThatCannotBeSetAsideHoldsEveryWriteWithoutAWord)
 }
 
 // The start's accesses to an unchanged settings file (the check for a damaged file, then the readers)
-// parse it once.
+// parse it once, however recently it was changed: also right after a run that wrote it had closed.
 TEST_F(SettingValueTest, TheStartsAccessesToAnUnchangedFileParseItOnce)
 {
-    ASSERT_TRUE(writeAll(paths().settingsFile, utf16("[SET]\r\nW=1200\r\nVeskVer=V21.03\r\n")));
-    // Last changed a while ago, as a settings file at start is.
-    const QDateTime past = QDateTime::currentDateTime().addSecs(-60);
-    QFile file(paths().settingsFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
-    file.close();
-    const quint64 before = platform::IniFile::parseCount();
-    EXPECT_EQ(setAsideUnreadableSettingsFile(), "");
-    EXPECT_EQ(loadSettingsFile().readString("SET", "W"), "1200");
-    EXPECT_EQ(readSetting(settings::VeskVer), "V21.03");
-    EXPECT_EQ(platform::IniFile::parseCount() - before, 1u);
+    for (const int age : {60, 0}) {
+        SCOPED_TRACE(age);
+        ASSERT_TRUE(writeAll(paths().settingsFile, utf16(QString("[SET]\r\nW=%1\r\nVeskVer=V21.03\r\n").arg(1200 + age))));
+        QFile file(paths().settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+        file.close();
+        const quint64 before = platform::IniFile::parseCount();
+        EXPECT_EQ(setAsideUnreadableSettingsFile(), "");
+        for (int access = 0; access < 7; ++access) {
+            EXPECT_EQ(loadSettingsFile().readString("SET", "W"), QString::number(1200 + age));
+            EXPECT_EQ(readSetting(settings::VeskVer), "V21.03");
+        }
+        EXPECT_EQ(platform::IniFile::parseCount() - before, 1u);
+    }
 }
 
 TEST_F(SettingValueTest, ChangesByAnotherProgramAreSeenAtTheNextAccess)
@@ -358,7 +420,9 @@ private:
 
 } // namespace
 
-TEST_F(SettingValueTest, AnEditInTheSecondOfTheProgramsOwnWriteIsSeen)
+// Another program's edit in place, in the second of the program's own write or of its read of the file,
+// keeps every time stamp and the size: it is seen all the same.
+TEST_F(SettingValueTest, AnEditInTheSecondOfTheProgramsOwnWriteOrReadIsSeen)
 {
     const CoarseStampFolder coarse;
     if (coarse.path().isEmpty())
@@ -369,25 +433,33 @@ TEST_F(SettingValueTest, AnEditInTheSecondOfTheProgramsOwnWriteIsSeen)
     const QString file = paths().settingsFile;
     ASSERT_TRUE(file.startsWith(coarse.path()));
 
-    bool sameSecond = false;
-    for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
-        SettingValue('w', "SET", "W", "1500");
-        const QFileInfo own(file);
-        // Another program rewrites the file in place: the same size, the same second.
-        QFile other(file);
-        ASSERT_TRUE(other.open(QIODevice::ReadWrite));
-        ASSERT_EQ(other.write(utf16("[SET]\r\nW=1600\r\n\r\n")), other.size());
-        other.close();
-        const QFileInfo edited(file);
-        sameSecond = own.lastModified() == edited.lastModified() && own.metadataChangeTime() == edited.metadataChangeTime()
-                     && own.size() == edited.size();
-        if (sameSecond) {
-            EXPECT_EQ(readSetting(settings::W), "1600");
-            SettingValue('w', "SET", "H", "900"); // the next write keeps the edit
-            EXPECT_EQ(settingsText(), "[SET]\r\nW=1600\r\nH=900\r\n\r\n");
+    for (const bool ownWrite : {true, false}) {
+        SCOPED_TRACE(ownWrite ? "after the program's write" : "after the program's read");
+        bool sameSecond = false;
+        for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
+            if (ownWrite) {
+                SettingValue('w', "SET", "W", "1500");
+            } else {
+                ASSERT_TRUE(writeAll(file, utf16("[SET]\r\nW=1500\r\n\r\n")));
+                ASSERT_EQ(readSetting(settings::W), "1500");
+            }
+            const QFileInfo before(file);
+            // Another program rewrites the file in place: the same size, the same second.
+            QFile other(file);
+            ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+            ASSERT_EQ(other.write(utf16("[SET]\r\nW=1600\r\n\r\n")), other.size());
+            other.close();
+            const QFileInfo edited(file);
+            sameSecond = before.lastModified() == edited.lastModified()
+                         && before.metadataChangeTime() == edited.metadataChangeTime() && before.size() == edited.size();
+            if (sameSecond) {
+                EXPECT_EQ(readSetting(settings::W), "1600");
+                SettingValue('w', "SET", "H", "900"); // the next write keeps the edit
+                EXPECT_EQ(settingsText(), "[SET]\r\nW=1600\r\nH=900\r\n\r\n");
+            }
         }
+        EXPECT_TRUE(sameSecond) << "the edit never fell into the second of the program's access";
     }
-    EXPECT_TRUE(sameSecond) << "the edit never fell into the second of the write";
     platform::setProgramDir(folder.path());
     storage::initMainPaths(folder.path());
 }

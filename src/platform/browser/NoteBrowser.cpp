@@ -419,7 +419,7 @@ std::optional<bool> NoteBrowser::selectElementContents(const QString& elementId)
 
 std::optional<bool> NoteBrowser::runEditCommand(const QString& name, const QString& value)
 {
-    auto v = callValue(scripts::execCommand(name, value));
+    auto v = callValue(scripts::asOneStep(scripts::execCommand(name, value)));
     if (!v)
         return std::nullopt;
     return v->toBool();
@@ -443,7 +443,7 @@ bool NoteBrowser::setFontSize(int legacySize)
 
 bool NoteBrowser::setFontPixelSize(int pixels)
 {
-    const auto v = callValue(scripts::setFontPixelSize(pixels));
+    const auto v = callValue(scripts::asOneStep(scripts::setFontPixelSize(pixels)));
     return v && v->toBool();
 }
 
@@ -468,7 +468,10 @@ std::optional<SelectionFont> NoteBrowser::selectionFont()
     return font;
 }
 
-bool NoteBrowser::insertParagraphWithId(const QString& id) { return callOk(scripts::insertParagraphWithId(id)); }
+bool NoteBrowser::insertParagraphWithId(const QString& id)
+{
+    return callOk(scripts::asOneStep(scripts::insertParagraphWithId(id), id));
+}
 
 std::optional<bool> NoteBrowser::elementExists(const QString& id)
 {
@@ -480,7 +483,7 @@ std::optional<bool> NoteBrowser::elementExists(const QString& id)
 
 std::optional<bool> NoteBrowser::insertHtmlAtElementStart(const QString& id, const QString& html)
 {
-    auto v = callValue(scripts::insertHtmlAtElementStart(id, html));
+    auto v = callValue(scripts::asOneStep(scripts::insertHtmlAtElementStart(id, html), {}, id));
     if (!v)
         return std::nullopt;
     return v->toBool();
@@ -584,7 +587,7 @@ std::optional<QString> NoteBrowser::execCommand(int number, const QString& argum
     };
     if (number > LastNumber || number < 0)
         return QString();
-    if (number == Undo || number == Redo) // the program's own steps first
+    if (number == Undo || number == Redo) // the page's one history of the engine's steps and the program's
         return done(callValue(number == Undo ? scripts::undo() : scripts::redo()).has_value());
     const QString name = engineCommandName(number);
     if (!name.isEmpty())
@@ -632,7 +635,7 @@ std::optional<QString> NoteBrowser::bodyStyleProperty(const QString& cssName)
 
 bool NoteBrowser::setBodyStyleProperties(const QList<QPair<QString, QString>>& cssNameValues)
 {
-    return callOk(scripts::setBodyStyleProperties(cssNameValues));
+    return callOk(scripts::asOneStep(scripts::setBodyStyleProperties(cssNameValues)));
 }
 
 // --- find, replace, print, focus ---

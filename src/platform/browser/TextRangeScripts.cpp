@@ -167,6 +167,21 @@ function lift(first, last, work) {
   if (blank(p)) host.removeChild(p);
 }
 
+// Puts the fragment at the range's start. Into a text node without splitting it: at a split the engine works
+// out the offset of every live range the page holds, a walk over the siblings before each, which on a page
+// of one block with thousands of lines is paid for every replacement of a Replace all.
+function insertAt(range, f) {
+  var t = range.startContainer, at = range.startOffset, parent = t.parentNode;
+  if (t.nodeType !== 3 || !parent) { range.insertNode(f); return; }
+  if (at === 0) { parent.insertBefore(f, t); return; }
+  var next = t.nextSibling;
+  if (at < t.length) {
+    next = parent.insertBefore(document.createTextNode(t.data.substring(at)), next);
+    t.deleteData(at, t.length - at);
+  }
+  parent.insertBefore(f, next);
+}
+
 // Replaces exactly the range's extent with the fragment, where the range starts: inside the elements
 // around that point. The range ends collapsed behind what went in. A paste (`shaped`) joins the blocks
 // the range spans and takes the shape the engine's paste gives (qyShape).
@@ -184,7 +199,7 @@ function paste(range, html, work, shaped) {
   if (shaped) qyShape.prepare(f, qyShape.lookOf(html));
   var first = f.firstChild, last = f.lastChild;
   if (!first) return;
-  range.insertNode(f);
+  insertAt(range, f);
   if (shaped) {
     var ends = qyShape.settle(first, last);
     if (!ends) return;
@@ -196,33 +211,53 @@ function paste(range, html, work, shaped) {
   range.collapse(true);
 }
 
-// --- the program's own undo steps ---
-// A step records the page's changes (node by node, so the nodes the engine's own steps refer to stay the
-// same) and a fingerprint of the page as the step left it: a step is undone only while the page is as it
-// left it; else the engine's latest step comes first.
+// --- one history of the page's changes ---
+// Every change of the page is recorded node by node: the engine's (typing, its commands, its cut and drop)
+// from its input event, the program's as one step per call. Undo and redo replay the records in order, so
+// each gives back exactly the page as it was before or after its step, whoever made it and whatever came
+// before; the engine's own undo list is never used. Consecutive typing at the caret it left is one step, as
+// the engine makes it; any other step, undo, redo or a move of the caret ends the run.
+var typing = new RegExp('^(insertText|insertCompositionText|insertFromComposition|deleteCompositionText|' +
+  'insertReplacementText|insertLineBreak|insertParagraph|delete(Content|Word|SoftLine|HardLine)(Backward|Forward))$');
+var watched = {subtree: true, childList: true, characterData: true, characterDataOldValue: true,
+               attributes: true, attributeOldValue: true};
+var kSteps = 200;
 function history() {
   var h = window.qyHistory;
-  if (!h || h.body !== document.body) h = window.qyHistory = {body: document.body, undo: [], redo: []};
+  if (!h || h.doc !== document) {
+    if (h) h.watch.disconnect();
+    h = window.qyHistory = {doc: document, body: null, undo: [], redo: [], pending: [], open: null, busy: 0,
+                            before: null, type: '', caret: null};
+    h.watch = new MutationObserver(function (recs) { Array.prototype.push.apply(h.pending, recs); });
+    h.watch.observe(document, watched);
+  }
+  if (h.body !== document.body) { // a page written anew: its own history
+    h.body = document.body;
+    h.undo = []; h.redo = []; h.open = null; h.before = null; h.caret = null;
+    taken(h);
+  }
   return h;
 }
-function fingerprint() {
-  var t = document.body ? document.body.innerHTML : '', x = 0x811c9dc5;
-  for (var i = 0; i < t.length; i++) x = Math.imul(x ^ t.charCodeAt(i), 16777619);
-  return t.length + ':' + (x >>> 0);
+// The changes recorded and not yet taken into a step.
+function taken(h) {
+  var recs = h.pending.concat(h.watch.takeRecords());
+  h.pending = [];
+  return recs;
 }
+// The selection as [anchor, offset, focus, offset] (a range object of the selection's would stay a live
+// range of the page).
 function points() {
   var s = getSelection();
   if (!s || !s.rangeCount) return null;
-  var r = s.getRangeAt(0);
-  return [r.startContainer, r.startOffset, r.endContainer, r.endOffset];
+  return [s.anchorNode, s.anchorOffset, s.focusNode, s.focusOffset];
+}
+function samePoints(p, q) {
+  return !!p && !!q && p[0] === q[0] && p[1] === q[1] && p[2] === q[2] && p[3] === q[3];
 }
 function select(p) {
   var s = getSelection();
   if (!s || !p || !p[0].isConnected || !p[2].isConnected) return;
-  var r = document.createRange();
-  try { r.setStart(p[0], p[1]); r.setEnd(p[2], p[3]); } catch (e) { return; }
-  s.removeAllRanges();
-  s.addRange(r);
+  try { s.setBaseAndExtent(p[0], p[1], p[2], p[3]); } catch (e) {}
 }
 // A step's records undone in reverse order; `now` takes the values they had set, for the redo.
 function revert(recs, now) {
@@ -250,44 +285,94 @@ function reapply(recs, now) {
     }
   }
 }
-// Runs fn as one step of the program's undo.
-function edit(fn) {
-  var root = document.body;
-  if (!root) return fn();
-  var before = points(), watch = new MutationObserver(function () {});
-  watch.observe(root, {subtree: true, childList: true, characterData: true, characterDataOldValue: true,
-                       attributes: true, attributeOldValue: true});
+// A new step on top: it ends the redo of everything undone.
+function push(h, recs, before, tag) {
+  var step = {recs: recs, now: [], before: before, after: points(), tag: tag || null};
+  h.undo.push(step);
+  if (h.undo.length > kSteps) h.undo.shift();
+  h.redo = [];
+  h.open = null;
+  h.caret = step.after;
+  return step;
+}
+// Changes that no step took (a script of the program that is no step, say) are a step of their own.
+function settle(h) {
+  var recs = taken(h);
+  if (recs.length) push(h, recs, h.caret);
+}
+// Runs fn as one step; `tag` names the step, `join` adds the changes to the latest step of that name when
+// nothing came between.
+function edit(fn, tag, join) {
+  var h = history();
+  if (h.busy) return fn();
+  settle(h);
+  var before = points();
+  h.busy++;
   try {
     return fn();
   } finally {
-    var recs = watch.takeRecords();
-    watch.disconnect();
-    if (recs.length) {
-      var h = history();
-      h.undo.push({recs: recs, now: [], before: before, print: fingerprint()});
-      if (h.undo.length > 200) h.undo.shift();
-      h.redo = [];
-    }
+    h.busy--;
+    var recs = taken(h), top = h.undo[h.undo.length - 1];
+    if (join && top && top.tag === join && !h.redo.length) {
+      Array.prototype.push.apply(top.recs, recs);
+      top.after = h.caret = points();
+    } else if (recs.length) push(h, recs, before, tag);
   }
 }
+// The engine's own edits: before and after each input event of the user or of an engine command.
+function beforeInput(type) {
+  var h = history();
+  if (h.busy) return;
+  settle(h);
+  h.before = points();
+  h.type = type;
+}
+function afterInput(type) {
+  var h = history();
+  if (h.busy) return;
+  var recs = taken(h), before = h.type === type && h.before ? h.before : h.caret;
+  h.before = null;
+  h.type = '';
+  if (!recs.length) return;
+  var top = h.undo[h.undo.length - 1], open = h.open;
+  if (open && open === top && ((typing.test(type) && samePoints(before, open.after)) ||
+                               (type === 'insertFromDrop' && open.tag === 'deleteByDrag'))) {
+    Array.prototype.push.apply(open.recs, recs);
+    open.after = h.caret = points();
+    return;
+  }
+  var step = push(h, recs, before, type === 'deleteByDrag' ? type : null);
+  if (typing.test(type) || type === 'deleteByDrag') h.open = step;
+}
+// A caret moved by other means than the typing ends the typing run.
+function caretMoved() {
+  var h = window.qyHistory;
+  if (h && h.open && !samePoints(points(), h.open.after)) h.open = null;
+}
 function undo() {
-  var h = history(), step = h.undo[h.undo.length - 1];
-  if (!step || step.print !== fingerprint()) return false;
-  h.undo.pop();
+  var h = history();
+  settle(h);
+  h.open = null;
+  var step = h.undo.pop();
+  if (!step) return false;
   revert(step.recs, step.now);
-  step.print = fingerprint();
+  h.watch.takeRecords();
   h.redo.push(step);
   select(step.before);
+  h.caret = step.before;
   return true;
 }
 function redo() {
-  var h = history(), step = h.redo[h.redo.length - 1];
+  var h = history();
+  settle(h);
+  h.open = null;
+  var step = h.redo.pop();
   if (!step) return false;
-  if (step.print !== fingerprint()) { h.redo = []; return false; }
-  h.redo.pop();
   reapply(step.recs, step.now);
-  step.print = fingerprint();
+  h.watch.takeRecords();
   h.undo.push(step);
+  select(step.after);
+  h.caret = step.after;
   return true;
 }
 
@@ -329,18 +414,23 @@ function pasteOver(range, html) {
     if (s && s.rangeCount && root.contains(s.getRangeAt(0).commonAncestorContainer)) range = s.getRangeAt(0).cloneRange();
     else { range = document.createRange(); range.setStart(root, 0); }
   }
-  edit(function () { paste(range, html, document.createRange(), true); });
-  if (s) { s.removeAllRanges(); s.addRange(range); }
+  edit(function () {
+    paste(range, html, document.createRange(), true);
+    if (s) { s.removeAllRanges(); s.addRange(range); }
+  });
   return true;
 }
 
 function replace(needle, html, all) {
   var hits = find(needle, all), s = getSelection();
-  if (s) s.removeAllRanges();
-  if (!hits.length) return 0;
+  if (!hits.length) {
+    if (s) s.removeAllRanges();
+    return 0;
+  }
   var caret = null, r = document.createRange(), work = document.createRange();
   // From the last match to the first: a paste changes the page only at and behind its own place.
   edit(function () {
+    if (s) s.removeAllRanges();
     for (var i = hits.length - 1; i >= 0; i--) {
       var h = hits[i];
       r.setStart(h[0], h[1]);
@@ -348,13 +438,14 @@ function replace(needle, html, all) {
       paste(r, html, work);
       if (!caret) caret = r.cloneRange();
     }
+    // The caret behind the last replacement (placing it lays the changed page out).
+    if (s) s.collapse(caret.startContainer, caret.startOffset);
   });
-  // The caret behind the last replacement (placing it lays the changed page out).
-  if (s) s.collapse(caret.startContainer, caret.startOffset);
   return hits.length;
 }
 
-return {find: find, pasteOver: pasteOver, formsHtml: formsHtml, replace: replace, undo: undo, redo: redo};
+return {find: find, pasteOver: pasteOver, formsHtml: formsHtml, replace: replace, undo: undo, redo: redo,
+        edit: edit, history: history, beforeInput: beforeInput, afterInput: afterInput, caretMoved: caretMoved};
 })();
 )JS";
 
@@ -387,12 +478,19 @@ QString replaceText(const QString& findText, const QString& replacementHtml, boo
 
 QString undo()
 {
-    return withRange(QStringLiteral("return qyRange.undo() || !!document.execCommand('undo', false, '');"));
+    return withRange(QStringLiteral("return qyRange.undo();"));
 }
 
 QString redo()
 {
-    return withRange(QStringLiteral("return qyRange.redo() || !!document.execCommand('redo', false, '');"));
+    return withRange(QStringLiteral("return qyRange.redo();"));
+}
+
+QString asOneStep(const QString& body, const QString& name, const QString& joinTo)
+{
+    return withRange(QStringLiteral("return qyRange.edit(function () {\n%1\n}, %2, %3);")
+                         .arg(body, name.isEmpty() ? QStringLiteral("null") : literal(name),
+                              joinTo.isEmpty() ? QStringLiteral("null") : literal(joinTo)));
 }
 
 QString rangeEvents()
@@ -423,10 +521,24 @@ QString rangeEvents()
   document.addEventListener('paste', function (e) {
     if (document.designMode === 'on' && e.clipboardData && take(e.clipboardData, null)) e.preventDefault();
   }, true);
+  qyRange.history();
+  // The undo and redo keys as the engine binds them (Ctrl+Z; Ctrl+Y, Ctrl+Shift+Z): the engine would offer
+  // them only while its own list holds a step.
+  document.addEventListener('keydown', function (e) {
+    if (document.designMode !== 'on' || !e.ctrlKey || e.altKey || e.metaKey || e.isComposing) return;
+    var redo = (e.keyCode === 90 && e.shiftKey) || (e.keyCode === 89 && !e.shiftKey);
+    if (!redo && !(e.keyCode === 90 && !e.shiftKey)) return;
+    e.preventDefault();
+    if (redo) qyRange.redo(); else qyRange.undo();
+  }, true);
   document.addEventListener('beforeinput', function (e) {
     var t = e.inputType;
-    if (t === 'historyUndo') { if (qyRange.undo()) e.preventDefault(); return; }
-    if (t === 'historyRedo') { if (qyRange.redo()) e.preventDefault(); return; }
+    if (t === 'historyUndo' || t === 'historyRedo') {
+      e.preventDefault();
+      if (t === 'historyUndo') qyRange.undo(); else qyRange.redo();
+      return;
+    }
+    qyRange.beforeInput(t);
     if (t !== 'insertFromDrop' || dragging || !e.dataTransfer) return;
     var at = e.getTargetRanges()[0];
     if (!at) return;
@@ -435,6 +547,10 @@ QString rangeEvents()
     range.setEnd(at.endContainer, at.endOffset);
     if (take(e.dataTransfer, range)) e.preventDefault();
   }, true);
+  document.addEventListener('input', function (e) {
+    if (e.inputType !== 'historyUndo' && e.inputType !== 'historyRedo') qyRange.afterInput(e.inputType);
+  }, true);
+  document.addEventListener('selectionchange', function () { qyRange.caretMoved(); }, true);
 })();
 )JS"));
 }

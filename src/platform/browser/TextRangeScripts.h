@@ -1,6 +1,6 @@
 #pragma once
 // The text range of the note page: finding text as the page shows it, pasting HTML over a range in place,
-// and the program's own undo steps for what it pastes. Each script is a JavaScript function body that a
+// and the one undo history of the page's changes, the engine's and the program's. Each script is a JavaScript function body that a
 // NoteBrowser runs in the program's own script world; every paste and replace of the page goes through
 // them, whether a call of the browser or the user's paste and drop in the page starts it.
 #include <QString>
@@ -16,9 +16,12 @@ QString pasteClipboard(const QString& html, const QString& text, const QString& 
 // Replaces the first match of the find text, or every match from the top down, as one undo step; the
 // value is the number of replacements.
 QString replaceText(const QString& findText, const QString& replacementHtml, bool all);
-// Undo and redo: the program's own step when it is the page's latest, else the engine's.
+// Undo and redo over the one history of the page: the engine's steps and the program's in the order made.
 QString undo();
 QString redo();
+// A script (function body) that changes the page, run as one step of the history; `name` names the step,
+// and a step run with `joinTo` adds its changes to the latest step of that name when nothing came between.
+QString asOneStep(const QString& body, const QString& name = {}, const QString& joinTo = {});
 // The watch that takes every paste and drop of the user into the page, and the undo and redo keys, to
 // the text range: added to each new document.
 QString rangeEvents();

@@ -65,13 +65,7 @@ void forEachLine(QStringView text, F take)
         take(text.mid(start));
 }
 
-bool looksLikeUtf16Le(const QByteArray& bytes)
-{
-    for (qsizetype i = 1; i < bytes.size(); i += 2)
-        if (bytes[i] == 0)
-            return true;
-    return false;
-}
+bool holdsZeroByte(const QByteArray& bytes) { return bytes.contains('\0'); }
 
 QString fromUtf16Be(const QByteArray& bytes)
 {
@@ -82,38 +76,32 @@ QString fromUtf16Be(const QByteArray& bytes)
     return text;
 }
 
-// UTF-16 text guessed without its mark has an even number of bytes and no surrogate without its partner.
-bool wholeUtf16(qsizetype byteCount, const QString& text)
-{
-    if (byteCount % 2 != 0)
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return false;
-    }
-    return true;
-}
+// How the file's bytes are taken.
+struct Decoded {
+    QString text;
+    // Without a mark and holding zero bytes: UTF-16 little-endian is the only reading that can be text,
+    // and it counts only when it gives entries.
+    bool utf16Guess = false;
+};
 
-// The file's text; nullopt when its bytes are no text in the encoding they show. UTF-16 with its mark is
-// read code unit by code unit, as it stands: a trailing odd byte is dropped and a lone surrogate stays in
-// its value. Without the mark the encoding is only a guess, which such bytes disprove.
-std::optional<QString> decodeText(const QByteArray& bytes)
+// The file's text; nullopt when its bytes are no text in the encoding they show. UTF-16 is read code unit
+// by code unit, as it stands: a trailing odd byte is dropped and a lone surrogate stays in its value.
+// Bytes without a mark that hold no zero byte are 8-bit text (no UTF-16 text of an INI file lacks them).
+std::optional<Decoded> decodeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE"))
-        return fromUtf16Le(bytes);
+        return Decoded{fromUtf16Le(bytes)};
     if (bytes.startsWith("\xFE\xFF"))
-        return fromUtf16Be(bytes.sliced(2));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return fromAnsiIfText(bytes.mid(3));
-    if (looksLikeUtf16Le(bytes)) {
-        // A line break read as U+0A00 or U+0D00 is one of big-endian text without its mark.
-        QString text = fromUtf16Le(bytes);
-        const bool swappedBreak = text.contains(QChar(0x0A00)) || text.contains(QChar(0x0D00));
-        return wholeUtf16(bytes.size(), text) && !swappedBreak ? std::optional(text) : std::nullopt;
+        return Decoded{fromUtf16Be(bytes.sliced(2))};
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        std::optional<QString> text = fromAnsiIfText(bytes.mid(3));
+        return text ? std::optional(Decoded{*text}) : std::nullopt;
     }
-    return fromAnsiIfText(bytes);
+    // An 8-bit reading of bytes with a zero byte holds a NUL: it is never text.
+    if (holdsZeroByte(bytes))
+        return Decoded{fromUtf16Le(bytes), true};
+    std::optional<QString> text = fromAnsiIfText(bytes);
+    return text ? std::optional(Decoded{*text}) : std::nullopt;
 }
 
 // True when the text's last line holds more than blanks: the file ends inside a line.
@@ -136,12 +124,14 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
     ++g_parses;
     IniFile ini;
     Section* current = nullptr;
-    const std::optional<QString> text = decodeText(bytes);
-    // NUL characters come from a file decoded with the wrong encoding, never from a settings file.
-    if (!text || text->contains(QChar(u'\0')))
+    const std::optional<Decoded> decoded = decodeText(bytes);
+    // NUL characters come from a file decoded with the wrong encoding or from damage, never from a
+    // settings file.
+    if (!decoded || decoded->text.contains(QChar(u'\0')))
         return notUnderstood();
-    ini.m_endsInsideALine = lastLineUnended(*text);
-    forEachLine(*text, [&](QStringView raw) {
+    const QString& text = decoded->text;
+    ini.m_endsInsideALine = lastLineUnended(text);
+    forEachLine(text, [&](QStringView raw) {
         const Line line = parseLine(raw);
         if (line.kind == Line::SectionName) {
             // A repeated section continues the first one of that name.
@@ -159,15 +149,21 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
         current->index.insert(key, current->keys.size());
         current->keys.append(Key{name, line.value.toString()});
     });
+    // A guess that gives no entry is disproved: such bytes (8-bit text with a stray zero byte, UTF-16
+    // big-endian without its mark, binary) are no text of this file.
+    if (decoded->utf16Guess && ini.m_sections.isEmpty())
+        return notUnderstood();
     return ini;
 }
 
-bool IniFile::load(const QString& path, IniFile& out, QString* error)
+bool IniFile::load(const QString& path, IniFile& out, QString* error, QByteArray* read)
 {
     QByteArray bytes;
     switch (readWholeFile(path, bytes, error)) {
     case ReadStatus::Missing:
         out = IniFile();
+        if (read)
+            read->clear();
         if (error)
             error->clear();
         return true;
@@ -176,6 +172,8 @@ bool IniFile::load(const QString& path, IniFile& out, QString* error)
     case ReadStatus::Ok:
         break;
     }
+    if (read)
+        *read = bytes;
     try {
         out = fromBytes(bytes);
     } catch (const std::runtime_error& e) {

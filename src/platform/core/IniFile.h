@@ -3,22 +3,25 @@
 // written whole with it. Sections and keys keep file order; names compare without letter case.
 // Lines are trimmed; empty lines and lines starting with ';' are ignored and not written back.
 //
-// Text with the mark FE FF is UTF-16 big-endian. Text without a mark is UTF-16 little-endian when it holds a code unit of the Latin range (a
-// zero byte at an odd offset, as every line break, bracket and "=" gives); otherwise it is read by the
-// ANSI rule (fromAnsi), after a UTF-8 mark if there is one.
+// Text with the mark FE FF is UTF-16 big-endian. Text without a mark is taken by the whole file: bytes
+// holding a zero byte are UTF-16 little-endian when that reading gives entries (a section), whatever
+// single characters it holds; bytes without one are read by the ANSI rule (fromAnsi), after a UTF-8 mark
+// if there is one.
 //
 // Lines that are neither a section nor a key of one (keys before the first section, comments, others)
-// are ignored; a file of such lines only is an empty model, written anew from it at the next save.
+// are ignored; a file of such lines only is an empty model, written anew from it at the next save (but
+// not when its encoding is a guess that such lines do not prove, see above).
 //
-// UTF-16 with its mark is taken code unit by code unit: a trailing odd byte is dropped, and a surrogate
-// without its partner stays in its value, which is written back as it was read.
+// UTF-16, with its mark or without, is taken code unit by code unit: a trailing odd byte is dropped, and
+// a surrogate without its partner stays in its value, which is written back as it was read.
 //
 // Every entry written reads back exactly: writeString refuses what the reader would take otherwise
 // (line breaks, NUL, surrounding blanks, a key holding "=" or starting with ";", a line that would open a
-// section). Bytes that are no text are not understood: decoded text holding a NUL character (a file in
-// another encoding, or binary), UTF-16 without a mark of an odd length, with a lone surrogate or with
-// big-endian line breaks, or bytes without a mark that are neither UTF-8 nor GB18030. Such a model holds
-// nothing, so every read gives its default, and it is never saved over its file.
+// section). Bytes that are no text are not understood: decoded text holding a NUL character (damage, or
+// binary), bytes without a mark holding a zero byte whose UTF-16 reading gives no entry (8-bit text with
+// a stray zero byte, UTF-16 big-endian without its mark, binary), or bytes without a mark that are
+// neither UTF-8 nor GB18030. Such a model holds nothing, so every read gives its default, and it is never
+// saved over its file.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -46,8 +49,8 @@ public:
     // How many texts fromBytes has parsed in this process, for tests and benchmarks.
     static quint64 parseCount();
     // Loads a file; a missing file gives an empty model. Returns false (with error text) only when
-    // the file exists but cannot be read or decoded.
-    static bool load(const QString& path, IniFile& out, QString* error = nullptr);
+    // the file exists but cannot be read or decoded. bytes, when given, receives what was read.
+    static bool load(const QString& path, IniFile& out, QString* error = nullptr, QByteArray* bytes = nullptr);
 
     // The whole file as written: mark FF FE, "[name]" CR LF, "key=value" CR LF ..., one empty line per section.
     QByteArray toBytes() const;

@@ -1,5 +1,9 @@
 #include "platform/tree/NodeEditDelegate.h"
 
+#include "platform/tree/NodeStoreModel.h"
+
+#include <QLineEdit>
+
 namespace platform {
 
 QWidget* NodeEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -18,6 +22,15 @@ void NodeEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
         m_index = QPersistentModelIndex();
     }
     QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void NodeEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && line->isModified())
+        model->setData(index, line->text(), NodeStoreModel::TypedTextRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 } // namespace platform

@@ -128,10 +128,10 @@ QVariant NodeStoreModel::data(const QModelIndex& index, int role) const
 bool NodeStoreModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     TreeNode* n = nodeAt(index);
-    if (!n || role != Qt::EditRole)
+    if (!n || (role != Qt::EditRole && role != TypedTextRole))
         return false;
     const QString text = value.toString();
-    if (text == textOf(n, index.column()))
+    if (role == Qt::EditRole && text == textOf(n, index.column()))
         return true; // unchanged: no new text
     if (newTextHandler)
         newTextHandler(n, index.column(), text);

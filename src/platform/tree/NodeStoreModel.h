@@ -27,6 +27,9 @@ public:
     std::function<int(TreeNode* node, int column, ImageKind kind)> imageProvider;
     // The text typed into an in-place editor; the handler decides what becomes of it.
     std::function<void(TreeNode* node, int column, const QString& text)> newTextHandler;
+    // setData's role for a text the user typed in the editor: it goes to the handler even when it equals
+    // the cell's text (a title typed again is the user's retry). Under Qt::EditRole an unchanged text does not.
+    static constexpr int TypedTextRole = Qt::UserRole + 1;
 
     void setImageList(const QList<QIcon>& images) { m_images = images; }
     const QList<QIcon>& imageList() const { return m_images; }

@@ -49,7 +49,7 @@ public:
     std::function<QString(VirtualTree*, TreeNode*, int column)> onGetText;
     std::function<int(VirtualTree*, TreeNode*, int column, ImageKind)> onGetImageIndex;
     std::function<void(VirtualTree*, TreeNode*)> onFreeNode;
-    // An in-place edit ended with a changed text.
+    // An in-place edit ended with a changed text, or with a text the user typed (the same one again too).
     std::function<void(VirtualTree*, TreeNode*, int column, const QString& text)> onNewText;
     // Whether a drag may start from this node (no handler: no drags).
     std::function<bool(VirtualTree*, TreeNode*, int column)> onDragAllowed;
@@ -91,7 +91,7 @@ public:
 
     // --- in-place editing ---
     bool editNode(TreeNode* node, int column = 0);
-    bool endEditNode();    // accepts the typed text (onNewText when it changed)
+    bool endEditNode();    // accepts the typed text (onNewText when it changed or was typed)
     bool cancelEditNode();
     bool isEditing() const;
     TreeNode* editedNode() const;

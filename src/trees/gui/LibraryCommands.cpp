@@ -5,8 +5,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Text.h"
 #include "platform/tree/VirtualTree.h"
+#include "storage/CatalogueFile.h"
 #include "storage/FileId.h"
 #include "storage/MainForm.h"
+#include "storage/MainPaths.h"
 #include "storage/RecordField.h"
 #include "storage/SettingKeys.h"
 #include "storage/SettingValue.h"
@@ -17,6 +19,7 @@
 #include "storage/gui/LibraryCatalogue.h"
 #include "storage/gui/SaveLibraryTree.h"
 #include "trees/NodeRecord.h"
+#include "trees/NoteChecks.h"
 #include "trees/NoteIds.h"
 #include "trees/TitleText.h"
 #include "trees/TreeFile.h"
@@ -103,6 +106,10 @@ void LibraryCommands::KuNewExecute(QObject*)
 {
     const QString id = storage::NewFileId(1);
     const QString caption = TitleText(actionCaption("KuNew"));
+    // A catalogue made where there was none does not hold the libraries a killed deletion kept either:
+    // it must never count as proof that such a deletion let its library go.
+    if (!storage::CatalogueFile::load(storage::mainPaths().catalogueFile))
+        NoteChecks::keepLibraryDeletionsUndecided();
     // The catalogue first: a menu item never shows a library that no catalogue holds.
     storage::LibraryCatalogue(1, id, caption);
     storage::AddMenuItem(u'k', libraryMenu(), caption, id);

@@ -13,7 +13,9 @@ namespace trees {
 class LibraryCommands {
 public:
     // A new library titled with KuNew's caption, opened at once; no tree file is written. Its menu item
-    // is added only after the catalogue holds it: a failed catalogue write adds nothing.
+    // is added only after the catalogue holds it: a failed catalogue write adds nothing. Where there was
+    // no catalogue, the library deletion checks left are marked undecided first (NoteChecks), and when
+    // that fails nothing is made.
     static void KuNewExecute(QObject* sender);
     // Opens the library of a library menu item: radio mark, KuOP's hint, TreeBJ loaded from its file,
     // its tab selected and the notes page shown. The replaced tree is not saved. Errors are shown, unless

@@ -25,6 +25,7 @@
 #include "trees/NoteIds.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/BinCommandUndo.h"
+#include "trees/gui/DeletionReach.h"
 #include "trees/gui/FixedTrees.h"
 #include "trees/gui/LibraryCommands.h"
 #include "trees/gui/MainTrees.h"
@@ -142,7 +143,7 @@ public:
             const auto& [libraryId, noteId] = m_notes[i];
             if (!storage::isFileId(noteId) || !storage::isFileId(libraryId))
                 continue;
-            files.keep(NoteChecks::path(libraryId, noteId));
+            files.keepCheck(NoteChecks::path(libraryId, noteId));
             NoteChecks::write(libraryId, noteId);
             written = true;
             painting.now();
@@ -193,12 +194,12 @@ void keepAndSave(const std::function<void(CommandFiles&)>& save, CommandFiles& f
 // then the bin without those entries, then the library's files. A run killed after the catalogue leaves
 // the check, by which the next start drops the entries and deletes the files; a run killed before it
 // leaves every binned note its entry. When a step fails the bin in memory is put back (the caller puts the
-// files back, the check among them).
+// files back, and the check with them only when every other file is back).
 void removeOpenLibrary(const storage::LibraryRemoval& removal, CommandFiles& files)
 {
     VirtualTree* bin = TreeHuiShouZhan();
     const QString libraryId = openLibraryId();
-    files.keep(NoteChecks::libraryDeletionPath(libraryId));
+    files.keepCheck(NoteChecks::libraryDeletionPath(libraryId));
     NoteChecks::writeLibraryDeletion(libraryId);
     std::vector<TreeNode*> entries;
     if (bin)
@@ -379,6 +380,9 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
     QStringList titles;
     QStringList keys;
     CollectSelection(tree, titles, keys);
+    const bool fromBin = tree == TreeHuiShouZhan();
+    if (fromBin)
+        AddNotesBelowBinNotes(titles, keys); // they leave their library with the hidden node above them
     if (keys.isEmpty()) {
         if (type == 1)
             store.clearSelection();
@@ -395,7 +399,7 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
     storage::BusyCursor busy;
     Painting painting;
     const QStringList sorted = SortedSelectionKeys(keys);
-    if (tree == TreeHuiShouZhan()) {
+    if (fromBin) {
         deleteBinNotes(sorted, store, painting);
     } else {
         DoomedNotes doomed;
@@ -405,15 +409,33 @@ bool NoteDeletion::deleteNotes(int type, VirtualTree* tree, const std::function<
         files.allOrNone([&] { doomed.writeChecks(files, painting); });
         if (saveAfter) {
             // The library's file and catalogue no longer name the notes only once their checks are
-            // durable; when that save fails, the tree and the files are put back and the checks go.
+            // durable; when that save fails, the tree and the files are put back and the checks go (they stay
+            // while a file is not back).
             TreeSnapshot before(store);
+            // Notes below the selection that lay in the bin lose their entries there, once the library's
+            // files no longer name them (a run killed in between leaves the checks, by which the next start
+            // drops the entries).
+            VirtualTree* bin = type == 2 && notesTree ? TreeHuiShouZhan() : nullptr;
+            const std::vector<TreeNode*> entries = bin ? BinEntriesOf(bin->store(), sorted) : std::vector<TreeNode*>();
+            std::optional<TreeSnapshot> binBefore;
+            if (!entries.empty())
+                binBefore.emplace(bin->store());
             painting.paint();
             removeSelectedNodes(store);
             painting.paint();
             try {
-                files.allOrNone([&] { keepAndSave(saveAfter, files); });
+                files.allOrNone([&] {
+                    keepAndSave(saveAfter, files);
+                    if (!entries.empty()) {
+                        files.keep(storage::mainPaths().recycleBinFile);
+                        DropBinEntries(bin->store(), entries);
+                        FixedTrees::SaveRecycleBin();
+                    }
+                });
             } catch (...) {
                 before.restore();
+                if (binBefore)
+                    binBefore->restore();
                 throw;
             }
         } else {

@@ -131,7 +131,9 @@ void RetitleCommands::BJChgMM2DQExecute(QObject*)
         return;
     QString title = answer;
     if (answer.isEmpty()) {
-        if (!fromSelection)
+        // The title kept as it is still goes on where the library's slice lacks it: a retry of a retitle
+        // whose save left the new title in the tree file alone.
+        if (!fromSelection && sliceListsTitle(libraryIdOf(window->XID), window->ID, proposal))
             return;
         title = proposal;
     }

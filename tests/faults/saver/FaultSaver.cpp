@@ -2,6 +2,9 @@
 //   fault_saver <kind> <program folder> old|new   writes the old or the new content; exit 0 when the save
 //                                                 reported success, 1 when it reported a failure
 //   fault_saver <kind> <program folder> check     prints "<file> old|new|damaged|missing" per file of the kind
+//   fault_saver <kind> <program folder> start     settles what the last run left, as the next start does
+//                                                 (the bin's entries of gone notes, then the checks and one
+//                                                 merge pass); exit 0 when that reported no problem
 // Kinds: note (archive and pending text), tree (tree file and catalogue slice), catalogue, settings,
 // firstsettings (the first save of the settings, where there was no file),
 // textarchive, merge (a merge pass of one pending text into its text archive), binmove (the bin, then the
@@ -9,7 +12,9 @@
 // through the import command: "old" imports one, "new" three more), bindelete (the bin's deletion command:
 // "old" imports the note "old" and moves it to the bin, "new" deletes it from there for good), libdelete
 // (the library's deletion: "old" as for bindelete, "new" deletes the library with its binned note), retitle
-// (the tree kind's note retitled in the notes tree).
+// (the tree kind's note retitled in the notes tree), newcatalogue (the start's first library where the
+// catalogue was lost after a library deletion killed before its catalogue save: "old" leaves that folder,
+// "new" is the start, and "nextstart" the next start, without faults).
 #include "bench/support/NotesWindow.h"
 #include "editor/NoteWindows.h"
 #include "platform/tree/VirtualTree.h"
@@ -27,10 +32,15 @@
 #include "storage/gui/LibraryCatalogue.h"
 #include "storage/gui/NoteContent.h"
 #include "storage/gui/SaveLibraryTree.h"
+#include "storage/LeftoverTemporaries.h"
+#include "trees/BinSettling.h"
 #include "trees/NodeRecord.h"
 #include "trees/CommandFiles.h"
+#include "trees/NoteChecks.h"
+#include "trees/StartRecord.h"
 #include "trees/TreeFile.h"
 #include "trees/gui/ImportCommands.h"
+#include "trees/gui/LibraryCommands.h"
 #include "trees/gui/NoteDeletion.h"
 #include "trees/gui/RecycleBin.h"
 #include "trees/gui/RetitleCommands.h"
@@ -203,6 +213,20 @@ bool runMerge()
     for (const QString& p : report.problems)
         std::fprintf(stderr, "%s\n", qPrintable(p));
     return report.problems.isEmpty();
+}
+
+// The next start's settling, in the start's order: leftover temporaries, then what the folder shows before
+// anything writes (StartRecord), the bin's entries of gone notes, and the first merge pass's settling of
+// the checks before it merges.
+bool settleAsTheStartDoes()
+{
+    storage::removeLeftoverTemporaries();
+    const trees::StartRecord start = trees::StartRecord::read();
+    platform::NodeStore bin;
+    trees::LoadTreeFile(bin, storage::mainPaths().recycleBinFile, false);
+    trees::SettleRecycleBin(bin, storage::mainPaths().recycleBinFile, start);
+    trees::NoteChecks::settleLeftOver(start);
+    return runMerge();
 }
 
 // Checks: what each file of a kind holds.
@@ -447,6 +471,21 @@ QString binDeletePageState()
     return QStringLiteral("new");
 }
 
+// "old" while a pending text or the library's text archive holds the text of the note "old".
+QString binDeleteTextState()
+{
+    const QString backupDir = storage::mainPaths().backupDir;
+    for (const QString& name : QDir(backupDir).entryList({QStringLiteral("*.BUN")}, QDir::Files)) {
+        QFile f(backupDir + name);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(paddedText(QStringLiteral("old")).toUtf8()))
+            return QStringLiteral("old");
+    }
+    const search::TextArchive::LoadResult r = search::TextArchive::load(storage::textArchivePath(kLib));
+    if (r.status == search::TextArchive::Status::Loaded)
+        return r.archive.bundle.contains(paddedText(QStringLiteral("old")).toUtf8()) ? QStringLiteral("old") : QStringLiteral("new");
+    return r.status == search::TextArchive::Status::Absent ? QStringLiteral("new") : QStringLiteral("damaged");
+}
+
 bench::NotesWindow* g_window = nullptr; // the window kinds' stand-in main window
 
 // The note of the tree kind retitled in place to word through the notes tree's handler, in a stand-in
@@ -473,6 +512,38 @@ bool retitle(const QString& word)
     return true;
 }
 
+// "old": the note "old" in the library, with the checks a library deletion killed before its catalogue
+// save leaves, and then no catalogue. "new" and "nextstart": the start in its order, on what it read
+// first: the bin's settling, a new library where there is no catalogue (what the refresh does then: the
+// stand-in window cannot open it), the checks settled.
+bool catalogueMadeAnew(const QString& word)
+{
+    if (word == QStringLiteral("old")) {
+        if (!importNotes(word))
+            return false;
+        platform::NodeStore store;
+        trees::LoadTreeFile(store, storage::libraryTreePath(kLib), false);
+        for (platform::TreeNode* n : store.nodes())
+            trees::NoteChecks::write(kLib, trees::nodeRecord(n).ID);
+        trees::NoteChecks::writeLibraryDeletion(kLib);
+        return QFile::remove(storage::mainPaths().catalogueFile);
+    }
+    const trees::StartRecord start = trees::StartRecord::read();
+    trees::SettleRecycleBin(g_bin->store(), storage::mainPaths().recycleBinFile, start);
+    if (!storage::CatalogueFile::load(storage::mainPaths().catalogueFile))
+        trees::LibraryCommands::KuNewExecute(nullptr);
+    trees::NoteChecks::settleLeftOver(start);
+    return true;
+}
+
+// The library's deletion check: "old" while it is there as the deletion wrote it, "new" once marked
+// undecided, "missing" when gone.
+QString deletionCheckState()
+{
+    const QString path = trees::NoteChecks::libraryDeletionPath(kLib);
+    return state(path, [] { return QByteArray(trees::NoteChecks::isLibraryDeletionUndecided(kLib) ? "new" : "old"); });
+}
+
 struct Kind {
     std::function<bool(const QString&)> save;
     std::map<QString, std::function<QString()>> files;
@@ -496,11 +567,15 @@ std::map<QString, Kind> kinds()
         {"bindelete",
          {binDelete,
           {{"tree", binDeleteTreeState}, {"bin", binDeleteBinState}, {"catalogue", binDeleteCatalogueState},
-           {"page", binDeletePageState}}}},
+           {"page", binDeletePageState}, {"text", binDeleteTextState}}}},
         {"libdelete",
          {libraryDelete,
           {{"tree", [] { return QFileInfo::exists(storage::libraryTreePath(kLib)) ? binDeleteTreeState() : QStringLiteral("new"); }},
            {"bin", binDeleteBinState}, {"catalogue", libraryDeleteCatalogueState}, {"page", binDeletePageState}}}},
+        {"newcatalogue",
+         {catalogueMadeAnew,
+          {{"tree", importTreeState}, {"pages", importPagesState}, {"check", deletionCheckState},
+           {"catalogue", [] { return state(storage::mainPaths().catalogueFile, [] { return QByteArray("new"); }); }}}}},
     };
 }
 
@@ -512,7 +587,8 @@ int main(int argc, char** argv)
         return 3;
     // The import is a command of the window: it needs widgets (offscreen).
     const bool window = std::strcmp(argv[1], "import") == 0 || std::strcmp(argv[1], "bindelete") == 0
-                        || std::strcmp(argv[1], "libdelete") == 0 || std::strcmp(argv[1], "retitle") == 0;
+                        || std::strcmp(argv[1], "libdelete") == 0 || std::strcmp(argv[1], "retitle") == 0
+                        || std::strcmp(argv[1], "newcatalogue") == 0;
     if (window)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(window ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -523,10 +599,16 @@ int main(int argc, char** argv)
         return 3;
     storage::initMainPaths(QString::fromUtf8(argv[2]));
     std::unique_ptr<bench::NotesWindow> importWindow;
-    if (window && phase != QStringLiteral("check"))
-        importWindow = openImportLibrary(QString::fromUtf8(argv[2]));
+    // A start finds the catalogue as it is: the window adds no library to it.
+    const bool starting = kind->first == QStringLiteral("newcatalogue") && phase != QStringLiteral("old");
+    if (window && phase != QStringLiteral("check") && phase != QStringLiteral("start"))
+        importWindow = starting ? std::make_unique<bench::NotesWindow>(QString::fromUtf8(argv[2]))
+                                : openImportLibrary(QString::fromUtf8(argv[2]));
+    if (starting)
+        editor::setProgramClosing(true); // no merge pass: the files stay as the start left them
     g_window = importWindow.get();
-    if (importWindow && (kind->first == QStringLiteral("bindelete") || kind->first == QStringLiteral("libdelete"))) {
+    if (importWindow && (kind->first == QStringLiteral("bindelete") || kind->first == QStringLiteral("libdelete")
+                         || kind->first == QStringLiteral("newcatalogue"))) {
         g_bin = openBin(*importWindow);
         storage::setLibraryNotesDeletion(&trees::NoteDeletion::DeleteLibraryNotes);
     }
@@ -537,6 +619,8 @@ int main(int argc, char** argv)
         return 0;
     }
     try {
+        if (phase == QStringLiteral("start"))
+            return settleAsTheStartDoes() ? 0 : 1;
         bool ok = kind->second.save(phase);
         if (ok && kind->first == QStringLiteral("merge") && phase == QStringLiteral("new"))
             ok = runMerge();

@@ -384,7 +384,6 @@ TEST(IniFile, LinesOutsideAnySectionAreIgnoredAndRewrittenAtTheNextWrite)
         {"comments only, without mark", QByteArray("; W=1\r\n;[SET]\r\n"), mark},
         {"keys only", utf16("W=1200\r\nH=800\r\n"), mark},
         {"keys only, without mark", QByteArray("W=1200\r\nVeskVer=V20\r\n"), mark},
-        {"keys only, UTF-16 without mark", utf16("W=1200\r\n", false), mark},
         {"keys only, in GBK", QByteArray("\xB1\xCA\xBC\xC7=1\r\n"), mark},
         {"a line of text", utf16(QString::fromUtf8("随便写的一行")), mark},
         {"an unclosed section", utf16("[SET\r\nW=1\r\n"), mark},
@@ -422,8 +421,9 @@ TEST(IniFile, BytesThatAreNoTextAreNeverSavedOver)
         {"UTF-16 big-endian without mark, with a CJK character",
          QByteArray::fromHex("005b005300450054005d000d000a4e00003d0031000d000a")},
         {"UTF-8 holding a NUL", QByteArray("[SET]\r\nW=1\0\r\n", 13)},
-        {"UTF-16 without mark of an odd length", utf16("[SET]\r\nW=1\r\n", false) + 'x'},
-        {"UTF-16 without mark with a lone surrogate", utf16(QStringLiteral("[SET]\r\nW=") + QChar(0xDC00) + "\r\n", false)},
+        // Even length, the NUL at an odd offset: the UTF-16 reading is text, but gives no entry.
+        {"UTF-8 holding a NUL at an odd offset", QByteArray("[SET]\r\nW=1200\r\nH=80\0\r\n", 22)},
+        {"keys only, UTF-16 without mark", utf16("W=1200\r\n", false)},
         {"UTF-16 little-endian holding a NUL", utf16(QStringLiteral("[SET]\r\nW=1") + QChar(u'\0') + "\r\n")},
         {"neither UTF-8 nor GB18030", QByteArray("[SET]\r\nW=\x80\xFF\r\n")},
     };
@@ -443,8 +443,9 @@ TEST(IniFile, BytesThatAreNoTextAreNeverSavedOver)
     }
 }
 
-// UTF-16 with its mark is read as it stands: a stray trailing byte is dropped, a lone surrogate stays in its own value,
-// the other entries read as written, and a save writes the surrogate back so that it reads the same again.
+// UTF-16 with its mark, or without it when it gives entries, is read as it stands: a stray trailing byte is dropped,
+// a lone surrogate or a character that looks like a swapped line break stays in its own value, the other entries read
+// as written, and a save writes the odd value back so that it reads the same again.
 TEST(IniFile, AStrayByteOrALoneSurrogateKeepsTheRestOfTheFile)
 {
     const QString lone = QString(QChar(0xDC00));
@@ -460,6 +461,12 @@ TEST(IniFile, AStrayByteOrALoneSurrogateKeepsTheRestOfTheFile)
         {"UTF-16 of an odd length", utf16("[SET]\r\nW=1\r\nH=2\r\n") + 'x', "1"},
         {"UTF-16 with a lone surrogate", utf16(text), lone},
         {"UTF-16 big-endian with a lone surrogate", bigEndian, lone},
+        {"UTF-16 without mark of an odd length", utf16("[SET]\r\nW=1\r\nH=2\r\n", false) + 'x', "1"},
+        {"UTF-16 without mark with a lone surrogate", utf16(text, false), lone},
+        {"UTF-16 without mark holding U+0D00", utf16(QStringLiteral("[SET]\r\nW=a") + QChar(0x0D00) + "\r\nH=2\r\n", false),
+         QStringLiteral("a") + QChar(0x0D00)},
+        {"UTF-16 without mark holding U+0A00", utf16(QStringLiteral("[SET]\r\nW=") + QChar(0x0A00) + "\r\nH=2\r\n", false),
+         QString(QChar(0x0A00))},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -250,13 +250,19 @@ TEST_F(VirtualTreeTest, InPlaceEditingReportsAChangedText)
     EXPECT_TRUE(tree.endEditNode());
     EXPECT_FALSE(tree.isEditing());
     EXPECT_EQ(name(e), "E2");
-    // An unchanged text and a cancelled edit report nothing.
+    // An untouched text and a cancelled edit report nothing; the same text typed again is reported.
     ASSERT_TRUE(tree.editNode(a));
     EXPECT_TRUE(tree.endEditNode());
     ASSERT_TRUE(tree.editNode(a));
     qobject_cast<QLineEdit*>(QApplication::focusWidget())->setText(QStringLiteral("gone"));
     EXPECT_TRUE(tree.cancelEditNode());
-    EXPECT_EQ(texts, (std::vector<std::string>{"E=E2"}));
+    ASSERT_TRUE(tree.editNode(e));
+    auto* retyped = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(retyped, nullptr);
+    retyped->selectAll();
+    QTest::keyClicks(retyped, QStringLiteral("E2"));
+    EXPECT_TRUE(tree.endEditNode());
+    EXPECT_EQ(texts, (std::vector<std::string>{"E=E2", "E2=E2"}));
     EXPECT_FALSE(tree.endEditNode());
     EXPECT_EQ(VirtualTree::fromWidget(edit), &tree);
 }

@@ -38,21 +38,24 @@ protected:
 
 TEST_F(BinSaveFailureTest, TreesStayAsTheyWere)
 {
-    enum Command { Move, Restore, Delete };
+    enum Command { Move, Restore, Delete, DeleteFromNotes };
     enum Blocked { BinFile, LibraryFile };
     struct Case {
         const char* name;
         Command command;
         Blocked blocked;
-        const trees::TreeTextKey& told;
+        const trees::TreeTextKey* told; // the message's start, where the command has one
     };
     const Case cases[] = {
-        {"move, bin file", Move, BinFile, trees::TreeText::BinMoveFailed},
-        {"move, library file", Move, LibraryFile, trees::TreeText::BinMoveFailed},
-        {"restore, library file", Restore, LibraryFile, trees::TreeText::BinRestoreFailed},
-        {"restore, bin file", Restore, BinFile, trees::TreeText::BinRestoreFailed},
-        {"delete, library file", Delete, LibraryFile, trees::TreeText::BinDeleteFailed},
-        {"delete, bin file", Delete, BinFile, trees::TreeText::BinDeleteFailed},
+        {"move, bin file", Move, BinFile, &trees::TreeText::BinMoveFailed},
+        {"move, library file", Move, LibraryFile, &trees::TreeText::BinMoveFailed},
+        {"restore, library file", Restore, LibraryFile, &trees::TreeText::BinRestoreFailed},
+        {"restore, bin file", Restore, BinFile, &trees::TreeText::BinRestoreFailed},
+        {"delete, library file", Delete, LibraryFile, &trees::TreeText::BinDeleteFailed},
+        {"delete, bin file", Delete, BinFile, &trees::TreeText::BinDeleteFailed},
+        // The parent deleted from the notes tree takes its child, which lies in the bin, and its entry.
+        {"delete from the notes tree, library file", DeleteFromNotes, LibraryFile, nullptr},
+        {"delete from the notes tree, bin file", DeleteFromNotes, BinFile, nullptr},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -63,7 +66,12 @@ TEST_F(BinSaveFailureTest, TreesStayAsTheyWere)
         newNote(p + "C", parent);
         newNote(p + "O");
         saveLibrary();
-        if (c.command != Move) {
+        if (c.command == DeleteFromNotes) {
+            TreeNode* child = nodeOf(window->notes, p + "C");
+            selectOnly(window->notes, {child});
+            window->act("BJdelRe")->trigger();
+            ASSERT_FALSE(child->isVisible());
+        } else if (c.command != Move) {
             selectOnly(window->notes, {parent});
             window->act("BJdelRe")->trigger();
             ASSERT_FALSE(parent->isVisible());
@@ -96,12 +104,19 @@ TEST_F(BinSaveFailureTest, TreesStayAsTheyWere)
             answers = {{Answer::Yes}};
             window->act("HuiDel")->trigger();
             break;
+        case DeleteFromNotes:
+            selectOnly(window->notes, {parent});
+            answers = {{Answer::Yes}};
+            window->act("BJdel")->trigger();
+            break;
         }
         unblock(file);
         ASSERT_TRUE(writeAll(file, kept));
         ASSERT_FALSE(asked.isEmpty());
         EXPECT_EQ(asked.last().kind, storage::DialogKind::Info);
-        EXPECT_TRUE(asked.last().text.startsWith(trees::treeText(c.told))) << asked.last().text.toStdString();
+        if (c.told) {
+            EXPECT_TRUE(asked.last().text.startsWith(trees::treeText(*c.told))) << asked.last().text.toStdString();
+        }
         EXPECT_EQ(state(), before);
         // What a restart would see: the bin's file holds the entries the library's hidden notes need.
         platform::NodeStore saved;

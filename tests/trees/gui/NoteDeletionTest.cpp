@@ -75,7 +75,8 @@ TEST_F(NoteDeletionTest, DeletingRemovesNodesArchivesAndOpenWindowsAndLeavesMark
     editor::setProgramClosing(true); // no merge pass takes the markers away meanwhile
     NoteDeletion::BJdelExecute(nullptr);
     editor::setProgramClosing(false);
-    EXPECT_EQ(asked.size(), 1); // no save question for the modified window
+    ASSERT_EQ(asked.size(), 1); // no save question for the modified window
+    EXPECT_TRUE(asked[0].text.endsWith("]:2\r\ra\r\nchild\r\n")) << asked[0].text.toStdString();
     EXPECT_EQ(windowOf(aId), nullptr);
     EXPECT_EQ(topTitles(window->notes), QStringList{"b"});
     for (const QString& id : {aId, childId}) {
@@ -83,8 +84,10 @@ TEST_F(NoteDeletionTest, DeletingRemovesNodesArchivesAndOpenWindowsAndLeavesMark
         EXPECT_EQ(QFileInfo(storage::pendingTextPath(lib, id)).size(), 0); // emptied or made
     }
     EXPECT_TRUE(QFileInfo::exists(storage::noteArchivePath(rec(b).ID)));
-    EXPECT_EQ(topTitles(window->bin), QStringList{"child"}); // bin entries of deleted notes stay
+    EXPECT_TRUE(window->bin->store().isEmpty()); // a deleted note keeps no bin entry
     platform::NodeStore saved;
+    trees::LoadTreeFile(saved, paths().recycleBinFile, false);
+    EXPECT_TRUE(saved.isEmpty());
     trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
     EXPECT_EQ(saved.totalCount(), 1);
 }

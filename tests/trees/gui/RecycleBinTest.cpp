@@ -4,8 +4,11 @@
 #include "editor/document/BrowserDocument.h"
 #include "storage/NoteArchive.h"
 #include "storage/PendingTextFile.h"
+#include "storage/SettingKeys.h"
+#include "storage/SettingValue.h"
 #include "storage/StoragePaths.h"
 #include "trees/TreeFile.h"
+#include "trees/gui/LibraryCommands.h"
 #include "trees/gui/NoteDeletion.h"
 #include "trees/gui/NoteOpener.h"
 #include "trees/gui/RecycleBin.h"
@@ -237,7 +240,8 @@ TEST_F(RecycleBinTest, DeletingFromTheBinAcrossLibrariesEndsOnTheLast)
 
 // A note holds one bin entry at most, and its deletion for good leaves none: a move finds the entry a
 // killed move left (the bin saved, the library not) and makes no second one; a deletion takes every entry
-// of its notes, and of the notes below its hidden nodes, which leave the library with them.
+// of its notes, and of the notes below its hidden nodes, which leave the library with them. Its question
+// counts and names those notes too, with their library open or not.
 TEST_F(RecycleBinTest, ANoteHasOneEntryAndItsDeletionLeavesNone)
 {
     auto binTitles = [this] {
@@ -269,11 +273,30 @@ TEST_F(RecycleBinTest, ANoteHasOneEntryAndItsDeletionLeavesNone)
     moveToBin({c});
     moveToBin({p});
     ASSERT_EQ(topTitles(window->bin), (QStringList{"N", "N", "C", "P"}));
+    const QString question = storage::languageText(storage::lang::BJDelSel) + "\r3\r\rN\r\nP\r\nC\r\n";
+    const QString other = newLibrary(); // the bin's notes are read from their library's file
+    const auto before = snapshot();
+    for (const QString& open : {other, lib}) {
+        SCOPED_TRACE(open == lib ? "library open" : "another library open");
+        if (open == lib)
+            trees::LibraryCommands::clickLibraryItem(libraryItems().at(0));
+        ASSERT_EQ(openLibrary(), open);
+        selectOnly(window->bin, {second, entry("P")});
+        asked.clear();
+        answers = {{Answer::No}};
+        RecycleBin::HuiDelClick(nullptr);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].text, question);
+        EXPECT_EQ(snapshot(), before);
+    }
     selectOnly(window->bin, {second, entry("P")});
+    asked.clear();
     answers = {{Answer::Yes}};
     editor::setProgramClosing(true); // no merge pass takes the markers away meanwhile
     RecycleBin::HuiDelClick(nullptr);
     editor::setProgramClosing(false);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, question);
     EXPECT_TRUE(binStore().isEmpty()) << binTitles().join(',').toStdString();
     platform::NodeStore saved;
     trees::LoadTreeFile(saved, paths().recycleBinFile, false);
