@@ -132,11 +132,25 @@ function endsOpenParagraph(n) {
   return n.nodeType === 1 && (endsParagraph.test(n.nodeName.toUpperCase()) || !!n.querySelector(endsParagraphList));
 }
 
+// Moves `n` and whatever follows it inside `top` into copies of the elements around it (without their
+// ids), each placed behind its original; the copy of `top` comes back. Nodes move only between elements
+// on the page, so that the page's history records every move and a redo puts back what the copies held.
+function splitOff(n, top) {
+  var copy = null;
+  for (var cur = n, first = true, parent; cur !== top; cur = parent, first = false) {
+    parent = cur.parentNode;
+    var c = parent.cloneNode(false);
+    c.removeAttribute('id');
+    parent.parentNode.insertBefore(c, parent.nextSibling);
+    for (var m = first ? cur : cur.nextSibling, next; m; m = next) { next = m.nextSibling; c.appendChild(m); }
+    copy = c;
+  }
+  return copy;
+}
+
 // Blocks pasted inside a paragraph: the paragraph is split around them (each half keeps its formatting,
-// the blocks the inline formatting they were pasted in), so that the page reads back as it shows. `work`
-// is a range to work with: the engine updates every range a page holds at each change, so a long Replace
-// all must not leave one behind per paste.
-function lift(first, last, work) {
+// the blocks the inline formatting they were pasted in), so that the page reads back as it shows.
+function lift(first, last) {
   var par = first.parentNode, p = par;
   while (p && p !== document.body && p.nodeName.toUpperCase() !== 'P') p = p.parentNode;
   if (!p || p === document.body) return;
@@ -146,23 +160,12 @@ function lift(first, last, work) {
     if (n === last) break;
   }
   if (!from) return;
-  work.setStartAfter(to);
-  work.setEnd(p, p.childNodes.length);
-  var rest = p.cloneNode(false);
-  rest.removeAttribute('id');
-  rest.appendChild(work.extractContents());
-  work.setStartBefore(from);
-  work.setEndAfter(to);
-  var moved = work.extractContents();
-  for (var a = par; a !== p; a = a.parentNode) {
-    var c = a.cloneNode(false);
-    c.removeAttribute('id');
-    c.appendChild(moved);
-    moved = c;
-  }
-  var host = p.parentNode, next = p.nextSibling;
-  host.insertBefore(moved, next);
-  host.insertBefore(rest, next);
+  var host = p.parentNode, mark = document.createTextNode('');
+  to.parentNode.insertBefore(mark, to.nextSibling);
+  var rest = splitOff(mark, p), mid = splitOff(from, p);
+  mark.parentNode.removeChild(mark);
+  while (mid.firstChild) host.insertBefore(mid.firstChild, mid);
+  host.removeChild(mid);
   if (blank(rest)) host.removeChild(rest);
   if (blank(p)) host.removeChild(p);
 }
@@ -185,7 +188,7 @@ function insertAt(range, f) {
 // Replaces exactly the range's extent with the fragment, where the range starts: inside the elements
 // around that point. The range ends collapsed behind what went in. A paste (`shaped`) joins the blocks
 // the range spans and takes the shape the engine's paste gives (qyShape).
-function paste(range, html, work, shaped) {
+function paste(range, html, shaped) {
   var blocks = mayEndParagraph.test(html);
   var sc = range.startContainer, so = range.startOffset, ec = range.endContainer;
   if (!range.collapsed) {
@@ -206,7 +209,7 @@ function paste(range, html, work, shaped) {
     first = ends[0];
     last = ends[1];
   }
-  if (blocks) lift(first, last, work);
+  if (blocks) lift(first, last);
   range.setStartAfter(last);
   range.collapse(true);
 }
@@ -415,7 +418,7 @@ function pasteOver(range, html) {
     else { range = document.createRange(); range.setStart(root, 0); }
   }
   edit(function () {
-    paste(range, html, document.createRange(), true);
+    paste(range, html, true);
     if (s) { s.removeAllRanges(); s.addRange(range); }
   });
   return true;
@@ -427,7 +430,7 @@ function replace(needle, html, all) {
     if (s) s.removeAllRanges();
     return 0;
   }
-  var caret = null, r = document.createRange(), work = document.createRange();
+  var caret = null, r = document.createRange();
   // From the last match to the first: a paste changes the page only at and behind its own place.
   edit(function () {
     if (s) s.removeAllRanges();
@@ -435,7 +438,7 @@ function replace(needle, html, all) {
       var h = hits[i];
       r.setStart(h[0], h[1]);
       r.setEnd(h[2], h[3]);
-      paste(r, html, work);
+      paste(r, html);
       if (!caret) caret = r.cloneRange();
     }
     // The caret behind the last replacement (placing it lays the changed page out).

@@ -257,13 +257,7 @@ void copiesTakeThePagesStyle()
                         const QString pasted = T::bodyHtml();
                         ASSERT_TRUE(T::target().execCommand(ec::Undo));
                         EXPECT_EQ(T::bodyHtml().toStdString(), "<p id=\"t\">xx yy</p>");
-                        if (c.inlineCopy) { // (the redo of a paste that splits its paragraph is not the shape's)
-                            ASSERT_TRUE(T::target().execCommand(ec::Redo));
-                        } else {
-                            T::caretIn("document.getElementById('t').firstChild", 3);
-                            pasteNow();
-                            ASSERT_TRUE(T::waitForChange(QStringLiteral("<p id=\"t\">xx yy</p>")));
-                        }
+                        ASSERT_TRUE(T::target().execCommand(ec::Redo));
                         EXPECT_EQ(T::bodyHtml().toStdString(), pasted.toStdString());
                     }
                     restylePage(20);
@@ -348,6 +342,32 @@ TEST_F(PasteShapeTest, APasteOverASelectionAcrossBlocksJoinsThemAsTheEnginesPast
             ASSERT_TRUE(target().execCommand(ec::Undo));
             EXPECT_EQ(bodyHtml().toStdString(), before.toStdString());
         }
+    }
+}
+
+// A paste that splits its paragraph around the blocks it brings is undone and redone as it went, also
+// inside inline formatting, whose copies then hold the blocks.
+TEST_F(PasteShapeTest, APasteThatSplitsItsParagraphIsUndoneAndRedoneAsItWent)
+{
+    const std::pair<const char*, const char*> pages[] = {
+        {"<p id=t>xx yy</p>", "document.getElementById('t').firstChild"},
+        {"<p id=t><b><i>xx yy</i></b></p>", "document.querySelector('i').firstChild"},
+    };
+    for (const auto& [body, caretNode] : pages) {
+        SCOPED_TRACE(body);
+        ASSERT_TRUE(target().writePage(QByteArray("<html><body>") + body + "</body></html>"));
+        const QString before = bodyHtml();
+        caretIn(caretNode, 3);
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<p>one</p><p>two</p>"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(target().execCommand(ec::Paste));
+        const QString pasted = bodyHtml();
+        ASSERT_TRUE(pasted.contains(QLatin1String("two")) && pasted.contains(QLatin1String("yy"))) << pasted.toStdString();
+        ASSERT_TRUE(target().execCommand(ec::Undo));
+        EXPECT_EQ(bodyHtml().toStdString(), before.toStdString());
+        ASSERT_TRUE(target().execCommand(ec::Redo));
+        EXPECT_EQ(bodyHtml().toStdString(), pasted.toStdString());
     }
 }
 
