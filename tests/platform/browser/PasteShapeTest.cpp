@@ -278,7 +278,7 @@ TEST_F(PasteShapeTest, ACopysSourceLookComesOffAndThePagesStyleReachesThePastedT
 
 // A paste over a selection from one block into another joins them where it began, as the engine's own
 // paste over the same selection does, for text and HTML, paragraphs and DIV blocks, and for the smiley's
-// replacement of the selection; one undo gives the page back.
+// replacement of the selection; one undo gives the page back, one redo the joined page.
 TEST_F(PasteShapeTest, APasteOverASelectionAcrossBlocksJoinsThemAsTheEnginesPasteDoes)
 {
     struct Case {
@@ -341,6 +341,8 @@ TEST_F(PasteShapeTest, APasteOverASelectionAcrossBlocksJoinsThemAsTheEnginesPast
                 EXPECT_EQ(enginesPaste(before, select).toStdString(), expected.toStdString());
             ASSERT_TRUE(target().execCommand(ec::Undo));
             EXPECT_EQ(bodyHtml().toStdString(), before.toStdString());
+            ASSERT_TRUE(target().execCommand(ec::Redo));
+            EXPECT_EQ(bodyHtml().toStdString(), expected.toStdString());
         }
     }
 }
