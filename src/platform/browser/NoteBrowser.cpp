@@ -7,6 +7,7 @@
 #include "platform/browser/BrowserScripts.h"
 #include "platform/browser/EditCommandTable.h"
 #include "platform/browser/PageChangeReports.h"
+#include "platform/browser/PasteShapingScript.h"
 #include "platform/browser/TColor.h"
 #include "platform/browser/TextRangeScripts.h"
 
@@ -92,10 +93,24 @@ QString withCrLf(QString text)
     return text;
 }
 
+// What tells a page the program's latest copy from a note page and the look of that page; the live
+// browsers, which each are told it.
+QString& latestCopy()
+{
+    static QString script;
+    return script;
+}
+QList<NoteBrowser*>& liveBrowsers()
+{
+    static QList<NoteBrowser*> browsers;
+    return browsers;
+}
+
 } // namespace
 
 NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
 {
+    liveBrowsers().append(this);
     setProperty("qyNoteBrowser", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +149,7 @@ NoteBrowser::NoteBrowser(QWidget* parent) : QWidget(parent)
 
 NoteBrowser::~NoteBrowser()
 {
+    liveBrowsers().removeOne(this);
     waitForStartedPdf(); // the engine fails when its page goes while it makes a PDF of it
 }
 
@@ -195,6 +211,7 @@ void NoteBrowser::onLoadFinished(bool ok)
     // A design mode asked for before the page was ready takes effect now.
     if (ok && m_designMode)
         m_page->runJavaScript(wrap(scripts::setDesignMode(true)), QWebEngineScript::ApplicationWorld);
+    tellLatestCopy();
 }
 
 void NoteBrowser::startNavigateBlank()
@@ -482,6 +499,10 @@ bool NoteBrowser::triggerClipboardAction(int action)
     if (!has)
         return false;
     const bool expectChange = has->toBool();
+    // A paste of the copy tells the source page's look from the copy's own formatting by it.
+    QString look;
+    if (expectChange)
+        look = callValue(scripts::pageLook()).value_or(QVariant()).toString();
     auto waiter = std::make_shared<Waiter>();
     QMetaObject::Connection c;
     if (expectChange)
@@ -501,11 +522,27 @@ bool NoteBrowser::triggerClipboardAction(int action)
         disconnect(c);
         if (!ok)
             m_lastError = QStringLiteral("timeout");
+        else if (!look.isEmpty())
+            rememberCopy(look);
     } else {
         // One round trip, so that the page has taken the action before the caller reads it.
         ok = call(QStringLiteral("return true;"), nullptr) == Wait::Ok;
     }
     return ok;
+}
+
+void NoteBrowser::tellLatestCopy()
+{
+    if (m_ready && !latestCopy().isEmpty())
+        m_page->runJavaScript(wrap(latestCopy() + QStringLiteral("return true;")), QWebEngineScript::ApplicationWorld);
+}
+
+void NoteBrowser::rememberCopy(const QString& lookJson)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    latestCopy() = scripts::rememberCopy(data && data->hasHtml() ? data->html() : QString(), lookJson);
+    for (NoteBrowser* browser : liveBrowsers())
+        browser->tellLatestCopy();
 }
 
 bool NoteBrowser::copy() { return triggerClipboardAction(QWebEnginePage::Copy); }

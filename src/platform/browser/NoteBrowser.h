@@ -134,7 +134,8 @@ public:
     // insertAdjacentHTML("afterbegin", html) on the element with the id; false when there is none.
     std::optional<bool> insertHtmlAtElementStart(const QString& id, const QString& html);
     // Clipboard commands. Copy and cut go through the engine and, for a non-empty selection, wait
-    // (bounded) until the clipboard holds the copy. Paste inserts the clipboard's HTML, else its text,
+    // (bounded) until the clipboard holds the copy; every note browser's page then knows the look of the
+    // page it came from (see PasteShapingScript.h). Paste inserts the clipboard's HTML, else its text,
     // else its picture (as a PNG data address) over the selection; an empty clipboard pastes nothing.
     bool copy();
     bool cut();
@@ -216,6 +217,8 @@ private:
     std::optional<QVariant> callValue(const QString& functionBody);
     bool callOk(const QString& functionBody);
     bool triggerClipboardAction(int action);
+    void rememberCopy(const QString& lookJson); // the clipboard's copy came from this page with this look
+    void tellLatestCopy();                      // the page learns the program's latest copy
     bool holdsProgramDocument(); // false (lastError set) while the page's own load replaced the document
     bool waitForStartedPdf();    // false (lastError set, unless the browser went) when it did not end
     void onLoadStarted();

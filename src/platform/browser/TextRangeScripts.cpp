@@ -1,6 +1,7 @@
 #include "platform/browser/TextRangeScripts.h"
 
 #include "platform/browser/BrowserScripts.h"
+#include "platform/browser/PasteShapingScript.h"
 
 namespace platform::scripts {
 
@@ -131,11 +132,25 @@ function endsOpenParagraph(n) {
   return n.nodeType === 1 && (endsParagraph.test(n.nodeName.toUpperCase()) || !!n.querySelector(endsParagraphList));
 }
 
+// Moves `n` and whatever follows it inside `top` into copies of the elements around it (without their
+// ids), each placed behind its original; the copy of `top` comes back. Nodes move only between elements
+// on the page, so that the page's history records every move and a redo puts back what the copies held.
+function splitOff(n, top) {
+  var copy = null;
+  for (var cur = n, first = true, parent; cur !== top; cur = parent, first = false) {
+    parent = cur.parentNode;
+    var c = parent.cloneNode(false);
+    c.removeAttribute('id');
+    parent.parentNode.insertBefore(c, parent.nextSibling);
+    for (var m = first ? cur : cur.nextSibling, next; m; m = next) { next = m.nextSibling; c.appendChild(m); }
+    copy = c;
+  }
+  return copy;
+}
+
 // Blocks pasted inside a paragraph: the paragraph is split around them (each half keeps its formatting,
-// the blocks the inline formatting they were pasted in), so that the page reads back as it shows. `work`
-// is a range to work with: the engine updates every range a page holds at each change, so a long Replace
-// all must not leave one behind per paste.
-function lift(first, last, work) {
+// the blocks the inline formatting they were pasted in), so that the page reads back as it shows.
+function lift(first, last) {
   var par = first.parentNode, p = par;
   while (p && p !== document.body && p.nodeName.toUpperCase() !== 'P') p = p.parentNode;
   if (!p || p === document.body) return;
@@ -145,23 +160,12 @@ function lift(first, last, work) {
     if (n === last) break;
   }
   if (!from) return;
-  work.setStartAfter(to);
-  work.setEnd(p, p.childNodes.length);
-  var rest = p.cloneNode(false);
-  rest.removeAttribute('id');
-  rest.appendChild(work.extractContents());
-  work.setStartBefore(from);
-  work.setEndAfter(to);
-  var moved = work.extractContents();
-  for (var a = par; a !== p; a = a.parentNode) {
-    var c = a.cloneNode(false);
-    c.removeAttribute('id');
-    c.appendChild(moved);
-    moved = c;
-  }
-  var host = p.parentNode, next = p.nextSibling;
-  host.insertBefore(moved, next);
-  host.insertBefore(rest, next);
+  var host = p.parentNode, mark = document.createTextNode('');
+  to.parentNode.insertBefore(mark, to.nextSibling);
+  var rest = splitOff(mark, p), mid = splitOff(from, p);
+  mark.parentNode.removeChild(mark);
+  while (mid.firstChild) host.insertBefore(mid.firstChild, mid);
+  host.removeChild(mid);
   if (blank(rest)) host.removeChild(rest);
   if (blank(p)) host.removeChild(p);
 }
@@ -182,20 +186,30 @@ function insertAt(range, f) {
 }
 
 // Replaces exactly the range's extent with the fragment, where the range starts: inside the elements
-// around that point. The range ends collapsed behind what went in.
-function paste(range, html, work) {
+// around that point. The range ends collapsed behind what went in. A paste (`shaped`) joins the blocks
+// the range spans and takes the shape the engine's paste gives (qyShape).
+function paste(range, html, shaped) {
   var blocks = mayEndParagraph.test(html);
-  var sc = range.startContainer, so = range.startOffset;
+  var sc = range.startContainer, so = range.startOffset, ec = range.endContainer;
   if (!range.collapsed) {
     range.deleteContents();
     if (sc.isConnected) range.setStart(sc, Math.min(so, sc.nodeType === 3 ? sc.length : sc.childNodes.length));
     range.collapse(true);
+    if (shaped) qyShape.join(range, ec);
   }
   if (html === '') return;
-  var f = range.createContextualFragment(html), first = f.firstChild, last = f.lastChild;
+  var f = range.createContextualFragment(html);
+  if (shaped) qyShape.prepare(f, qyShape.lookOf(html));
+  var first = f.firstChild, last = f.lastChild;
   if (!first) return;
   insertAt(range, f);
-  if (blocks) lift(first, last, work);
+  if (shaped) {
+    var ends = qyShape.settle(first, last);
+    if (!ends) return;
+    first = ends[0];
+    last = ends[1];
+  }
+  if (blocks) lift(first, last);
   range.setStartAfter(last);
   range.collapse(true);
 }
@@ -372,7 +386,7 @@ function escaped(text) {
 // Text as it was shown where it came from: its line breaks and runs of blanks stay.
 function textHtml(text) {
   return escaped(text).replace(/\r\n?/g, '\n').split('\n').map(function (l) {
-    return l.replace(/ {2}/g, ' &nbsp;').replace(/^ /, '&nbsp;').replace(/ $/, '&nbsp;');
+    return qyShape.tabs(l.replace(/ {2}/g, ' &nbsp;').replace(/^ /, '&nbsp;').replace(/ $/, '&nbsp;'));
   }).join('<br>');
 }
 // The part of clipboard HTML that is meant: the marked fragment, or a document's body.
@@ -404,7 +418,7 @@ function pasteOver(range, html) {
     else { range = document.createRange(); range.setStart(root, 0); }
   }
   edit(function () {
-    paste(range, html, document.createRange());
+    paste(range, html, true);
     if (s) { s.removeAllRanges(); s.addRange(range); }
   });
   return true;
@@ -416,7 +430,7 @@ function replace(needle, html, all) {
     if (s) s.removeAllRanges();
     return 0;
   }
-  var caret = null, r = document.createRange(), work = document.createRange();
+  var caret = null, r = document.createRange();
   // From the last match to the first: a paste changes the page only at and behind its own place.
   edit(function () {
     if (s) s.removeAllRanges();
@@ -424,7 +438,7 @@ function replace(needle, html, all) {
       var h = hits[i];
       r.setStart(h[0], h[1]);
       r.setEnd(h[2], h[3]);
-      paste(r, html, work);
+      paste(r, html);
       if (!caret) caret = r.cloneRange();
     }
     // The caret behind the last replacement (placing it lays the changed page out).
@@ -440,7 +454,7 @@ return {find: find, pasteOver: pasteOver, formsHtml: formsHtml, replace: replace
 
 QString withRange(const QString& body)
 {
-    return QString::fromLatin1(kTextRange) + body;
+    return pasteShaping() + QString::fromLatin1(kTextRange) + body;
 }
 
 } // namespace
