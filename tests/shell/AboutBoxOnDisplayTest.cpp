@@ -7,7 +7,6 @@
 #include "shell/TZVAbout.h"
 
 #include <QFrame>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -24,14 +23,9 @@ protected:
             qytest::runOnOwnDisplay(qytest::OwnDisplay::Manager::Openbox);
     }
 
-    // Runs xdotool while this program goes on handling its events, as it would under a user's hand.
     static void xdotool(const QStringList& args)
     {
-        QProcess tool;
-        tool.start("xdotool", args);
-        ASSERT_TRUE(tool.waitForStarted());
-        while (!tool.waitForFinished(5))
-            QCoreApplication::processEvents();
+        qytest::runTool("xdotool", args);
         QTest::qWait(30);
     }
     static void pointTo(const QPoint& global)
@@ -56,11 +50,10 @@ void showPlaced(TZVAbout& box)
 // can lag behind the window manager's).
 QPoint onTitle(TZVAbout& box)
 {
-    QProcess tool;
-    tool.start("xdotool", {"getwindowgeometry", "--shell", QString::number(box.winId())});
-    tool.waitForFinished(5000);
+    const QByteArray geometry =
+        qytest::runTool("xdotool", {"getwindowgeometry", "--shell", QString::number(box.winId())});
     QPoint at;
-    for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : geometry.split('\n')) {
         if (line.startsWith("X="))
             at.setX(line.mid(2).toInt());
         else if (line.startsWith("Y="))

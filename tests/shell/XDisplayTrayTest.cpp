@@ -10,7 +10,6 @@
 #include "platform/core/Component.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
@@ -33,17 +32,7 @@ protected:
             qytest::runOnOwnDisplay(qytest::OwnDisplay::Manager::OpenboxAndTray);
     }
 
-    // Runs a tool on the display while this program goes on handling its events; its output.
-    static QByteArray tool(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForStarted())
-            return {};
-        while (!p.waitForFinished(5))
-            QCoreApplication::processEvents();
-        return p.readAllStandardOutput();
-    }
+    static QByteArray tool(const QString& program, const QStringList& args) { return qytest::runTool(program, args); }
     static void clickAt(const QPoint& global)
     {
         tool("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y())});

@@ -3,6 +3,7 @@
 #include "ProgramRun.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,19 @@ void runOnOwnDisplay(OwnDisplay::Manager manager)
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+}
+
+QByteArray runTool(const QString& program, const QStringList& args)
+{
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForStarted())
+        return {};
+    // The events handled meanwhile can take the tool's end, after which waitForFinished only says false.
+    const QDeadlineTimer until(10000);
+    while (tool.state() != QProcess::NotRunning && !tool.waitForFinished(5) && !until.hasExpired())
+        QCoreApplication::processEvents();
+    return tool.readAllStandardOutput();
 }
 
 } // namespace qytest

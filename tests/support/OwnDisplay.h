@@ -1,7 +1,8 @@
 #pragma once
 // An X display of a test's own: Xvfb on a free number (it writes the number on its output), with openbox
-// on it when asked, and a system tray beside it (trayer, a small panel holding only a tray). And a test that needs such a display run on one: the test program runs itself there,
-// with the test's own name as its filter.
+// on it when asked, and a system tray beside it (trayer, a small panel holding only a tray). And a test
+// that needs such a display run on one: the test program runs itself there, with the test's own name as
+// its filter.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -43,5 +44,9 @@ bool onOwnDisplay();
 // Runs the current test in this test program on a display of its own, and adds the run's failure to the
 // current test. Skips the test when a program the display needs is missing.
 void runOnOwnDisplay(OwnDisplay::Manager manager = OwnDisplay::Manager::None);
+
+// Runs a tool (xdotool, xprop, ...) while this program goes on handling its events, as it would under a
+// user's hand; its standard output, empty when it could not start. Gives up on a tool after 10 s.
+QByteArray runTool(const QString& program, const QStringList& args);
 
 } // namespace qytest
