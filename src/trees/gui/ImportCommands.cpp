@@ -289,10 +289,12 @@ void ImportCommands::BJDaoRuExecute(QObject*)
         // After the save, or after taking the import back: the notes the tree file on disk names keep
         // their files, the others' go. A pass running now may have read a text that is gone: a marker
         // takes it out again (one that had removed its file already left the batch's marker).
-        auto settle = [&] {
+        // Without `named`, the ids the tree file names are read from it.
+        auto settle = [&](std::optional<QSet<QString>> named = std::nullopt) {
             if (checked.isEmpty())
                 return;
-            const std::optional<QSet<QString>> named = NoteChecks::namedNotes(libraryId);
+            if (!named)
+                named = NoteChecks::namedNotes(libraryId);
             if (!named)
                 return; // the checks stay for the next run's first merge pass
             const bool markers = search::MThreadBusy();
@@ -337,7 +339,8 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 takeBack();
             throw;
         }
-        settle();
+        // The tree file just saved names every note of this import that has its node.
+        settle(importedNoteIds(tree, before));
         if (!editor::programClosing())
             search::StartMThread();
     }
