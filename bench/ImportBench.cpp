@@ -1,8 +1,11 @@
 // Importing text files of 8 KB (realistic mixed Chinese and Latin text) as notes: 62, 250 and 1,000
 // files (1x, 4x, 16x), into an empty library and into a library of 10,000 notes. Beside each import, in
 // the same run: the same files (the notes' archives and pending texts, byte for byte) written through
-// temporary names and made durable by one syncfs, and the files' bytes written to one file and fsynced.
-// Every figure is repeated (7 runs, import and baselines taking turns) and printed as min / median / max.
+// temporary names and made durable by one syncfs, each beside the import's own file in the library's
+// folders and, a second baseline, all in a folder of their own; and the files' bytes written to one file
+// and fsynced. Every figure is repeated (7 runs, import and baselines taking turns) and printed as
+// min / median / max, with the ratios run by run and the CPU time of the import and of the first baseline.
+// Arguments: the number of files, then the number of notes in the library (both by default).
 #include "bench/support/NotesWindow.h"
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -50,6 +54,9 @@ struct BenchWindow : bench::NotesWindow {
             auto* a = new QAction(&main);
             a->setObjectName(name);
         }
+        // The main window's open dialog, made once with the window as in the program.
+        auto* open = new QFileDialog(&main);
+        open->setObjectName("OP1");
         openLibrary();
     }
 
@@ -124,15 +131,18 @@ void undoImport(platform::NodeStore& store, int libraryNotes, const MadeFiles& m
 }
 
 // The baseline of the goal: the same files written through temporary names and renamed (as the import
-// writes them), then one syncfs.
-void sameWritesAndOneSyncfs(const MadeFiles& made, const QString& folder)
+// writes them), then one syncfs. Each file is written as `name(i)`.
+template <class Name>
+void sameWritesAndOneSyncfs(const MadeFiles& made, const QString& folder, Name&& name)
 {
     platform::FileSystemSync sync({folder});
     for (qsizetype i = 0; i < made.paths.size(); ++i)
-        platform::writeFileAtomic(folder + QStringLiteral("/f%1").arg(i), made.bytes[i], nullptr,
-                                  platform::Durability::Deferred);
+        platform::writeFileAtomic(name(i), made.bytes[i], nullptr, platform::Durability::Deferred);
     sync.sync();
 }
+
+// Beside the import's own file, in the same folder.
+QString besideImported(const MadeFiles& made, qsizetype i) { return made.paths[i] + QStringLiteral(".base"); }
 
 void rawWriteAndFsync(const QByteArray& all, const QString& path)
 {
@@ -159,15 +169,27 @@ void measure(int fileCount, int libraryNotes)
     // and it would take the pending texts that the baseline writes again.
     editor::setProgramClosing(true);
 
-    std::vector<double> imports, sameWrites, raw;
+    std::vector<double> imports, sameWrites, ownFolder, raw, importCpu, sameWritesCpu;
     for (int run = 0; run < kRuns; ++run) {
+        double cpu = bench::cpuSeconds();
         imports.push_back(bench::timeRuns(1, [] { trees::ImportCommands::BJDaoRuExecute(nullptr); }).front());
+        importCpu.push_back(bench::cpuSeconds() - cpu);
         const MadeFiles made = filesOfImport(store, libraryNotes, window.library);
         if (made.paths.size() != 2 * fileCount)
             std::fprintf(stderr, "the import made %lld files, not %d\n", qlonglong(made.paths.size()), 2 * fileCount);
         ::sync();
-        sameWrites.push_back(bench::timeRuns(1, [&] { sameWritesAndOneSyncfs(made, baselineFolder); }).front());
+        cpu = bench::cpuSeconds();
+        sameWrites.push_back(bench::timeRuns(1, [&] {
+            sameWritesAndOneSyncfs(made, baselineFolder, [&](qsizetype i) { return besideImported(made, i); });
+        }).front());
+        sameWritesCpu.push_back(bench::cpuSeconds() - cpu);
+        ::sync();
+        ownFolder.push_back(bench::timeRuns(1, [&] {
+            sameWritesAndOneSyncfs(made, baselineFolder, [&](qsizetype i) { return baselineFolder + QStringLiteral("/f%1").arg(i); });
+        }).front());
         raw.push_back(bench::timeRuns(1, [&] { rawWriteAndFsync(files.all, baselineFolder + "/raw.bin"); }).front());
+        for (qsizetype i = 0; i < made.paths.size(); ++i)
+            QFile::remove(besideImported(made, i));
         undoImport(store, libraryNotes, made);
         for (const QString& name : QDir(baselineFolder).entryList(QDir::Files))
             QFile::remove(baselineFolder + "/" + name);
@@ -182,9 +204,14 @@ void measure(int fileCount, int libraryNotes)
     bench::printSpread("  import", bench::spreadOf(imports));
     std::snprintf(label, sizeof label, "  same %d files + one syncfs", 2 * fileCount);
     bench::printSpread(label, bench::spreadOf(sameWrites));
+    bench::printSpread("  the same in a folder of their own", bench::spreadOf(ownFolder));
     bench::printSpread("  raw write + fsync of the text bytes", bench::spreadOf(raw));
     bench::printRatio("  import / (same files + one syncfs)", bench::ratioSpread(imports, sameWrites));
+    bench::printRatio("  import / (the same, folder of their own)", bench::ratioSpread(imports, ownFolder));
     bench::printRatio("  import / raw write + fsync", bench::ratioSpread(imports, raw));
+    bench::printSpread("  CPU time of the import", bench::spreadOf(importCpu));
+    bench::printSpread("  CPU time of the same files + one syncfs", bench::spreadOf(sameWritesCpu));
+    bench::printRatio("  import / (same files + one syncfs), CPU", bench::ratioSpread(importCpu, sameWritesCpu));
 }
 
 } // namespace
@@ -197,7 +224,10 @@ int main(int argc, char** argv)
     std::vector<int> counts{62, 250, 1000};
     if (argc > 1)
         counts = {std::atoi(argv[1])};
-    for (const int libraryNotes : {0, kLargeLibrary})
+    std::vector<int> libraries{0, kLargeLibrary};
+    if (argc > 2)
+        libraries = {std::atoi(argv[2])};
+    for (const int libraryNotes : libraries)
         for (const int n : counts)
             measure(n, libraryNotes);
     return 0;

@@ -13,7 +13,8 @@
 // figure is repeated and printed as min / median / max; ratios are taken run by run. The generated
 // folders stay in the temporary folder.
 // Run by hand: search_query [largest MB, default 200] [runs, default 5] [libraries: 1, 8 or 30; default all]
-// [warm: only the searches with the texts kept, beside the peer]
+// [warm: only the searches with the texts kept, beside the peer; first: only the first searches, and of
+// one library only the smallest]
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
 #include "bench/support/TrigramPeer.h"
@@ -52,6 +53,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -474,7 +476,7 @@ void warmSearches(const Corpus& c, int runs, double inflateMedian, double firstS
     search::ResidentTexts::instance().clear();
 }
 
-void measure(const char* label, const Corpus& c, int runs, bool warmOnly)
+void measure(const char* label, const Corpus& c, int runs, bool warmOnly, bool firstOnly)
 {
     std::printf("\n%s: %d notes, %.1f MB of text, %d archive(s); load average %s\n", label, c.notes,
                 double(c.plainBytes) / 1e6, int(c.archives().size()), loadAverage().toLatin1().constData());
@@ -533,7 +535,8 @@ void measure(const char* label, const Corpus& c, int runs, bool warmOnly)
     bench::printRatio("  what the search added to it / plain text", bench::spreadOf(grown));
     bench::printRatio("  peak resident set / plain text", bench::spreadOf(peak));
 
-    warmSearches(c, runs, bench::spreadOf(inflate).median, bench::spreadOf(warm).median);
+    if (!firstOnly)
+        warmSearches(c, runs, bench::spreadOf(inflate).median, bench::spreadOf(warm).median);
     search::ResidentTexts::instance().clear();
     std::printf("  load average after: %s\n", loadAverage().toLatin1().constData());
     std::fflush(stdout);
@@ -551,16 +554,17 @@ int main(int argc, char** argv)
     std::printf("threads %d, %d runs each\n", QThread::idealThreadCount(), runs);
     const int only = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
     const bool warmOnly = argc > 4 && QByteArray(argv[4]) == "warm";
+    const bool firstOnly = argc > 4 && QByteArray(argv[4]) == "first";
     const qint64 base = largest / 16;
     const int baseNotes = 10000 / 16;
     if (only == 0 || only == 1)
-        for (int scale : {1, 4, 16}) {
+        for (int scale : firstOnly ? std::vector<int>{1} : std::vector<int>{1, 4, 16}) {
             const QByteArray label = "one library, scale " + QByteArray::number(scale) + "x";
-            measure(label.constData(), makeCorpus(baseNotes * scale, base * scale, 1), runs, warmOnly);
+            measure(label.constData(), makeCorpus(baseNotes * scale, base * scale, 1), runs, warmOnly, firstOnly);
         }
     for (int libraries : {8, 30})
         if (only == 0 || only == libraries)
             measure(QByteArray::number(libraries).append(" libraries").constData(),
-                    makeCorpus(10000, largest, libraries), runs, warmOnly);
+                    makeCorpus(10000, largest, libraries), runs, warmOnly, firstOnly);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <bitset>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace search {
 
 namespace {
@@ -107,6 +109,40 @@ int decode(const uchar* p, qsizetype n, char32_t& cp)
     return 0;
 }
 
+// Lower-cases 32 bytes at src into dst (which may be src) when they are ASCII and whole code points of the
+// caseless block only, the usual make of Chinese text: the bytes of a sequence that runs past the 32 are
+// copied unchanged and not counted (only with `partial`: else nothing is written). Returns how many bytes
+// were folded (at least 30), or 0 when the bytes need the code point by code point way.
+// Which bytes of x lie in [from, from + span].
+__attribute__((target("avx2"))) inline __m256i within(__m256i x, char from, char span)
+{
+    const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(from));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(span)), d);
+}
+
+__attribute__((target("avx2"))) int foldBlockAvx2(const uchar* src, char* dst, bool partial)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const quint32 ascii = ~quint32(_mm256_movemask_epi8(v));
+    const quint32 leads = quint32(_mm256_movemask_epi8(within(v, char(kCaselessLeadFrom), char(kCaselessLeadSpan))));
+    const quint32 continuations = quint32(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(char(0xC0))), _mm256_set1_epi8(char(0x80)))));
+    // A lead byte in the last two positions starts a sequence that ends in the next block.
+    const int folded = leads >> 30 ? (leads >> 31 ? 31 : 30) : 32;
+    const quint32 counted = folded == 32 ? ~0u : (1u << folded) - 1;
+    // Every counted lead byte has its two continuation bytes among the counted ones, and those are all.
+    const quint32 expected = ((leads & counted) << 1) | ((leads & counted) << 2);
+    if (((ascii | leads | continuations) & counted) != counted || (expected & ~counted) != 0
+        || (continuations & counted) != expected || (folded < 32 && !partial))
+        return 0;
+    const __m256i capitals = within(v, 'A', 'Z' - 'A');
+    const __m256i lower = _mm256_or_si256(v, _mm256_and_si256(capitals, _mm256_set1_epi8(0x20)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), lower);
+    return folded;
+}
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+
 } // namespace
 
 namespace {
@@ -135,8 +171,19 @@ char* foldInto(QByteArrayView utf8, char* o, char* const end)
             std::memmove(o, p + i, size_t(k));
         o += k;
     };
+    // The block way needs the caseless block to be caseless in Qt's tables, as the one code point way does.
+    const bool blocks = kAvx2 && caselessBlock;
     qsizetype i = 0;
     while (i < n) {
+        // 32 bytes at a time while they are ASCII and caseless Chinese. In place, a block whose last
+        // sequence runs on is taken only where nothing has shrunk yet (it writes all 32 bytes back).
+        if (blocks && n - i >= 32 && fits(i, 32, 32)) {
+            if (const int folded = foldBlockAvx2(p + i, o, !InPlace || o == reinterpret_cast<const char*>(p) + i)) {
+                o += folded;
+                i += folded;
+                continue;
+            }
+        }
         // Eight ASCII bytes at a time: 0x20 added to each of "A" to "Z".
         if (n - i >= 8 && fits(i, 8, 8)) {
             quint64 v;

@@ -5,6 +5,7 @@
 #include "shell/Shutdown.h"
 #include "shell/TZI2020Main.h"
 
+#include "editor/BrowserRendering.h"
 #include "platform/browser/EngineStart.h"
 #include "platform/core/LaunchTimeCode.h"
 #include "platform/ipc/NamedLock.h"
@@ -62,6 +63,7 @@ int runNoteBook(int argc, char** argv)
     platform::prepareBrowserEngine();
     NoteBookApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    editor::chooseBrowserRendering();
     if (!browserEngineCanStart())
         return 0;
     ensureDataFolders(QCoreApplication::applicationDirPath());

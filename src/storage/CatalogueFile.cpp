@@ -1,6 +1,7 @@
 #include "storage/CatalogueFile.h"
 
 #include "platform/core/ZipArchive.h"
+#include "storage/QuickDeflate.h"
 #include "storage/RecordField.h"
 #include "storage/ScrambledFile.h"
 #include "storage/StorageError.h"
@@ -49,13 +50,11 @@ QString entryText(const platform::ZipEntry& entry)
 QByteArray CatalogueFile::encode(const Catalogue& catalogue)
 {
     QString error;
-    const QByteArray zip = platform::writeZip(
-        {
-            platform::ZipEntry{QString::fromLatin1(kCaptionsEntry), listText(catalogue.captions)},
-            platform::ZipEntry{QString::fromLatin1(kRecordsEntry), listText(catalogue.records)},
-            platform::ZipEntry{QString::fromLatin1(kIndexEntry), catalogue.indexText.toUtf8()},
-        },
-        &error);
+    QuickDeflate entries;
+    entries.add(QString::fromLatin1(kCaptionsEntry), listText(catalogue.captions));
+    entries.add(QString::fromLatin1(kRecordsEntry), listText(catalogue.records));
+    entries.add(QString::fromLatin1(kIndexEntry), catalogue.indexText.toUtf8());
+    const QByteArray zip = platform::writeZipEntries(entries.entries(), &error);
     if (zip.isEmpty())
         throw FormatError(QStringLiteral("无法生成笔记库目录：%1").arg(error));
     return zip;

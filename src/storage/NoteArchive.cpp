@@ -1,6 +1,7 @@
 #include "storage/NoteArchive.h"
 
 #include "platform/core/ZipArchive.h"
+#include "storage/QuickDeflate.h"
 #include "storage/ScrambledFile.h"
 #include "storage/StorageError.h"
 #include "storage/StoragePaths.h"
@@ -13,7 +14,9 @@ QString NoteArchive::entryName(const QString& noteId) { return noteId + QLatin1S
 QByteArray NoteArchive::encode(const QString& noteId, const QByteArray& htmlUtf8)
 {
     QString error;
-    const QByteArray zip = platform::writeZip({platform::ZipEntry{entryName(noteId), htmlUtf8}}, &error);
+    QuickDeflate page;
+    page.add(entryName(noteId), htmlUtf8);
+    const QByteArray zip = platform::writeZipEntries(page.entries(), &error);
     if (zip.isEmpty())
         throw FormatError(storageText(StorageText::ArchiveNotBuilt, {noteId, error}));
     return zip;

@@ -26,19 +26,36 @@ void NoteBatch::sync() const
         throw FileError(error);
 }
 
+namespace {
+
+// A batch's file removed; a pending text a merge pass has taken already becomes its deletion marker.
+void discardFile(const QString& path)
+{
+    if (QFile::remove(path) || !path.endsWith(QLatin1String(kPendingSuffix), Qt::CaseInsensitive) ||
+        QFile::exists(path))
+        return;
+    try {
+        PendingTextFile::writeDeletionMarker(path);
+    } catch (const StorageError&) {
+        // The text stays findable until the note's id is used again; nothing names the note.
+    }
+}
+
+} // namespace
+
 void NoteBatch::discard()
 {
-    for (const QString& path : std::as_const(m_files)) {
-        if (QFile::remove(path) || !path.endsWith(QLatin1String(kPendingSuffix), Qt::CaseInsensitive) ||
-            QFile::exists(path))
-            continue;
-        try {
-            PendingTextFile::writeDeletionMarker(path);
-        } catch (const StorageError&) {
-            // The text stays findable until the note's id is used again; nothing names the note.
-        }
-    }
+    for (const QString& path : std::as_const(m_files))
+        discardFile(path);
     m_files.clear();
+}
+
+void NoteBatch::discard(const QStringList& files)
+{
+    for (const QString& path : files) {
+        m_files.removeOne(path);
+        discardFile(path);
+    }
 }
 
 } // namespace storage

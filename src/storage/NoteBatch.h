@@ -33,6 +33,8 @@ public:
     // files, and a pending text a merge pass has already taken becomes the deletion marker, so that the
     // next pass takes the note's text out of the search data again.
     void discard();
+    // The same for some of its files (notes of the batch that are not kept).
+    void discard(const QStringList& files);
 
 private:
     FileIdGenerator::InUse m_inUse;

@@ -85,6 +85,26 @@ TEST(LowerUtf8, RandomBytes)
     }
 }
 
+// Long texts mostly of ASCII and Chinese, as notes are, taken 32 bytes at a time: blocks whose last
+// character runs into the next, capitals among them, and characters that change length (the Kelvin and
+// the ohm sign shrink by two and one bytes, so that the text after them moves) or need the decoder.
+TEST(LowerUtf8, LongMixedText)
+{
+    std::mt19937 rng(5);
+    const QByteArray common[] = {"a", "Q", " ", "\r\n", "\xE4\xB8\xAD", "\xE6\x96\x87", "\xE3\x80\x82", "Za"};
+    const QByteArray rare[] = {"\xE2\x84\xAA", "\xE2\x84\xA6", "\xC3\x84", "\xEF\xBC\xA1", "\xC8\xBA", "\xC4\xB0", "\xFF",
+                               "\xE4\xB8", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80", "\xCE\xA3"};
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text;
+        const int n = 20 + int(rng() % 200);
+        const unsigned rareOneIn = 8 + rng() % 200;
+        for (int i = 0; i < n; ++i)
+            text += rng() % rareOneIn ? common[rng() % std::size(common)] : rare[rng() % std::size(rare)];
+        ASSERT_EQ(search::lowerUtf8(text), viaUtf16(text)) << hex(text);
+        expectInPlace(text);
+    }
+}
+
 TEST(LowerUtf8, InPlaceOnlyWhereTheLowerCaseHasRoom)
 {
     struct Case {

@@ -93,31 +93,30 @@ void encodeNote(NewNote& note, const PageFrame& frame)
     note.pendingFile = note.text.isEmpty() ? QByteArray() : PendingTextFile::createdContent(note.text);
 }
 
-platform::TreeNode* addNote(int mode, const NewNote& note, NoteBatch* batch)
+QStringList writeNoteFiles(const NewNote& note, platform::Durability durability)
 {
-    auto* tree = mainComponent<platform::VirtualTree>("TreeBJ");
-    if (!tree)
-        return nullptr;
-    const platform::Durability durability = batch ? NoteBatch::kDurability : platform::Durability::Synced;
     // Both files before the node: a note whose page or text cannot be written is not made at all.
     const QString archive = noteArchivePath(note.id);
     QString error;
     if (!platform::writeFileAtomic(archive, note.archiveFile, &error, durability))
         throw FileError(error);
-    if (!note.text.isEmpty()) {
-        const QString pending = pendingTextPath(note.libraryId, note.id);
-        try {
-            PendingTextFile::write(pending, note.pendingFile, durability);
-        } catch (const StorageError&) {
-            DeleteFileForced(archive);
-            throw;
-        }
-        if (batch)
-            batch->written(pending);
+    if (note.text.isEmpty())
+        return {archive};
+    const QString pending = pendingTextPath(note.libraryId, note.id);
+    try {
+        PendingTextFile::write(pending, note.pendingFile, durability);
+    } catch (const StorageError&) {
+        DeleteFileForced(archive);
+        throw;
     }
-    if (batch)
-        batch->written(archive);
+    return {pending, archive};
+}
 
+platform::TreeNode* addNoteNode(int mode, const NewNote& note)
+{
+    auto* tree = mainComponent<platform::VirtualTree>("TreeBJ");
+    if (!tree)
+        return nullptr;
     platform::NodeStore& store = tree->store();
     platform::TreeNode* parent = mode == 0 ? store.firstSelected() : nullptr;
     platform::TreeNode* node = store.addChild(parent);
@@ -134,6 +133,17 @@ platform::TreeNode* addNote(int mode, const NewNote& note, NoteBatch* batch)
     record.CreateTime = record.ModifyTime;
     store.notifyChanged(node);
     return node;
+}
+
+platform::TreeNode* addNote(int mode, const NewNote& note, NoteBatch* batch)
+{
+    if (!mainComponent<platform::VirtualTree>("TreeBJ"))
+        return nullptr;
+    const QStringList written = writeNoteFiles(note, batch ? NoteBatch::kDurability : platform::Durability::Synced);
+    if (batch)
+        for (const QString& path : written)
+            batch->written(path);
+    return addNoteNode(mode, note);
 }
 
 platform::TreeNode* CreateNote(int mode, const QString& title, const QString& text, NoteBatch* batch)

@@ -1,7 +1,10 @@
 #pragma once
 // Making a new note in the open library: id, node in TreeBJ, first page and files. GUI thread only.
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace platform {
@@ -63,5 +66,10 @@ void buildPage(NewNote& note);
 void encodeNote(NewNote& note, const PageFrame& frame);
 // GUI thread: writes the files and adds the node, as CreateNote does after drawing the id.
 platform::TreeNode* addNote(int mode, const NewNote& note, NoteBatch* batch);
+// Any thread: addNote's files, the archive and then the pending text (a batch's: NoteBatch::kDurability).
+// Returns their paths; throws FileError and leaves neither when one cannot be written.
+QStringList writeNoteFiles(const NewNote& note, platform::Durability durability);
+// GUI thread: addNote's node for a note whose files are written; nullptr without TreeBJ.
+platform::TreeNode* addNoteNode(int mode, const NewNote& note);
 
 } // namespace storage

@@ -28,10 +28,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trees {
@@ -42,12 +44,16 @@ namespace {
 constexpr qint64 kPaintIntervalMs = 50;
 // Files read and built together on the cores between two looks at the clock.
 constexpr qsizetype kChunk = 256;
+// Checks settled together on one core.
+constexpr qsizetype kSettleSlice = 64;
 
 // One chosen file on its way to a note; failure names what stopped it.
 struct Imported {
     QString file;
     storage::NewNote note;
     QString failure;
+    bool checked = false; // its check is written
+    QStringList written;  // its files, once written
 };
 
 // Any thread: the file's title and text.
@@ -66,18 +72,28 @@ QString readNote(Imported& item)
     }
 }
 
-// Any thread: the note's files.
-QString encode(storage::NewNote& note, const storage::PageFrame& frame)
+// Threads that make notes: the file system adds the names of one folder one at a time, so that more
+// threads than this mostly wait for each other, spinning.
+int makers() { return std::min(8, QThread::idealThreadCount()); }
+
+// Any thread: the note's files' bytes (with a frame that wraps, its page too), then its check and its
+// files written, in that order; false when one step failed.
+bool make(Imported& item, const storage::PageFrame& frame)
 {
     try {
-        storage::encodeNote(note, frame);
-        return QString();
+        storage::encodeNote(item.note, frame);
+        NoteChecks::write(item.note.libraryId, item.note.id);
+        item.checked = true;
+        item.written = storage::writeNoteFiles(item.note, storage::NoteBatch::kDurability);
+        return true;
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        item.failure = QString::fromUtf8(e.what());
+        return false;
     }
 }
 
-// Files start .. start + count of the chosen ones; the first `begun` have their ids.
+// Files start .. start + count of the chosen ones; the first `begun` have their ids. Every item before
+// the first that failed is made; items after it may be made too.
 struct Chunk {
     qsizetype start = 0;
     qsizetype count = 0;
@@ -93,23 +109,30 @@ struct Chunk {
         item.failure = readNote(item);
         return item;
     }
-    // Any thread, with a frame that wraps: everything but the ids.
+    // Any thread, with a frame that wraps: everything but the ids and the nodes.
     void build(const QStringList& files, const storage::PageFrame& frame)
     {
         platform::parallelFor(begun, [&](qsizetype i) {
             Imported& item = read(files, i);
-            if (item.failure.isEmpty())
-                item.failure = encode(item.note, frame);
-        });
+            return item.failure.isEmpty() && make(item, frame);
+        }, makers());
     }
-    // GUI thread, when pages need the page builder here: read on the cores, pages here, files on the cores.
+    // GUI thread, when pages need the page builder here: read on the cores, pages here, the rest on the cores.
     void buildHere(const QStringList& files, const storage::PageFrame& frame)
     {
-        platform::parallelFor(begun, [&](qsizetype i) { read(files, i); });
+        platform::parallelFor(begun, [&](qsizetype i) { return read(files, i).failure.isEmpty(); });
         qsizetype paged = 0;
-        for (; paged < begun && items[size_t(paged)].failure.isEmpty(); ++paged)
+        for (; paged < begun && items[size_t(paged)].failure.isEmpty() && !items[size_t(paged)].file.isEmpty(); ++paged)
             storage::buildPage(items[size_t(paged)].note);
-        platform::parallelFor(paged, [&](qsizetype i) { items[size_t(i)].failure = encode(items[size_t(i)].note, frame); });
+        platform::parallelFor(paged, [&](qsizetype i) { return make(items[size_t(i)], frame); }, makers());
+    }
+    // The items made before the first that failed (begun when none failed).
+    qsizetype made() const
+    {
+        qsizetype i = 0;
+        while (i < begun && !items[size_t(i)].written.isEmpty())
+            ++i;
+        return i;
     }
 };
 
@@ -193,69 +216,96 @@ void ImportCommands::BJDaoRuExecute(QObject*)
         const storage::PageFrame frame = storage::currentPageFrame();
         QString libraryId;
         QStringList checked; // the notes whose check is written: each lives only if the saved tree names it
-        // Reading and decoding the files and building their notes' files take the cores, one chunk
-        // ahead of the writes; ids, writes and nodes stay on this thread, in the order of the files.
-        auto launch = [&](qsizetype start) {
+        // Reading and decoding the files, building their notes' files and writing them take the cores;
+        // the ids and the nodes stay on this thread, in the order of the files. A chunk gets its ids
+        // (prepare), then the cores make it (launch) while this thread adds the nodes of the one before.
+        auto prepare = [&](qsizetype start) {
             auto chunk = std::make_unique<Chunk>();
             chunk->start = start;
             chunk->count = std::min<qsizetype>(kChunk, files.size() - start);
             chunk->items.resize(size_t(chunk->count));
             while (chunk->begun < chunk->count && storage::beginNote(chunk->items[size_t(chunk->begun)].note, &batch))
                 ++chunk->begun;
-            Chunk* c = chunk.get();
+            return chunk;
+        };
+        auto launch = [&](Chunk* c) {
             if (frame.wraps)
                 c->built = std::async(std::launch::async, [c, &files, &frame] { c->build(files, frame); });
             else
                 c->buildHere(files, frame);
-            return chunk;
         };
-        std::unique_ptr<Chunk> next = files.isEmpty() ? nullptr : launch(0);
-        while (next) {
-            const std::unique_ptr<Chunk> chunk = std::move(next);
-            if (chunk->built.valid())
-                chunk->built.get();
-            const qsizetype after = chunk->start + chunk->count;
-            if (after < files.size() && chunk->begun == chunk->count)
-                next = launch(after);
-            for (qsizetype i = 0; i < chunk->begun; ++i) {
-                Imported& item = chunk->items[size_t(i)];
-                if (item.failure.isEmpty()) {
-                    try {
-                        NoteChecks::write(item.note.libraryId, item.note.id);
-                        libraryId = item.note.libraryId;
-                        checked << item.note.id;
-                        storage::addNote(1, item.note, &batch);
-                        continue;
-                    } catch (const std::exception& e) {
-                        item.failure = QString::fromUtf8(e.what());
-                    }
-                }
-                failedFile = item.file;
-                failure = item.failure;
-                break;
-            }
-            if (!failedFile.isEmpty() || chunk->begun < chunk->count) {
-                // Stopped by a file, or the library was closed meanwhile: the chunk ahead is not used.
-                if (next && next->built.valid())
-                    next->built.wait();
-                break;
-            }
-            // Keeps the window painting; user input waits, so nothing switches the library meanwhile.
+        // Keeps the window painting; user input waits, so nothing switches the library meanwhile.
+        auto paint = [&] {
             if (sincePaint.elapsed() >= kPaintIntervalMs) {
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 sincePaint.restart();
             }
+        };
+        std::unique_ptr<Chunk> next = prepare(0);
+        launch(next.get());
+        while (next) {
+            const std::unique_ptr<Chunk> chunk = std::move(next);
+            const qsizetype after = chunk->start + chunk->count;
+            // The next chunk's ids while this one is built: the cores go on with it as soon as this one is made.
+            if (chunk->begun == chunk->count && after < files.size())
+                next = prepare(after);
+            if (chunk->built.valid()) {
+                while (chunk->built.wait_for(std::chrono::milliseconds(
+                           std::max<qint64>(1, kPaintIntervalMs - sincePaint.elapsed()))) != std::future_status::ready)
+                    paint();
+                chunk->built.get();
+            }
+            const qsizetype made = chunk->made();
+            if (made < chunk->count)
+                next.reset(); // its ids stay unused
+            if (next)
+                launch(next.get());
+            for (qsizetype i = 0; i < chunk->begun; ++i) {
+                Imported& item = chunk->items[size_t(i)];
+                if (item.checked) {
+                    libraryId = item.note.libraryId;
+                    checked << item.note.id;
+                }
+                for (const QString& path : std::as_const(item.written))
+                    batch.written(path);
+            }
+            for (qsizetype i = 0; i < made; ++i)
+                storage::addNoteNode(1, chunk->items[size_t(i)].note);
+            if (made < chunk->count) {
+                // Stopped by a file, or the library was closed meanwhile. Notes made after the file that
+                // stopped go again (the batch's files are kept until the end).
+                if (made < chunk->begun) {
+                    failedFile = chunk->items[size_t(made)].file;
+                    failure = chunk->items[size_t(made)].failure;
+                    QStringList unused;
+                    for (qsizetype i = made + 1; i < chunk->begun; ++i)
+                        unused += chunk->items[size_t(i)].written;
+                    batch.discard(unused);
+                }
+                break;
+            }
+            paint();
         }
         // After the save, or after taking the import back: the notes the tree file on disk names keep
         // their files, the others' go. A pass running now may have read a text that is gone: a marker
         // takes it out again (one that had removed its file already left the batch's marker).
-        auto settle = [&] {
-            try {
-                if (!checked.isEmpty())
-                    NoteChecks::settleByTree(libraryId, checked, search::MThreadBusy());
-            } catch (const storage::StorageError&) {
-                // The checks left stay for the next run's first merge pass.
-            }
+        // Without `named`, the ids the tree file names are read from it.
+        auto settle = [&](std::optional<QSet<QString>> named = std::nullopt) {
+            if (checked.isEmpty())
+                return;
+            if (!named)
+                named = NoteChecks::namedNotes(libraryId);
+            if (!named)
+                return; // the checks stay for the next run's first merge pass
+            const bool markers = search::MThreadBusy();
+            const qsizetype slices = (checked.size() + kSettleSlice - 1) / kSettleSlice;
+            platform::parallelFor(slices, [&](qsizetype i) {
+                try {
+                    NoteChecks::settleByNames(libraryId, checked.mid(i * kSettleSlice, kSettleSlice), *named, markers);
+                } catch (const storage::StorageError&) {
+                    // The checks left stay for the next run's first merge pass.
+                }
+            });
         };
         // Takes the notes of this import out again, with their files: nothing names files that may be
         // torn, and a failed save leaves the library as it was.
@@ -289,7 +339,8 @@ void ImportCommands::BJDaoRuExecute(QObject*)
                 takeBack();
             throw;
         }
-        settle();
+        // The tree file just saved names every note of this import that has its node.
+        settle(importedNoteIds(tree, before));
         if (!editor::programClosing())
             search::StartMThread();
     }

@@ -326,6 +326,7 @@ TEST_F(ImportTest, ManyFilesKeepTheirOrderAndAFailureStopsAtItsFile)
         SCOPED_TRACE(c.what);
         const QString lib = newLibrary();
         storage::setNoteHtmlBuilder(c.builder);
+        const QStringList archivesBefore = QDir(storage::mainPaths().dataDir).entryList({"*.KUU"}, QDir::Files);
         QStringList files;
         for (int i = 0; i < 600; ++i)
             files << (i == 570 ? source.filePath("missing.txt") : textFile(QStringLiteral("%1.txt").arg(i), QByteArray::number(i)));
@@ -345,6 +346,12 @@ TEST_F(ImportTest, ManyFilesKeepTheirOrderAndAFailureStopsAtItsFile)
         platform::NodeStore saved;
         trees::LoadTreeFile(saved, storage::libraryTreePath(lib), true);
         EXPECT_EQ(saved.topLevelCount(), 570);
+        // Notes made after the file that stopped leave no file behind, and no check stays.
+        const QDir backup(storage::mainPaths().backupDir);
+        EXPECT_EQ(backup.entryList({QStringLiteral("%1-*.BUN").arg(lib)}, QDir::Files).size(), 570);
+        EXPECT_TRUE(backup.entryList({"*.check"}, QDir::Files).isEmpty());
+        EXPECT_EQ(QDir(storage::mainPaths().dataDir).entryList({"*.KUU"}, QDir::Files).size(),
+                  archivesBefore.size() + 570 + (archivesBefore.contains(QFileInfo(storage::libraryTreePath(lib)).fileName()) ? 0 : 1));
     }
 }
 
