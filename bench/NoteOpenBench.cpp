@@ -9,6 +9,7 @@
 // chooses its rendering (editor/BrowserRendering.h), once composed through the display's OpenGL whatever
 // it is. The run on the display is the same program with "window"; with QY_GAPS set it lists every wait
 // over 8 ms and every event handled for over 5 ms.
+#include "bench/support/DataFolder.h"
 #include "bench/support/OffscreenBrowser.h"
 #include "bench/support/RealisticText.h"
 #include "bench/support/Spread.h"
@@ -118,25 +119,6 @@ void printFigures(const char* what, const std::vector<double>& open, const std::
 
 // --- the note-book's window on a display ---
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
-
-void useFolder(const QString& folder)
-{
-    platform::setProgramDir(folder);
-    storage::initMainPaths(folder);
-}
-
 // Lets the window's events run for `ms` milliseconds.
 void settle(int ms)
 {
@@ -182,12 +164,12 @@ int windowRuns(int argc, char** argv)
     TimedApplication app(argc, argv);
     editor::chooseBrowserRendering(); // as the program does
     QTemporaryDir folder;
-    if (!copyTree(QStringLiteral(QY_DATA_BUILD_DIR), folder.path() + QStringLiteral("/QYSystem")))
+    if (!bench::copyTree(QStringLiteral(QY_DATA_BUILD_DIR), folder.path() + QStringLiteral("/QYSystem")))
         qFatal("The shipped data could not be copied.");
     for (const char* sub : {"QYSystem/KuData/BuData", "QYSystem/Language", "QYSystem/Skinlist/User",
                             "QYSystem/Skinlist/XCList", "QYSystem/WallList", "QYSystem/Smiley"})
         QDir(folder.path()).mkpath(QLatin1String(sub));
-    useFolder(folder.path());
+    bench::useFolder(folder.path());
     { TZI2020Main first; } // the first library, with its first note
     const QStringList last = storage::readSetting(storage::settings::L1).split(QStringLiteral("[!|3~"));
     if (last.size() != 2)

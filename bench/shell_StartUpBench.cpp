@@ -2,6 +2,7 @@
 // paint, without and with a last note (a 20 KB page) to reopen, and until that note's page is shown.
 // Each start runs in a process of its own; the baseline is a bare window of the same size shown by a
 // process started the same way, in the same run; min / median / max and the ratios run by run. Run it on the desktop's display, or as is (offscreen).
+#include "support/DataFolder.h"
 #include "support/RealisticText.h"
 #include "support/Spread.h"
 
@@ -49,35 +50,16 @@ double nowMs()
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
-
-void useFolder(const QString& folder)
-{
-    platform::setProgramDir(folder);
-    storage::initMainPaths(folder);
-}
-
 // A first run makes the first library with one note; its tree then gets 10,000 notes of realistic titles
 // and the remembered note a 20 KB page.
 QString makeLibrary(const QString& folder)
 {
-    if (!copyTree(QStringLiteral(QY_DATA_BUILD_DIR), folder + QStringLiteral("/QYSystem")))
+    if (!bench::copyTree(QStringLiteral(QY_DATA_BUILD_DIR), folder + QStringLiteral("/QYSystem")))
         qFatal("The shipped data could not be copied.");
     for (const char* sub : {"QYSystem/KuData/BuData", "QYSystem/Language", "QYSystem/Skinlist/User",
                             "QYSystem/Skinlist/XCList", "QYSystem/WallList", "QYSystem/Smiley"})
         QDir(folder).mkpath(QLatin1String(sub));
-    useFolder(folder);
+    bench::useFolder(folder);
     { TZI2020Main first; }
     const QString last = storage::readSetting(storage::settings::L1);
     const QStringList fields = last.split(QStringLiteral("[!|3~")); // library id, note id
@@ -139,7 +121,7 @@ private:
 int runOnce(int argc, char** argv, const QString& mode, const QString& folder, double startedMs)
 {
     QApplication app(argc, argv);
-    useFolder(folder);
+    bench::useFolder(folder);
     std::unique_ptr<QWidget> window;
     TZI2020Main* main = nullptr;
     if (mode == QLatin1String("bare")) {
@@ -215,7 +197,7 @@ int main(int argc, char** argv)
     std::vector<double> shown[kScenarios];
     std::vector<double> note;
     QCoreApplication core(argc, argv);
-    useFolder(folder.path());
+    bench::useFolder(folder.path());
     for (int i = 0; i < runs; ++i) {
         double times[kScenarios] = {};
         double noteTime = -1;
