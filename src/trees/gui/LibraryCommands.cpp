@@ -5,7 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Text.h"
 #include "platform/tree/VirtualTree.h"
-#include "storage/CatalogueFile.h"
+#include "storage/FileHelpers.h"
 #include "storage/FileId.h"
 #include "storage/MainForm.h"
 #include "storage/MainPaths.h"
@@ -108,7 +108,7 @@ void LibraryCommands::KuNewExecute(QObject*)
     const QString caption = TitleText(actionCaption("KuNew"));
     // A catalogue made where there was none does not hold the libraries a killed deletion kept either:
     // it must never count as proof that such a deletion let its library go.
-    if (!storage::CatalogueFile::load(storage::mainPaths().catalogueFile))
+    if (storage::storedFileState(storage::mainPaths().catalogueFile) == storage::StoredFileState::Absent)
         NoteChecks::keepLibraryDeletionsUndecided();
     // The catalogue first: a menu item never shows a library that no catalogue holds.
     storage::LibraryCatalogue(1, id, caption);
