@@ -11,7 +11,6 @@
 #include "trees/gui/MainTrees.h"
 
 #include <QAction>
-#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -73,15 +72,22 @@ private:
                 }
             }
         }
-        for (TreeNode* n : library.store->nodes())
-            if (const NoteNodeData* r = findRecord(n); r && !library.byId.contains(noteIdOf(r->ID)))
-                library.byId.insert(noteIdOf(r->ID), n);
+        library.byId = NotesById(*library.store);
         return library;
     }
     QHash<QString, Library> m_libraries;
 };
 
 } // namespace
+
+QHash<QString, TreeNode*> NotesById(const NodeStore& store)
+{
+    QHash<QString, TreeNode*> byId;
+    for (TreeNode* n : store.nodes())
+        if (const NoteNodeData* r = findRecord(n); r && !byId.contains(noteIdOf(r->ID)))
+            byId.insert(noteIdOf(r->ID), n);
+    return byId;
+}
 
 void AddNotesBelowBinNotes(QStringList& titles, QStringList& keys)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // What a deletion for good takes beyond the nodes it is asked for, so that its question counts and names
 // every note it deletes, and none of them keeps a bin entry. GUI thread only.
+#include <QHash>
+#include <QString>
 #include <QStringList>
 
 #include <vector>
@@ -11,6 +13,9 @@ class TreeNode;
 } // namespace platform
 
 namespace trees {
+
+// The store's note nodes by note id: for each id the first in tree order, the node a search finds.
+QHash<QString, platform::TreeNode*> NotesById(const platform::NodeStore& store);
 
 // For a deletion from the bin: after each key whose note lies hidden in its library (LX 100), the title and
 // key of every note below that node in the library's tree, in tree order, unless the lists hold that note

@@ -258,10 +258,7 @@ void deleteBinNotes(const QStringList& keys, NodeStore& binStore, Painting& pain
             std::vector<TreeNode*> hidden;
             LocateNote(0, libraryId, notes, 1, field(keys[i], 2)); // opens the library
             // The library's nodes by note id, so that finding each note is no walk over the tree.
-            QHash<QString, TreeNode*> byId;
-            for (TreeNode* n : notes->store().nodes())
-                if (const NoteNodeData* r = findRecord(n); r && !byId.contains(noteIdOf(r->ID)))
-                    byId.insert(noteIdOf(r->ID), n); // the first in tree order, as a search finds it
+            const QHash<QString, TreeNode*> byId = NotesById(notes->store());
             for (; i < keys.size() && field(keys[i], 1) == libraryId; ++i) {
                 const QString noteId = field(keys[i], 2);
                 TreeNode* node = byId.value(noteId);
