@@ -109,10 +109,6 @@ int decode(const uchar* p, qsizetype n, char32_t& cp)
     return 0;
 }
 
-// Lower-cases 32 bytes at src into dst (which may be src) when they are ASCII and whole code points of the
-// caseless block only, the usual make of Chinese text: the bytes of a sequence that runs past the 32 are
-// copied unchanged and not counted (only with `partial`: else nothing is written). Returns how many bytes
-// were folded (at least 30), or 0 when the bytes need the code point by code point way.
 // Which bytes of x lie in [from, from + span].
 __attribute__((target("avx2"))) inline __m256i within(__m256i x, char from, char span)
 {
@@ -120,6 +116,10 @@ __attribute__((target("avx2"))) inline __m256i within(__m256i x, char from, char
     return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(span)), d);
 }
 
+// Lower-cases 32 bytes at src into dst (which may be src) when they are ASCII and whole code points of the
+// caseless block only, the usual make of Chinese text: the bytes of a sequence that runs past the 32 are
+// copied unchanged and not counted (only with `partial`: else nothing is written). Returns how many bytes
+// were folded (at least 30), or 0 when the bytes need the code point by code point way.
 __attribute__((target("avx2"))) int foldBlockAvx2(const uchar* src, char* dst, bool partial)
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));

@@ -1,8 +1,9 @@
 #pragma once
 // The text range of the note page: finding text as the page shows it, pasting HTML over a range in place,
-// and the one undo history of the page's changes, the engine's and the program's. Each script is a JavaScript function body that a
-// NoteBrowser runs in the program's own script world; every paste and replace of the page goes through
-// them, whether a call of the browser or the user's paste and drop in the page starts it.
+// and the one undo history of the page's changes, the engine's and the program's. Each script is a
+// JavaScript function body that a NoteBrowser runs in the program's own script world; every paste and
+// replace of the page goes through them, whether a call of the browser or the user's paste and drop in
+// the page starts it.
 #include <QString>
 
 namespace platform::scripts {
